@@ -1,0 +1,37 @@
+#pragma once
+
+// The one picture formatter for numbers and dates. A pattern the formatter
+// cannot honour raises ledgrove::Error; the format-validity tests rely on it.
+
+#include "platform/dates.h"
+#include "platform/format_settings.h"
+
+#include <QString>
+
+namespace ledgrove::platform {
+
+// Number pictures: up to three ";"-separated sections (positive; negative;
+// zero). In a section: "0" digit, "#" optional digit, "." decimal point (the
+// settings' separator is written), "," anywhere before the point turns on
+// thousands grouping, "E+"/"E-"/"e+"/"e-" scientific, text in '...' or "..."
+// and every other character literal. Rounds half away from zero; a value
+// that rounds to zero is written without a minus sign. An empty negative
+// section means: use the positive section with a leading "-". An empty
+// pattern writes the general form (floatToStr).
+QString formatFloat(const QString& pattern, double value, const FormatSettings& fs);
+QString formatFloat(const QString& pattern, double value);
+
+// Date pictures (letters case-insensitive unless noted): d dd ddd dddd ddddd
+// (short date) m mm mmm mmmm (minutes after h/hh), yy yyyy, h hh, n nn, s ss,
+// z zzz, am/pm ampm a/p, "/" the date separator, ":" the time separator,
+// 'literal' "literal", c (short date + long time when a time is present).
+// Every other character is literal.
+QString formatDateTime(const QString& pattern, DateTime value, const FormatSettings& fs);
+QString formatDateTime(const QString& pattern, DateTime value);
+
+// "%<width>.<decimals>n": thousands-grouped fixed number with the settings'
+// separators, e.g. formatNumber(1234.5, 2) -> "1,234.50".
+QString formatNumber(double value, int decimals, const FormatSettings& fs);
+QString formatNumber(double value, int decimals);
+
+}  // namespace ledgrove::platform
