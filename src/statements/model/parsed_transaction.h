@@ -1,0 +1,257 @@
+#pragma once
+
+// One transaction of a statement file.
+//
+// Ownership: a transaction constructed with an account (or an account label)
+// is owned by that account until Claim() hands it to a std::unique_ptr; the
+// account then only lists it. A transaction constructed without an account is
+// owned by whoever constructed it. Destroying a transaction always takes it
+// out of its account's list, out of every parent's split list, and detaches
+// its own split parts, so no list is left holding a freed object.
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "platform/dates.h"
+
+namespace ledgrove {
+
+class TParsedAccount;
+
+class TParsedTransaction {
+public:
+    // A blank transaction, owned by its creator.
+    TParsedTransaction();
+    // Attached to anAccount (may be null), which owns it until Claim().
+    explicit TParsedTransaction(TParsedAccount* anAccount);
+    // Attached to the account found or created for the label (AssignAccount),
+    // which owns it until Claim().
+    TParsedTransaction(const QString& anAccountLabel, const QString& AFileName);
+    virtual ~TParsedTransaction();
+    TParsedTransaction(const TParsedTransaction&) = delete;
+    TParsedTransaction& operator=(const TParsedTransaction&) = delete;
+
+    // Takes T away from its account's ownership (it stays listed there) and
+    // hands it to the returned pointer. Null in, null out.
+    static std::unique_ptr<TParsedTransaction> Claim(TParsedTransaction* T);
+    // Whether the account will free this transaction when it is destroyed.
+    bool OwnedByAccount() const { return ownedByAccount_; }
+
+    // Properties. Setters marked "touch" in the model mark the transaction
+    // as touched; reads of account values give empty/0 without an account.
+    std::int32_t Row() const { return FRow; }
+    void SetRow(std::int32_t v);
+    std::int32_t Id() const { return FId; }
+    void SetId(std::int32_t v);
+    platform::DateTime Date() const { return FDate; }
+    void SetDate(platform::DateTime v);
+    platform::DateTime SettleDate() const { return FSettleDate; }
+    void SetSettleDate(platform::DateTime v);
+    platform::DateTime TradeDate() const { return FTradeDate; }
+    void SetTradeDate(platform::DateTime v);
+    platform::DateTime InitiatedDate() const { return FInitiatedDate; }
+    void SetInitiatedDate(platform::DateTime v);
+    std::int32_t TransactionType() const { return FTransactionType; }
+    void SetTransactionType(std::int32_t v);
+    double AmountIn() const { return FAmountIn; }
+    void SetAmountIn(double v);
+    double AmountOut() const { return FAmountOut; }
+    void SetAmountOut(double v);
+    double Amount() const;
+    void SetAmount(double v);
+    std::int32_t Category() const { return FCategory; }
+    void SetCategory(std::int32_t v);
+    const QString& RawCategory() const { return FRawCategory; }
+    void SetRawCategory(const QString& v);
+    const QString& RawClass() const { return FRawClass; }
+    void SetRawClass(const QString& v);
+    const QString& ParentClass() const { return FParentClass; }
+    void SetParentClass(const QString& v);
+    const QString& IIFType() const { return FIIFType; }
+    void SetIIFType(const QString& v);
+    const QString& RawJustCategory() const { return FRawJustCategory; }
+    const QString& RawTag() const { return FRawTag; }
+    void SetRawTag(const QString& v) { FRawTag = v; }
+    QString ClassTag() const;
+    QString Notes() const { return FMemo; }
+    QString Description() const;
+    QString DescriptionOriginal() const { return Description(); }
+    QString NotesWithoutCategory() const;
+    const QString& Payee() const { return FPayee; }
+    void SetPayee(const QString& v);
+    const QString& Name() const { return FName; }
+    void SetName(const QString& v);
+    const QString& NameType() const { return FNameType; }
+    void SetNameType(const QString& v);
+    const QString& Memo() const { return FMemo; }
+    void SetMemo(const QString& v);
+    const QString& Reference() const { return FReference; }
+    void SetReference(const QString& v);
+    std::int32_t AlreadyAdded() const { return FAlreadyAdded; }
+    void SetAlreadyAdded(std::int32_t v);
+    QString FileName() const;
+    const QString& CheckNum() const { return FCheckNum; }
+    void SetCheckNum(const QString& v);
+    const QString& TransType() const { return FTransType; }
+    void SetTransType(const QString& v);
+    const QString& OptionSellType() const { return FOptionSellType; }
+    void SetOptionSellType(const QString& v);
+    const QString& OptionBuyType() const { return FOptionBuyType; }
+    void SetOptionBuyType(const QString& v);
+    QString AccountName() const;
+    QString AccountID() const;
+    QString BankID() const;
+    QString BranchID() const;
+    QString AccountRawType() const;
+    std::uint8_t AccountType() const;
+    QString Currency() const;
+    double Balance() const { return FBalance; }
+    void SetBalance(double value);
+    QString IntuBID() const;
+    QString FinancialOrganization() const;
+    QString FinancialOrganizationID() const;
+    TParsedAccount* Account() const { return FAccount; }
+    const QString& Entry() const { return FEntry; }
+    void SetEntry(const QString& v);
+    bool IsAdjustment() const { return FIsAdjustment; }
+    void SetIsAdjustment(bool v);
+    bool Billable() const { return FBillable; }
+    void SetBillable(bool v);
+    double AccountBalance() const;
+    const QString& Address() const { return FAddress; }
+    void SetAddress(const QString& v);
+    const QString& Cleared() const { return FCleared; }
+    void SetCleared(const QString& v);
+    const QString& Reimbursed() const { return FReimbursed; }
+    void SetReimbursed(const QString& v);
+    const QString& InvestmentAction() const { return FInvestmentAction; }
+    void SetInvestmentAction(const QString& v);
+    const QString& RawInvestmentAction() const { return FRawInvestmentAction; }
+    void SetRawInvestmentAction(const QString& v) { FRawInvestmentAction = v; }
+    const QString& SecurityName() const { return FSecurityName; }
+    void SetSecurityName(const QString& v);
+    const QString& SecurityID() const { return FSecurityID; }
+    void SetSecurityID(const QString& v);
+    const QString& Ticker() const { return FTicker; }
+    void SetTicker(const QString& v);
+    const QString& SecurityType() const { return FSecurityType; }
+    void SetSecurityType(const QString& v);
+    double Price() const;
+    void SetPrice(double v);
+    double Quantity() const { return FQuantity; }
+    void SetQuantity(double v);
+    double Commission() const { return FCommission; }
+    void SetCommission(double v);
+    double AmountTransferred() const { return FAmountTransferred; }
+    void SetAmountTransferred(double v);
+    // The split parts in reading order (not owned).
+    const QList<TParsedTransaction*>& Split() const { return FSplit; }
+    bool isTouched() const { return FTouched; }
+    bool SplitPart() const { return FSplitPart; }
+    void SetSplitPart(bool v);
+    bool SplitParent() const { return FSplitParent; }
+    void SetSplitParent(bool v);
+    double SplitAmount() const;
+    void SetSplitAmount(double v);
+    double Fees() const { return FFees; }
+    void SetFees(double v);
+    double Markup() const { return FMarkup; }
+    void SetMarkup(double v);
+    QString ParentAccountType() const;
+    QString ParentAccountName() const;
+    QString ParentAccountID() const;
+
+    // Operations.
+    TParsedAccount* AssignAccount(const QString& anAccountLabel, const QString& AFileName);
+    TParsedAccount* SwitchAccount(TParsedAccount* A);
+    void SetTouched() { FTouched = true; }
+    void SetNotTouched() { FTouched = false; }
+    bool HasAmount() const { return FHasAmount; }
+    bool HasMemo() const { return FHasMemo; }
+    bool HasCategory() const { return FHasCategory; }
+    bool HasCategoryOrMemo() const { return FHasCategory || FHasMemo; }
+    // Lists T as a split part of this one (not owned); -1 for null.
+    std::int32_t AddSplitTransaction(TParsedTransaction* T);
+    double GetSplitAmounts(std::int32_t part) const;
+    QString GetSplitCategory(std::int32_t part) const;
+    void EnhanceMemo();
+    std::int32_t NeedReverse() const;
+    // Frees T after taking it out of its account's list; the account's other
+    // transactions and dates are left as they are.
+    static void DestroyButKeepAccount(std::unique_ptr<TParsedTransaction> T);
+
+    // Security registry lookups (security_registry.cpp).
+    void PopulateSecurityById();
+    void PopulateSecurityByName();
+    void RegisterSecurityByName();
+
+private:
+    friend class TParsedAccount;
+
+    void detachFromAccount();
+    void moveToAccount(TParsedAccount* A);
+
+    std::int32_t FRow = 0;
+    std::int32_t FId = 0;
+    QString FRawDate;
+    platform::DateTime FDate = 0;
+    platform::DateTime FSettleDate = 0;
+    platform::DateTime FTradeDate = 0;
+    platform::DateTime FInitiatedDate = 0;
+    std::int32_t FTransactionType = 0;
+    double FAmountIn = 0;
+    double FAmountOut = 0;
+    std::int32_t FCategory = 0;
+    QString FRawCategory;
+    QString FRawClass;
+    QString FParentClass;
+    QString FIIFType;
+    QString FRawJustCategory;
+    QString FRawTag;
+    QString FMemo;
+    QString FPayee;
+    QString FName;
+    QString FNameType;
+    QString FReference;
+    QString FCheckNum;
+    QString FTransType;
+    std::int32_t FAlreadyAdded = 0;
+    TParsedAccount* FAccount = nullptr;
+    double FBalance = 0;
+    QString FAddress;
+    QString FCleared;
+    QString FReimbursed;
+    QString FInvestmentAction;
+    QString FRawInvestmentAction;
+    QString FSecurityName;
+    QString FSecurityID;
+    QString FTicker;
+    QString FSecurityType;
+    double FPrice = 0;
+    double FQuantity = 0;
+    double FCommission = 0;
+    double FAmountTransferred = 0;
+    bool FTouched = false;
+    QList<TParsedTransaction*> FSplit;
+    bool FSplitPart = false;
+    bool FSplitParent = false;
+    double FSplitAmount = 0;
+    double FFees = 0;
+    double FMarkup = 0;
+    QString FOptionSellType;
+    QString FOptionBuyType;
+    bool FIsAdjustment = false;
+    QString FEntry;
+    bool FBillable = false;
+    bool FHasCategory = false;
+    bool FHasMemo = false;
+    bool FHasAmount = false;
+
+    // The parents whose split lists hold this transaction.
+    QList<TParsedTransaction*> splitParents_;
+    bool ownedByAccount_ = false;
+};
+
+}  // namespace ledgrove
