@@ -2,15 +2,23 @@
 
 #include <QFile>
 
+// The resources live in a static library: nothing would pull them into the
+// program unless they are registered explicitly (outside any namespace).
+static void initLanguageResources()
+{
+    Q_INIT_RESOURCE(languages);
+}
+
 namespace ledgrove {
 
 namespace {
 
-// The resources live in a static library: nothing would pull them into the
-// program unless they are registered explicitly.
 void registerBuiltInLanguages()
 {
-    static const bool done = [] { return true; }();
+    static const bool done = [] {
+        initLanguageResources();
+        return true;
+    }();
     (void)done;
 }
 
