@@ -1,0 +1,24 @@
+#pragma once
+
+// How the program was asked to run, from its arguments (program name left out).
+
+#include <QString>
+#include <QStringList>
+
+namespace ledgrove {
+
+// Exactly "setup" (this case only) and the path of the program to replace.
+bool isHandOverCommandLine(const QStringList& args);
+
+// Two or more arguments, the last with the extension ".csv" in any case.
+bool isCommandLineQuiet(const QStringList& args);
+
+struct CommandLine {
+    QStringList inputs;  // paths or patterns, in order
+    QString outputFile;  // the CSV file of a conversion
+    bool convert = false;
+};
+
+CommandLine parseCommandLine(const QStringList& args);
+
+}  // namespace ledgrove
