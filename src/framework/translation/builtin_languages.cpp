@@ -32,18 +32,15 @@ QString builtInLanguagePath(const QString& resourceName)
 bool builtInLanguageExists(const QString& resourceName)
 {
     registerBuiltInLanguages();
-    if (resourceName.isEmpty() || resourceName.contains(QLatin1Char('/')))
-        return false;
+    if (resourceName.isEmpty() || resourceName.contains(QLatin1Char('/'))) return false;
     return QFile::exists(builtInLanguagePath(resourceName));
 }
 
 std::optional<QByteArray> readBuiltInLanguage(const QString& resourceName)
 {
-    if (!builtInLanguageExists(resourceName))
-        return std::nullopt;
+    if (!builtInLanguageExists(resourceName)) return std::nullopt;
     QFile f(builtInLanguagePath(resourceName));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     return f.readAll();
 }
 

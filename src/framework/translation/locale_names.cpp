@@ -9,13 +9,12 @@ QString shippedNativeLanguageName(const QString& languageCode)
         const char* name;  // UTF-8
     };
     static constexpr Entry kNames[] = {
-        {"de", "Deutsch"},   {"en", "English"},   {"es", "español"},
-        {"fr", "français"},  {"it", "italiano"},  {"pl", "polski"},
-        {"pt", "português"}, {"ru", "русский"},   {"uk", "українська"},
+        {"de", "Deutsch"},   {"en", "English"},  {"es", "español"},
+        {"fr", "français"},  {"it", "italiano"}, {"pl", "polski"},
+        {"pt", "português"}, {"ru", "русский"},  {"uk", "українська"},
     };
     for (const Entry& e : kNames) {
-        if (languageCode == QLatin1String(e.code))
-            return QString::fromUtf8(e.name);
+        if (languageCode == QLatin1String(e.code)) return QString::fromUtf8(e.name);
     }
     return QString();
 }
@@ -37,8 +36,7 @@ std::optional<QString> localeForLocaleNumber(std::int32_t number)
         {0x0816, "pt_PT"}, {0x0419, "ru_RU"}, {0x0422, "uk_UA"},
     };
     for (const Entry& e : kLocales) {
-        if (e.number == number)
-            return QString::fromLatin1(e.locale);
+        if (e.number == number) return QString::fromLatin1(e.locale);
     }
     return std::nullopt;
 }

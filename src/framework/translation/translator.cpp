@@ -56,37 +56,32 @@ bool TMorvaneTranslator::isRegistered(const ITranslatable* O) const
 {
     const auto token = O->lifetimeToken();
     for (const Registration& r : FTranslatedForms) {
-        if (!r.alive.expired() && sameToken(r.alive, token))
-            return true;
+        if (!r.alive.expired() && sameToken(r.alive, token)) return true;
     }
     return false;
 }
 
 bool TMorvaneTranslator::Translate(ITranslatable* O)
 {
-    if (!O)
-        return true;
+    if (!O) return true;
     const QString section = O->GetTranslateSectionName();
     // A copy: a form's handler may itself ask for strings and reload the table.
     QStringList lines;
-    if (const QStringList* found = GetTranslateStrings(section))
-        lines = *found;
+    if (const QStringList* found = GetTranslateStrings(section)) lines = *found;
     for (const QString& line : lines) {
         const LanguageFileEntry entry = splitLanguageLine(line);
         O->Translate(entry.id, entry.text);
     }
     O->PostTranslate();
     pruneDestroyed();
-    if (!isRegistered(O))
-        FTranslatedForms.push_back({O, O->lifetimeToken()});
+    if (!isRegistered(O)) FTranslatedForms.push_back({O, O->lifetimeToken()});
     return true;
 }
 
 void TMorvaneTranslator::RemoveForm(ITranslatable* O)
 {
     pruneDestroyed();
-    if (!O)
-        return;
+    if (!O) return;
     const auto token = O->lifetimeToken();
     std::erase_if(FTranslatedForms,
                   [&](const Registration& r) { return sameToken(r.alive, token); });
@@ -100,8 +95,7 @@ void TMorvaneTranslator::SetLanguage(const QString& Value)
     const std::vector<Registration> snapshot = FTranslatedForms;
     for (const Registration& r : snapshot) {
         const auto alive = r.alive.lock();
-        if (!alive || !isRegistered(r.form))
-            continue;
+        if (!alive || !isRegistered(r.form)) continue;
         Translate(r.form);
     }
 }
@@ -110,8 +104,7 @@ std::vector<ITranslatable*> TMorvaneTranslator::registeredForms() const
 {
     std::vector<ITranslatable*> forms;
     for (const Registration& r : FTranslatedForms) {
-        if (!r.alive.expired())
-            forms.push_back(r.form);
+        if (!r.alive.expired()) forms.push_back(r.form);
     }
     return forms;
 }
@@ -120,13 +113,11 @@ QString TMorvaneTranslator::GetFileName(const QString& aLang, const QString& aPa
 {
     // Codes name files in lower case; Linux file names are case-sensitive.
     const QString name = p::lowerAscii(codeOrCurrent(aLang)) + QStringLiteral(".lng");
-    if (!aPath.isEmpty())
-        return aPath + name;
+    if (!aPath.isEmpty()) return aPath + name;
     QString result;
     for (const QString& folder : FPathList) {
         result = folder + name;
-        if (p::fileExists(result))
-            return result;
+        if (p::fileExists(result)) return result;
     }
     return result;
 }
@@ -140,8 +131,7 @@ QString TMorvaneTranslator::GetResourceLanguageName(const QString& aLang)
 {
     QString name = p::upperAscii(aLang);
     const qsizetype dash = name.indexOf(QLatin1Char('-'));
-    if (dash >= 0)
-        name[dash] = QLatin1Char('_');
+    if (dash >= 0) name[dash] = QLatin1Char('_');
     return name;
 }
 
@@ -158,10 +148,8 @@ bool TMorvaneTranslator::IsResourceLanguageFileAvailable(const QString& aLang) c
 TTranlationLanguageFileType TMorvaneTranslator::GetTranslationType(const QString& aLanguage) const
 {
     const QString fileName = GetFileName(aLanguage);
-    if (!fileName.isEmpty() && p::fileExists(fileName))
-        return tlftFile;
-    if (IsResourceLanguageFileAvailable(aLanguage))
-        return tlftResource;
+    if (!fileName.isEmpty() && p::fileExists(fileName)) return tlftFile;
+    if (IsResourceLanguageFileAvailable(aLanguage)) return tlftResource;
     return tlftNotAvailable;
 }
 
@@ -182,8 +170,7 @@ std::optional<QStringList> TMorvaneTranslator::readLanguageLines(const QString& 
 
 void TMorvaneTranslator::GetLanguageFile(const QString& aLanguage, QStringList& list) const
 {
-    if (auto lines = readLanguageLines(aLanguage))
-        list = std::move(*lines);
+    if (auto lines = readLanguageLines(aLanguage)) list = std::move(*lines);
 }
 
 void TMorvaneTranslator::LoadLanguageFile()
@@ -207,18 +194,18 @@ QString TMorvaneTranslator::MyGetLocaleStr(const QString& Locale, LocaleInfoType
     const QString locale = Locale.isEmpty() ? service.userDefaultLocale() : Locale;
     QString value;
     switch (LocaleType) {
-    case LocaleInfoType::IsoLanguageName:
-        value = service.isoLanguageName(locale);
-        break;
-    case LocaleInfoType::IsoCountryName:
-        value = service.isoCountryName(locale);
-        break;
-    case LocaleInfoType::NativeLanguageName:
-        value = service.nativeLanguageName(locale);
-        break;
-    case LocaleInfoType::NativeCountryName:
-        value = service.nativeCountryName(locale);
-        break;
+        case LocaleInfoType::IsoLanguageName:
+            value = service.isoLanguageName(locale);
+            break;
+        case LocaleInfoType::IsoCountryName:
+            value = service.isoCountryName(locale);
+            break;
+        case LocaleInfoType::NativeLanguageName:
+            value = service.nativeLanguageName(locale);
+            break;
+        case LocaleInfoType::NativeCountryName:
+            value = service.nativeCountryName(locale);
+            break;
     }
     return value.isEmpty() ? Default : value;
 }
@@ -227,10 +214,8 @@ QString TMorvaneTranslator::GetLanguageForLocale(const QString& Locale, bool Add
 {
     const QString language =
         p::lowerAscii(MyGetLocaleStr(Locale, LocaleInfoType::IsoLanguageName, QString()));
-    if (language.isEmpty())
-        return QString();
-    if (!AddCountry)
-        return language;
+    if (language.isEmpty()) return QString();
+    if (!AddCountry) return language;
     // A locale without a country gives the bare code, never "de-".
     const QString country =
         p::lowerAscii(MyGetLocaleStr(Locale, LocaleInfoType::IsoCountryName, QString()));
@@ -250,11 +235,9 @@ QString TMorvaneTranslator::GetDefaultCountry() const
 QString TMorvaneTranslator::GetInstallerLocale() const
 {
     const std::optional<QString> value = p::registry().installerLanguage(FAppName);
-    if (!value)
-        return FCurrentLocale;
+    if (!value) return FCurrentLocale;
     const std::optional<std::int32_t> number = p::tryStrToInt(*value);
-    if (!number)
-        return FCurrentLocale;
+    if (!number) return FCurrentLocale;
     return localeForLocaleNumber(*number).value_or(FCurrentLocale);
 }
 
@@ -264,14 +247,12 @@ QString TMorvaneTranslator::GetDefaultAvailableLanguage() const
         for (const bool addCountry : {true, false}) {
             const QString code = GetLanguageForLocale(locale, addCountry);
             // An empty code would mean "the current language", not a locale's.
-            if (!code.isEmpty() && IsTranslationAvailable(code))
-                return code;
+            if (!code.isEmpty() && IsTranslationAvailable(code)) return code;
         }
         return QString();
     };
     QString code = availableFor(GetInstallerLocale());
-    if (code.isEmpty())
-        code = availableFor(FCurrentLocale);
+    if (code.isEmpty()) code = availableFor(FCurrentLocale);
     return code.isEmpty() ? QStringLiteral("default") : code;
 }
 
@@ -285,12 +266,11 @@ TMyLocaleInfo TMorvaneTranslator::GetMyLocaleInfo(const QString& LocaleID,
         p::lowerAscii(MyGetLocaleStr(LocaleID, LocaleInfoType::IsoCountryName, QString()));
     if (CaptionCountry && !info.Country.isEmpty()) {
         info.CountryLanguage = info.Language + QLatin1Char('-') + info.Country;
-        info.Caption = QStringLiteral("%1 - %2 ( %3 )")
-                           .arg(info.Language,
-                                MyGetLocaleStr(LocaleID, LocaleInfoType::NativeLanguageName,
-                                               info.Language),
-                                MyGetLocaleStr(LocaleID, LocaleInfoType::NativeCountryName,
-                                               info.Country));
+        info.Caption =
+            QStringLiteral("%1 - %2 ( %3 )")
+                .arg(info.Language,
+                     MyGetLocaleStr(LocaleID, LocaleInfoType::NativeLanguageName, info.Language),
+                     MyGetLocaleStr(LocaleID, LocaleInfoType::NativeCountryName, info.Country));
         return info;
     }
     info.CountryLanguage = info.Language;
@@ -298,8 +278,7 @@ TMyLocaleInfo TMorvaneTranslator::GetMyLocaleInfo(const QString& LocaleID,
     QString nativeName = shippedNativeLanguageName(info.Language);
     if (nativeName.isEmpty() && !info.Language.isEmpty())
         nativeName = MyGetLocaleStr(info.Language, LocaleInfoType::NativeLanguageName, QString());
-    if (nativeName.isEmpty())
-        nativeName = info.Language;
+    if (nativeName.isEmpty()) nativeName = info.Language;
     info.Caption = QStringLiteral("%1 - %2").arg(info.Language, nativeName);
     return info;
 }
@@ -338,8 +317,7 @@ TMorvaneTranslator& AddTranslatorPath(const QString& Path)
     TMorvaneTranslator& translator = GetTranslator();
     // Every search folder ends with "/" so that a name can be appended.
     const QString folder = Path.isEmpty() ? Path : p::includeTrailingSeparator(Path);
-    if (!translator.PathList().contains(folder))
-        translator.PathList().prepend(folder);
+    if (!translator.PathList().contains(folder)) translator.PathList().prepend(folder);
     return translator;
 }
 

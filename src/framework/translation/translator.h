@@ -28,7 +28,12 @@ struct TMyLocaleInfo {
 };
 
 // The locale facts MyGetLocaleStr can ask for.
-enum class LocaleInfoType { IsoLanguageName, IsoCountryName, NativeLanguageName, NativeCountryName };
+enum class LocaleInfoType {
+    IsoLanguageName,
+    IsoCountryName,
+    NativeLanguageName,
+    NativeCountryName
+};
 
 class TMorvaneTranslator {
 public:
