@@ -58,6 +58,11 @@ public:
     static bool FindDateRange(const QString& s, platform::DateTime& d1, platform::DateTime& d2);
 };
 
+namespace detail {
+// The year given to day-and-month texts when the caller passes 0.
+std::int32_t dateHelperDefaultYear();
+}  // namespace detail
+
 // Back to the start values (tests; also re-reads the format settings).
 void resetDateState();
 

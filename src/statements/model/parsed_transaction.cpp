@@ -1,0 +1,384 @@
+#include "statements/model/parsed_transaction.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/text.h"
+#include "statements/model/parsed_account.h"
+#include "statements/text/match_helper.h"
+
+namespace ledgrove {
+
+namespace {
+
+const QString& bankPhrases()
+{
+    static const QString phrases = QStringLiteral(
+        "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
+        "\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\","
+        "\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
+    return phrases;
+}
+
+QString collapseDoubleSpaces(QString s)
+{
+    const QString two = QStringLiteral("  ");
+    const QString one = QStringLiteral(" ");
+    while (s.contains(two)) s = platform::replaceText(s, two, one);
+    return s;
+}
+
+}  // namespace
+
+TParsedTransaction::TParsedTransaction() = default;
+
+TParsedTransaction::TParsedTransaction(TParsedAccount* anAccount)
+{
+    if (anAccount) {
+        ownedByAccount_ = true;
+        anAccount->AddTransaction(this);
+    }
+}
+
+TParsedTransaction::TParsedTransaction(const QString& anAccountLabel, const QString& AFileName)
+{
+    ownedByAccount_ = true;
+    AssignAccount(anAccountLabel, AFileName);
+}
+
+TParsedTransaction::~TParsedTransaction()
+{
+    // Our parts forget us, our parents forget us, our account forgets us.
+    const QList<TParsedTransaction*> parts = FSplit;
+    FSplit.clear();
+    for (TParsedTransaction* part : parts) part->splitParents_.removeAll(this);
+    const QList<TParsedTransaction*> parents = splitParents_;
+    splitParents_.clear();
+    for (TParsedTransaction* parent : parents) parent->FSplit.removeAll(this);
+    detachFromAccount();
+}
+
+std::unique_ptr<TParsedTransaction> TParsedTransaction::Claim(TParsedTransaction* T)
+{
+    if (T) T->ownedByAccount_ = false;
+    return std::unique_ptr<TParsedTransaction>(T);
+}
+
+void TParsedTransaction::detachFromAccount()
+{
+    if (FAccount) {
+        TParsedAccount* a = FAccount;
+        FAccount = nullptr;
+        a->RemoveTransaction(this);
+    }
+}
+
+void TParsedTransaction::moveToAccount(TParsedAccount* A)
+{
+    if (A == FAccount) return;
+    if (FAccount) FAccount->RemoveTransaction(this);
+    FAccount = nullptr;
+    A->AddTransaction(this);
+}
+
+// Plain setters that mark the record as touched.
+#define LEDGROVE_TOUCH_SETTER(Name, Type)      \
+    void TParsedTransaction::Set##Name(Type v) \
+    {                                          \
+        F##Name = v;                           \
+        FTouched = true;                       \
+    }
+
+LEDGROVE_TOUCH_SETTER(Row, std::int32_t)
+LEDGROVE_TOUCH_SETTER(Id, std::int32_t)
+LEDGROVE_TOUCH_SETTER(SettleDate, platform::DateTime)
+LEDGROVE_TOUCH_SETTER(TradeDate, platform::DateTime)
+LEDGROVE_TOUCH_SETTER(InitiatedDate, platform::DateTime)
+LEDGROVE_TOUCH_SETTER(TransactionType, std::int32_t)
+LEDGROVE_TOUCH_SETTER(Category, std::int32_t)
+LEDGROVE_TOUCH_SETTER(RawClass, const QString&)
+LEDGROVE_TOUCH_SETTER(ParentClass, const QString&)
+LEDGROVE_TOUCH_SETTER(IIFType, const QString&)
+LEDGROVE_TOUCH_SETTER(Payee, const QString&)
+LEDGROVE_TOUCH_SETTER(Name, const QString&)
+LEDGROVE_TOUCH_SETTER(NameType, const QString&)
+LEDGROVE_TOUCH_SETTER(Reference, const QString&)
+LEDGROVE_TOUCH_SETTER(AlreadyAdded, std::int32_t)
+LEDGROVE_TOUCH_SETTER(CheckNum, const QString&)
+LEDGROVE_TOUCH_SETTER(TransType, const QString&)
+LEDGROVE_TOUCH_SETTER(OptionSellType, const QString&)
+LEDGROVE_TOUCH_SETTER(OptionBuyType, const QString&)
+LEDGROVE_TOUCH_SETTER(Entry, const QString&)
+LEDGROVE_TOUCH_SETTER(IsAdjustment, bool)
+LEDGROVE_TOUCH_SETTER(Billable, bool)
+LEDGROVE_TOUCH_SETTER(Address, const QString&)
+LEDGROVE_TOUCH_SETTER(Cleared, const QString&)
+LEDGROVE_TOUCH_SETTER(Reimbursed, const QString&)
+LEDGROVE_TOUCH_SETTER(InvestmentAction, const QString&)
+LEDGROVE_TOUCH_SETTER(SecurityName, const QString&)
+LEDGROVE_TOUCH_SETTER(SecurityID, const QString&)
+LEDGROVE_TOUCH_SETTER(Ticker, const QString&)
+LEDGROVE_TOUCH_SETTER(SecurityType, const QString&)
+LEDGROVE_TOUCH_SETTER(Price, double)
+LEDGROVE_TOUCH_SETTER(Quantity, double)
+LEDGROVE_TOUCH_SETTER(Commission, double)
+LEDGROVE_TOUCH_SETTER(AmountTransferred, double)
+LEDGROVE_TOUCH_SETTER(SplitPart, bool)
+LEDGROVE_TOUCH_SETTER(SplitParent, bool)
+LEDGROVE_TOUCH_SETTER(SplitAmount, double)
+LEDGROVE_TOUCH_SETTER(Fees, double)
+LEDGROVE_TOUCH_SETTER(Markup, double)
+
+#undef LEDGROVE_TOUCH_SETTER
+
+void TParsedTransaction::SetDate(platform::DateTime v)
+{
+    FDate = v;
+    if (FInitiatedDate == 0) FInitiatedDate = v;
+    if (FAccount) FAccount->UpdateMinMaxDateForTransaction(this);
+    FTouched = true;
+}
+
+void TParsedTransaction::SetAmountIn(double v)
+{
+    FAmountIn = v;
+    FHasAmount = true;
+    FTouched = true;
+}
+
+void TParsedTransaction::SetAmountOut(double v)
+{
+    FAmountOut = v;
+    FHasAmount = true;
+    FTouched = true;
+}
+
+double TParsedTransaction::Amount() const
+{
+    return FAmountIn - FAmountOut;
+}
+
+void TParsedTransaction::SetAmount(double v)
+{
+    FAmountIn = 0;
+    FAmountOut = 0;
+    if (v > 0)
+        FAmountIn = v;
+    else if (v < 0)
+        FAmountOut = -v;
+    // A zero (or NaN) amount stays +0.0 so that "-0.00" can never be shown.
+    FHasAmount = true;
+    FTouched = true;
+}
+
+void TParsedTransaction::SetRawCategory(const QString& v)
+{
+    FRawCategory = v;
+    FRawJustCategory = v;
+    FHasCategory = true;
+    FTouched = true;
+}
+
+void TParsedTransaction::SetMemo(const QString& v)
+{
+    FMemo = v;
+    FHasMemo = true;
+    FTouched = true;
+}
+
+void TParsedTransaction::SetBalance(double value)
+{
+    FBalance = value;
+    FTouched = true;
+}
+
+QString TParsedTransaction::ClassTag() const
+{
+    return FRawClass.isEmpty() ? FRawTag : FRawClass;
+}
+
+QString TParsedTransaction::Description() const
+{
+    return FPayee.isEmpty() ? FMemo : FPayee;
+}
+
+QString TParsedTransaction::NotesWithoutCategory() const
+{
+    if (!FPayee.isEmpty() && !FMemo.isEmpty()) return FPayee + QStringLiteral(": ") + FMemo;
+    if (!FMemo.isEmpty()) return FMemo;
+    return FPayee;
+}
+
+QString TParsedTransaction::FileName() const
+{
+    return FAccount ? FAccount->FileName() : QString();
+}
+QString TParsedTransaction::AccountName() const
+{
+    return FAccount ? FAccount->AccountName() : QString();
+}
+QString TParsedTransaction::AccountID() const
+{
+    return FAccount ? FAccount->GetAccountID() : QString();
+}
+QString TParsedTransaction::BankID() const
+{
+    return FAccount ? FAccount->BankID() : QString();
+}
+QString TParsedTransaction::BranchID() const
+{
+    return FAccount ? FAccount->BranchID() : QString();
+}
+QString TParsedTransaction::AccountRawType() const
+{
+    return FAccount ? FAccount->AccountRawType() : QString();
+}
+std::uint8_t TParsedTransaction::AccountType() const
+{
+    return FAccount ? FAccount->AccountType() : 0;
+}
+QString TParsedTransaction::Currency() const
+{
+    return FAccount ? FAccount->Currency() : QString();
+}
+QString TParsedTransaction::IntuBID() const
+{
+    return FAccount ? FAccount->IntuBID() : QString();
+}
+QString TParsedTransaction::FinancialOrganization() const
+{
+    return FAccount ? FAccount->FinancialOrganization() : QString();
+}
+QString TParsedTransaction::FinancialOrganizationID() const
+{
+    return FAccount ? FAccount->FinancialOrganizationID() : QString();
+}
+double TParsedTransaction::AccountBalance() const
+{
+    return FAccount ? FAccount->Balance() : 0.0;
+}
+QString TParsedTransaction::ParentAccountType() const
+{
+    return FAccount && FAccount->ParentAccount() ? FAccount->ParentAccount()->AccountRawType()
+                                                 : QString();
+}
+QString TParsedTransaction::ParentAccountName() const
+{
+    return FAccount && FAccount->ParentAccount() ? FAccount->ParentAccount()->AccountName()
+                                                 : QString();
+}
+QString TParsedTransaction::ParentAccountID() const
+{
+    return FAccount && FAccount->ParentAccount() ? FAccount->ParentAccount()->AccountID()
+                                                 : QString();
+}
+
+double TParsedTransaction::Price() const
+{
+    const double amount = Amount();
+    if (FPrice != 0 || FQuantity == 0 || amount == 0) return FPrice;
+    const double net = (std::fabs(amount) - std::fabs(FCommission)) / std::fabs(FQuantity);
+    // Half to even, as the stored prices of the files were rounded.
+    return std::nearbyint(net * 10000) / 10000;
+}
+
+double TParsedTransaction::SplitAmount() const
+{
+    if (FSplitParent) return 0;
+    if (FSplitPart) return FSplitAmount;
+    return Amount();
+}
+
+TParsedAccount* TParsedTransaction::AssignAccount(const QString& anAccountLabel,
+                                                  const QString& AFileName)
+{
+    TParsedAccount* found = nullptr;
+    for (TParsedAccount* a : ParsedAccounts())
+        if (a->AccountLabel() == anAccountLabel) {
+            found = a;
+            break;
+        }
+    if (!found) found = new TParsedAccount(AFileName);
+    moveToAccount(found);
+    FTouched = true;
+    return found;
+}
+
+TParsedAccount* TParsedTransaction::SwitchAccount(TParsedAccount* A)
+{
+    if (!A) return nullptr;
+    moveToAccount(A);
+    FTouched = true;
+    return A;
+}
+
+std::int32_t TParsedTransaction::AddSplitTransaction(TParsedTransaction* T)
+{
+    if (!T) return -1;
+    SetSplitParent(true);
+    T->SetSplitPart(true);
+    FSplit.append(T);
+    T->splitParents_.append(this);
+    return static_cast<std::int32_t>(FSplit.size() - 1);
+}
+
+double TParsedTransaction::GetSplitAmounts(std::int32_t part) const
+{
+    if (part < 0 || part >= FSplit.size()) return 0;
+    return FSplit.at(part)->SplitAmount();
+}
+
+QString TParsedTransaction::GetSplitCategory(std::int32_t part) const
+{
+    if (part < 0 || part >= FSplit.size()) return QString();
+    return FSplit.at(part)->RawCategory();
+}
+
+void TParsedTransaction::EnhanceMemo()
+{
+    const QString& phrases = bankPhrases();
+    if (TMatchHelper::Match(FPayee, phrases, true, true)) {
+        FPayee = FMemo;
+    } else if (TMatchHelper::Match(FPayee, phrases, false, true) && !FMemo.isEmpty() &&
+               FPayee != FMemo) {
+        const QString oldPayee = FPayee;
+        FPayee = FMemo;
+        FMemo = FMemo + QLatin1Char(' ') + oldPayee;
+    } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, phrases, false, true)) {
+        FMemo = FPayee + QLatin1Char(' ') + FMemo;
+    }
+    FPayee = collapseDoubleSpaces(FPayee);
+    FMemo = collapseDoubleSpaces(FMemo);
+}
+
+std::int32_t TParsedTransaction::NeedReverse() const
+{
+    const QString text = platform::upperText(FMemo + FPayee);
+    const double amount = Amount();
+    std::int32_t result = 0;
+    if (amount != 0 && std::fabs(amount) < 200 &&
+        TMatchHelper::Match(text, QStringLiteral("\"STARBUCKS\",\"DONALDS\",\"SHELL\",\"EXXO\""),
+                            false, false))
+        result = amount > 0 ? 1 : -1;
+    if (TMatchHelper::Match(text, QStringLiteral("\"PAYMENTTHANK\""), false, false)) {
+        if (amount < 0)
+            result = 1;
+        else if (amount > 0)
+            result = -1;
+    }
+    return result;
+}
+
+void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransaction> T)
+{
+    if (!T) return;
+    // Leaving the list before the account reference is cleared keeps the
+    // account from listing a freed transaction.
+    if (T->FAccount) {
+        T->FAccount->FTransactions.removeAll(T.get());
+        T->FAccount = nullptr;
+    }
+    T.reset();
+}
+
+}  // namespace ledgrove

@@ -1,0 +1,87 @@
+#include "statements/text/match_helper.h"
+
+#include "platform/text.h"
+
+namespace ledgrove {
+
+namespace {
+
+QString normalizeSubject(const QString& s)
+{
+    static const char16_t removed[] = {
+        u'(',      u')',      u':',      u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5',
+        u'\u00C2', u'\u2122', u'\u00AE', u'*', u'&', u'\\',     u'|',      u'.'};
+    QString t = s;
+    for (char16_t c : removed) t.remove(QChar(c));
+    t = platform::replaceText(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
+                              {true, true});
+    t.remove(QLatin1Char(' '));
+    return platform::upperText(t);
+}
+
+QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue)
+{
+    QString all = platform::upperText(MatchesAsString);
+    all.remove(QLatin1Char(' '));
+    QStringList phrases = platform::splitCommaText(all);
+    const QString extra = platform::upperText(ExtraValue);
+    if (!extra.isEmpty()) {
+        bool present = false;
+        for (const QString& p : std::as_const(phrases))
+            if (platform::sameText(p, extra)) {
+                present = true;
+                break;
+            }
+        if (!present) phrases.append(extra);
+    }
+    return phrases;
+}
+
+bool matchesPhrase(const QString& text, const QString& phrase, bool HasToBeExact,
+                   bool HastoStartWith)
+{
+    if (HasToBeExact) return text == phrase;
+    const int p = platform::pos(phrase, text);
+    return HastoStartWith ? p == 1 : p > 0;
+}
+
+}  // namespace
+
+bool TMatchHelper::Match(const QString& s, const QString& MatchesAsString, bool HasToBeExact,
+                         bool HastoStartWith, const QString& ExtraValue)
+{
+    const QString text = normalizeSubject(s);
+    const QStringList phrases = phraseList(MatchesAsString, ExtraValue);
+    for (const QString& phrase : phrases)
+        if (matchesPhrase(text, phrase, HasToBeExact, HastoStartWith)) return true;
+    return false;
+}
+
+std::int32_t TMatchHelper::MatchList(const QStringList& list, const QString& MatchesAsString,
+                                     bool HasToBeExact, bool HastoStartWith,
+                                     const QString& ExtraValue, QStringList* ExcludeList, bool dry)
+{
+    const QStringList phrases = phraseList(MatchesAsString, ExtraValue);
+    for (const QString& phrase : phrases) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString entry = platform::upperText(list.at(i));
+            if (ExcludeList) {
+                bool excluded = false;
+                for (const QString& x : std::as_const(*ExcludeList))
+                    if (platform::sameText(x, entry)) {
+                        excluded = true;
+                        break;
+                    }
+                if (excluded) continue;
+            }
+            QString compact = entry;
+            compact.remove(QLatin1Char(' '));
+            if (!matchesPhrase(compact, phrase, HasToBeExact, HastoStartWith)) continue;
+            if (ExcludeList && !dry && !entry.isEmpty()) ExcludeList->append(entry);
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace ledgrove
