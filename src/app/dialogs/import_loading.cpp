@@ -1,0 +1,222 @@
+#include "app/dialogs/import_loading.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "framework/translation/translator.h"
+#include "platform/clock.h"
+
+namespace ledgrove {
+
+namespace {
+
+// A checkpoint (window work and the cancel answer) comes at most this often.
+constexpr std::uint32_t kCheckpointMs = 500;
+// The progress label changes at most this often.
+constexpr std::uint32_t kLabelUpdateMs = 1000;
+// Pending events run at most this often, so a large file is not read at
+// the pace of the event loop.
+constexpr std::uint32_t kEventPumpMs = 20;
+
+struct LoadingState {
+    std::uint32_t checkpoint = 0;
+    std::uint32_t lastPump = 0;
+    bool pumped = false;
+    bool cancelRequested = false;
+    TfmImportLoading* window = nullptr;
+    QString prefix = QStringLiteral("Loaded so far: ");
+};
+
+LoadingState& state()
+{
+    static LoadingState s;
+    return s;
+}
+
+void pumpEvents(std::uint32_t now)
+{
+    LoadingState& s = state();
+    s.lastPump = now;
+    s.pumped = true;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool windowsPossible()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void freeWindow()
+{
+    LoadingState& s = state();
+    // Cleared first: deleting the window must not find itself current.
+    TfmImportLoading* w = s.window;
+    s.window = nullptr;
+    delete w;
+}
+
+}  // namespace
+
+TfmImportLoading::TfmImportLoading(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfmImportLoading"));
+    setWindowTitle(QStringLiteral("Loading the file..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+
+    laProgress = new QLabel(QStringLiteral("Loaded so far:"), this);
+    laProgress->setObjectName(QStringLiteral("laProgress"));
+    QFont f = laProgress->font();
+    f.setPointSize(10);
+    laProgress->setFont(f);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(laProgress);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setFixedSize(365, 88);
+
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+
+    StopLoading = false;
+    current_progress = -1;
+    last_update = 0;
+    GetTranslator().Translate(this);
+}
+
+TfmImportLoading::~TfmImportLoading()
+{
+    GetTranslator().RemoveForm(this);
+}
+
+void TfmImportLoading::Translate(std::uint16_t iKey, const QString& value)
+{
+    switch (iKey) {
+        case 14001:
+            setWindowTitle(value);
+            break;
+        case 14002:
+            btCancel->setText(value);
+            break;
+        case 14003:
+            laProgress->setText(value);
+            state().prefix = value;
+            break;
+        default:
+            break;
+    }
+}
+
+QString TfmImportLoading::GetTranslateSectionName() const
+{
+    return QStringLiteral("TfmImportLoading");
+}
+
+void TfmImportLoading::PostTranslate() {}
+
+void TfmImportLoading::closeEvent(QCloseEvent* event)
+{
+    // Closing through the close box hides the window and counts as Cancel.
+    StopLoading = true;
+    QDialog::closeEvent(event);
+}
+
+void TfmImportLoading::btCancelClick()
+{
+    StopLoading = true;
+}
+
+void TfmImportLoading::centreOnMainWindow()
+{
+    QWidget* main = QApplication::activeWindow();
+    if (main && main != this) {
+        const QRect g = main->frameGeometry();
+        move(g.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+TfmImportLoading* TfmImportLoading::current()
+{
+    return state().window;
+}
+
+void TfmImportLoading::RequestCancel()
+{
+    state().cancelRequested = true;
+}
+
+QString TfmImportLoading::labelPrefix()
+{
+    return state().prefix;
+}
+
+void TfmImportLoading::reset()
+{
+    freeWindow();
+    LoadingState& s = state();
+    s.checkpoint = 0;
+    s.lastPump = 0;
+    s.pumped = false;
+    s.cancelRequested = false;
+}
+
+bool TfmImportLoading::Loading(std::int32_t loadmode, std::int32_t progress)
+{
+    LoadingState& s = state();
+    std::uint32_t now = platform::tickCount();
+    // Tick differences are unsigned 32-bit, so they survive the wrap-around.
+    if (loadmode != 1 || !s.pumped || now - s.lastPump >= kEventPumpMs) {
+        pumpEvents(now);
+        now = platform::tickCount();
+    }
+
+    switch (loadmode) {
+        case 0:
+            s.checkpoint = now;
+            s.cancelRequested = false;
+            // A window left over from a read that never ended is not reused:
+            // each read starts uncancelled.
+            freeWindow();
+            return true;
+        case 1: {
+            if (now - s.checkpoint <= kCheckpointMs) return true;
+            s.checkpoint = now;
+            if (!s.window && windowsPossible()) {
+                s.window = new TfmImportLoading();
+                s.window->centreOnMainWindow();
+                s.window->show();
+            }
+            TfmImportLoading* w = s.window;
+            bool stop = s.cancelRequested;
+            if (w) {
+                if (progress != w->current_progress &&
+                    (!w->labelUpdated_ || now - w->last_update > kLabelUpdateMs)) {
+                    w->laProgress->setText(s.prefix + QString::number(progress));
+                    w->last_update = now;
+                    w->labelUpdated_ = true;
+                }
+                stop = stop || w->StopLoading;
+            }
+            pumpEvents(now);
+            return !stop;
+        }
+        case 2:
+            freeWindow();
+            return true;
+        default:
+            return true;
+    }
+}
+
+}  // namespace ledgrove

@@ -1,0 +1,100 @@
+#pragma once
+
+// Cell texts and captions of the three lists. One builder per record kind:
+// given an object it yields the cell texts, given none the captions (the
+// texts of the caption module at that moment). The CSV writers use the same
+// builders, so a CSV row holds exactly what the list shows.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/presenter/statement_list.h"
+
+namespace ledgrove {
+
+// The presenter's display patterns.
+struct DisplayFormats {
+    QString dateFormat;
+    QString currencyFormat;
+    QString sharesFormat;
+};
+
+// Transaction columns in list order (0-based).
+enum TransactionColumn : int {
+    tcRow,
+    tcDate,
+    tcPayee,
+    tcAmount,
+    tcIn,
+    tcOut,
+    tcBalance,
+    tcCurrency,
+    tcMemo,
+    tcCheckNum,
+    tcReference,
+    tcTransType,
+    tcInvestmentAction,
+    tcSecurityId,
+    tcSecurityName,
+    tcTicker,
+    tcPrice,
+    tcQuantity,
+    tcCommission,
+    tcTradeDate,
+    tcSellType,
+    tcBuyType,
+    tcInitiated,
+    tcSettleDate,
+    tcAccountNumber,
+    tcAccountType,
+    tcFileName,
+    TransactionColumnCount
+};
+enum CategoryColumn : int {
+    ccRow,
+    ccName,
+    ccDescription,
+    ccType,
+    ccBudget,
+    ccTax,
+    ccTaxSchedule,
+    CategoryColumnCount
+};
+enum MemorizedColumn : int { mcRow, mcPayee, mcMemo, mcAmount, mcType, MemorizedColumnCount };
+
+int columnCount(ListKind kind);
+
+// Fixed texts of the category tax column (never translated).
+QString yesText();
+QString noText();
+
+void PopulateHeaderOrRow(QStringList& list, const TParsedTransaction* Transaction,
+                         const DisplayFormats& formats);
+void PopulateHeaderOrRowCategory(QStringList& list, const TParsedCategory* Category,
+                                 const DisplayFormats& formats);
+void PopulateHeaderOrRowMemorized(QStringList& list, const TParsedTransaction* Memorized,
+                                  const DisplayFormats& formats);
+
+// The header of a list kind and, per column, whether its caption is in the
+// list's right-alignment set (compared as text now).
+QStringList headerCaptions(ListKind kind);
+QList<bool> rightAlignment(ListKind kind, const QStringList& captions);
+
+// Cell texts of an item's object for the list kind; empty when the object
+// is not of the list's kind.
+QStringList rowCells(ListKind kind, const StatementItem& item, const DisplayFormats& formats);
+
+// Item comparison for sorting by `column`: the sign (-1, 0, 1) of the first
+// value minus the second for the numeric columns. For every other column
+// DoDefault becomes true (compare the cell texts) and the result is 0.
+// Items without data or of another kind compare equal.
+int CompareItems(const StatementItem& a, const StatementItem& b, int column, bool& DoDefault);
+int CompareCategoryItems(const StatementItem& a, const StatementItem& b, int column,
+                         bool& DoDefault);
+int CompareMemorizedItems(const StatementItem& a, const StatementItem& b, int column,
+                          bool& DoDefault);
+int compareForKind(ListKind kind, const StatementItem& a, const StatementItem& b, int column,
+                   bool& DoDefault);
+
+}  // namespace ledgrove

@@ -1,0 +1,72 @@
+#pragma once
+
+// The Qt model of one statement list. It owns its items (one model object
+// per row, check mark, cell texts) and keeps them in load order; views sort
+// through StatementSortProxy, so cutting the list back always removes the
+// rows loaded last, however the view is sorted.
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "app/presenter/statement_list.h"
+
+namespace ledgrove {
+
+class StatementListModel : public QAbstractTableModel, public StatementList {
+    Q_OBJECT
+
+public:
+    explicit StatementListModel(ListKind kind, QObject* parent = nullptr);
+    ~StatementListModel() override;
+
+    // QAbstractTableModel. While updates are suspended, rows appended since
+    // are not reported yet.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // StatementList.
+    ListKind kind() const override { return kind_; }
+    int count() const override { return static_cast<int>(items_.size()); }
+    const StatementItem& item(int index) const override;
+    int append(StatementItem item) override;
+    void truncate(int newCount) override;
+    void setCells(int index, QStringList cells) override;
+    void setChecked(int index, bool checked) override;
+    void setColumns(const QStringList& captions, const QList<bool>& rightAligned) override;
+    QStringList columnCaptions() const override { return captions_; }
+    void adjustColumnWidths(int captionMargin) override;
+    void fitColumnsToContents() override;
+    void beginUpdate() override;
+    void endUpdate() override;
+
+    bool isRightAligned(int column) const;
+
+signals:
+    // For the view: sizes that depend on fonts are the view's business.
+    void columnsChanged();
+    void adjustColumnWidthsRequested(int captionMargin);
+    void fitColumnsRequested();
+
+private:
+    void markDirty(int row);
+    void flushPending();
+
+    ListKind kind_;
+    std::vector<StatementItem> items_;
+    QStringList captions_;
+    QList<bool> rightAligned_;
+    int committed_ = 0;  // rows the views know of
+    int updateDepth_ = 0;
+    int dirtyFirst_ = -1;
+    int dirtyLast_ = -1;
+    // Column fitting asked for while suspended waits for the rows.
+    int pendingAdjustMargin_ = -1;
+    bool pendingFit_ = false;
+};
+
+}  // namespace ledgrove
