@@ -15,9 +15,13 @@ struct FormatSettings {
     QChar timeSeparator = QLatin1Char(':');
     QChar listSeparator = QLatin1Char(',');
     // Picture of the short date in the formatter's letters, e.g. "M/d/yyyy".
-    // Always with a four-digit year.
+    // Always with a four-digit year. A "/" in it stands for dateSeparator
+    // (so German is "dd/MM/yyyy" with dateSeparator "."), as in every
+    // date picture.
     QString shortDateFormat = QStringLiteral("M/d/yyyy");
     QString longTimeFormat = QStringLiteral("h:mm:ss AMPM");
+    QString timeAMString = QStringLiteral("AM");  // what "ampm" writes
+    QString timePMString = QStringLiteral("PM");
     QStringList shortMonthNames;  // 12 nominative names, January first
     QStringList longMonthNames;
     QStringList shortDayNames;  // 7 names, Sunday first

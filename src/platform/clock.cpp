@@ -1,0 +1,68 @@
+#include "platform/clock.h"
+
+#include <QDateTime>
+#include <ctime>
+
+namespace ledgrove::platform {
+
+namespace {
+
+// Monotonic milliseconds cut to 32 bits, so the count wraps like the
+// classic tick counter and callers must subtract with unsigned arithmetic.
+class SystemClock : public Clock {
+public:
+    std::uint32_t tickCount() const override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        const std::uint64_t ms =
+            std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
+        return std::uint32_t(ms);
+    }
+
+    DateTime now() const override
+    {
+        const QDateTime t = QDateTime::currentDateTime();
+        const QDate d = t.date();
+        const QTime tm = t.time();
+        return fromYmd(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(),
+                       tm.msec());
+    }
+};
+
+const Clock* installed = nullptr;
+
+}  // namespace
+
+const Clock& clock()
+{
+    static const SystemClock system;
+    return installed ? *installed : system;
+}
+
+std::uint32_t tickCount()
+{
+    return clock().tickCount();
+}
+
+DateTime now()
+{
+    return clock().now();
+}
+
+DateTime today()
+{
+    return dateOf(now());
+}
+
+ScopedClock::ScopedClock(const Clock& c) : saved_(installed)
+{
+    installed = &c;
+}
+
+ScopedClock::~ScopedClock()
+{
+    installed = saved_;
+}
+
+}  // namespace ledgrove::platform

@@ -1,0 +1,106 @@
+#include "platform/decimal_digits.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ledgrove::platform {
+
+namespace {
+
+void stripTrailingZeros(DecimalDigits& d)
+{
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) d = DecimalDigits{};
+}
+
+// Keeps the first `keep` digits, rounding half away from zero.
+DecimalDigits roundAt(const DecimalDigits& in, long keep)
+{
+    if (in.isZero() || keep >= long(in.digits.size())) return in;
+    if (keep < 0) return DecimalDigits{};
+    DecimalDigits out = in;
+    const bool up = in.digits[size_t(keep)] >= '5';
+    out.digits.resize(size_t(keep));
+    if (up) {
+        long i = keep - 1;
+        while (i >= 0 && out.digits[size_t(i)] == '9') {
+            out.digits[size_t(i)] = '0';
+            --i;
+        }
+        if (i < 0) {
+            out.digits.insert(out.digits.begin(), '1');
+            out.exponent += 1;
+        } else {
+            out.digits[size_t(i)] += 1;
+        }
+    }
+    const bool negative = out.negative;
+    stripTrailingZeros(out);
+    if (!out.isZero()) out.negative = negative;
+    return out;
+}
+
+}  // namespace
+
+DecimalDigits DecimalDigits::fromDouble(double value)
+{
+    DecimalDigits d;
+    if (!std::isfinite(value) || value == 0) return d;
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    const size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    int exp10 = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exp10);
+    for (char c : mantissa)
+        if (c != '.') d.digits += c;
+    // "d.ddd e X" = 0.dddd * 10^(X+1)
+    d.exponent = exp10 + 1;
+    d.negative = value < 0;
+    stripTrailingZeros(d);
+    if (!d.isZero()) d.negative = value < 0;
+    return d;
+}
+
+DecimalDigits DecimalDigits::roundedToDecimals(int decimals) const
+{
+    return roundAt(*this, long(exponent) + decimals);
+}
+
+DecimalDigits DecimalDigits::roundedToSignificant(int count) const
+{
+    return roundAt(*this, count < 1 ? 1 : count);
+}
+
+std::string DecimalDigits::integerDigits() const
+{
+    if (isZero() || exponent <= 0) return std::string();
+    std::string r = digits.substr(0, size_t(std::min<long>(exponent, long(digits.size()))));
+    r.append(size_t(exponent) - r.size(), '0');
+    return r;
+}
+
+std::string DecimalDigits::fractionDigits(int count) const
+{
+    std::string r;
+    for (long i = 0; i < count; ++i) {
+        const long index = long(exponent) + i;
+        r += (index >= 0 && index < long(digits.size())) ? digits[size_t(index)] : '0';
+    }
+    return r;
+}
+
+double DecimalDigits::toDouble() const
+{
+    if (isZero()) return 0.0;
+    const std::string text = "0." + digits + "e" + std::to_string(exponent);
+    double v = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (res.ec == std::errc::result_out_of_range) v = exponent > 0 ? HUGE_VAL : 0.0;
+    return negative ? -v : v;
+}
+
+}  // namespace ledgrove::platform

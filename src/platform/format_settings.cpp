@@ -1,0 +1,191 @@
+#include "platform/format_settings.h"
+
+#include <optional>
+
+namespace ledgrove::platform {
+
+namespace {
+
+std::optional<FormatSettings>& current()
+{
+    static std::optional<FormatSettings> settings;
+    return settings;
+}
+
+QChar firstUnit(const QString& s, QChar fallback)
+{
+    return s.isEmpty() ? fallback : s.front();
+}
+
+bool isFormatLetter(QChar c)
+{
+    return c.isLetter();
+}
+
+// The first separator between the fields of a date or time picture, skipping
+// quoted text, blanks and invisible direction marks.
+QChar pictureSeparator(const QString& fmt, QChar fallback)
+{
+    bool quoted = false;
+    for (QChar c : fmt) {
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || isFormatLetter(c) || c.isSpace() || c.category() == QChar::Other_Format)
+            continue;
+        return c;
+    }
+    return fallback;
+}
+
+// Qt's short date picture in our letters: the separator becomes "/" (the
+// date-separator placeholder) and a two-digit year becomes four digits.
+QString convertDatePicture(const QString& qtFmt, QChar separator)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < qtFmt.size(); ++i) {
+        const QChar c = qtFmt[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted) {
+            out += c;
+            continue;
+        }
+        if (c == u'y') {
+            qsizetype j = i;
+            while (j < qtFmt.size() && qtFmt[j] == u'y') ++j;
+            out += QStringLiteral("yyyy");
+            i = j - 1;
+            continue;
+        }
+        out += (c == separator) ? QChar(u'/') : c;
+    }
+    return out;
+}
+
+// Qt's long time picture without the time zone, with "AP" as "AMPM".
+QString convertTimePicture(const QString& qtFmt)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < qtFmt.size(); ++i) {
+        const QChar c = qtFmt[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted) {
+            out += c;
+            continue;
+        }
+        if (c == u't') continue;
+        if (c == u'A' || c == u'a') {
+            if (i + 1 < qtFmt.size() && (qtFmt[i + 1] == u'P' || qtFmt[i + 1] == u'p')) ++i;
+            out += QStringLiteral("AMPM");
+            continue;
+        }
+        out += c;
+    }
+    out.remove(QStringLiteral("()"));
+    return out.trimmed();
+}
+
+QStringList englishMonths(bool longNames)
+{
+    static const char* const names[12] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    QStringList out;
+    for (const char* n : names) {
+        const QString s = QString::fromLatin1(n);
+        out << (longNames ? s : s.left(3));
+    }
+    return out;
+}
+
+QStringList englishDays(bool longNames)
+{
+    static const char* const names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                         "Thursday", "Friday", "Saturday"};
+    QStringList out;
+    for (const char* n : names) {
+        const QString s = QString::fromLatin1(n);
+        out << (longNames ? s : s.left(3));
+    }
+    return out;
+}
+
+}  // namespace
+
+FormatSettings FormatSettings::usEnglish()
+{
+    FormatSettings fs;
+    fs.shortMonthNames = englishMonths(false);
+    fs.longMonthNames = englishMonths(true);
+    fs.shortDayNames = englishDays(false);
+    fs.longDayNames = englishDays(true);
+    return fs;
+}
+
+FormatSettings FormatSettings::fromLocale(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C) return usEnglish();
+    FormatSettings fs;
+    fs.decimalSeparator = firstUnit(locale.decimalPoint(), QLatin1Char('.'));
+    fs.thousandSeparator = firstUnit(locale.groupSeparator(), QLatin1Char(','));
+    const QString qtDate = locale.dateFormat(QLocale::ShortFormat);
+    fs.dateSeparator = pictureSeparator(qtDate, QLatin1Char('/'));
+    fs.shortDateFormat = convertDatePicture(qtDate, fs.dateSeparator);
+    const QString qtTime = locale.timeFormat(QLocale::LongFormat);
+    fs.timeSeparator = pictureSeparator(qtTime, QLatin1Char(':'));
+    fs.longTimeFormat = convertTimePicture(qtTime);
+    fs.timeAMString = locale.amText();
+    fs.timePMString = locale.pmText();
+    fs.listSeparator = fs.decimalSeparator == u',' ? QLatin1Char(';') : QLatin1Char(',');
+    for (int m = 1; m <= 12; ++m) {
+        fs.shortMonthNames << locale.standaloneMonthName(m, QLocale::ShortFormat);
+        fs.longMonthNames << locale.standaloneMonthName(m, QLocale::LongFormat);
+    }
+    // Qt counts Monday as 1 and Sunday as 7; ours start with Sunday.
+    for (int i = 0; i < 7; ++i) {
+        const int qtDay = i == 0 ? 7 : i;
+        fs.shortDayNames << locale.standaloneDayName(qtDay, QLocale::ShortFormat);
+        fs.longDayNames << locale.standaloneDayName(qtDay, QLocale::LongFormat);
+    }
+    return fs;
+}
+
+const FormatSettings& formatSettings()
+{
+    auto& s = current();
+    if (!s) s = FormatSettings::fromLocale(QLocale::system());
+    return *s;
+}
+
+void setFormatSettings(const FormatSettings& fs)
+{
+    current() = fs;
+}
+
+void resetFormatSettings()
+{
+    current().reset();
+}
+
+ScopedFormatSettings::ScopedFormatSettings(const FormatSettings& fs) : saved_(formatSettings())
+{
+    setFormatSettings(fs);
+}
+
+ScopedFormatSettings::~ScopedFormatSettings()
+{
+    setFormatSettings(saved_);
+}
+
+}  // namespace ledgrove::platform
