@@ -1,0 +1,77 @@
+#pragma once
+
+// Splits the text of an OFX-family file into (tag, value) pairs, one item
+// per step: a tag in one step, the text up to the next tag in the next.
+// Closing tags are ordinary tags with empty values, so SGML and XML files
+// read alike. Lines are appended to one buffer only when the unconsumed
+// window lacks a complete item, and every search resumes where the last one
+// stopped, so long single-line files and large files read in linear time.
+
+#include <QString>
+#include <QStringList>
+
+namespace ledgrove {
+
+class OfxTokenizer {
+public:
+    explicit OfxTokenizer(const QStringList& lines);
+
+    // True while lines are left or the window holds text.
+    bool hasInput() const;
+    // One step: reads a line when needed, then takes one item. True when a
+    // tag and its value are both known (see tag(), value()).
+    bool advance();
+    // Forgets the current tag and value.
+    void clearToken();
+
+    // Upper-cased, brackets included, e.g. "<STMTTRN>" or "</STMTTRN>".
+    const QString& tag() const { return tag_; }
+    // Trimmed text between the tag and the next tag; CDATA sections give
+    // their contents.
+    const QString& value() const { return value_; }
+    // Whether the value came (at least partly) from a CDATA section, whose
+    // text is taken literally.
+    bool valueHasCdata() const { return valueHasCdata_; }
+
+private:
+    // Finds `needle` in the buffer from an index on, remembering how far it
+    // has looked so that no text is scanned twice.
+    class Finder {
+    public:
+        explicit Finder(QString needle) : needle_(std::move(needle)) {}
+        qsizetype find(const QString& buffer, qsizetype from);
+        void shift(qsizetype removed);
+
+    private:
+        QString needle_;
+        qsizetype lo_ = 0;  // no match in [lo_, hi_)
+        qsizetype hi_ = 0;
+        qsizetype at_ = -1;  // match at hi_, or -1 when hi_ is the scanned end
+    };
+
+    bool inputEnded() const { return next_ >= lines_.size(); }
+    void readLines();
+    void append(const QString& text);
+    bool takeTag();
+    bool takeValue();
+    QString trimmedSlice(qsizetype from, qsizetype to) const;
+
+    const QStringList& lines_;
+    qsizetype next_ = 0;
+    bool started_ = false;
+    bool wantMore_ = false;
+
+    QString buffer_;
+    qsizetype start_ = 0;  // the window is buffer_[start_, size)
+    Finder lt_{QStringLiteral("<")};
+    Finder gt_{QStringLiteral(">")};
+    Finder cdataEnd_{QStringLiteral("]]>")};
+
+    bool hasTag_ = false;
+    bool hasValue_ = false;
+    QString tag_;
+    QString value_;
+    bool valueHasCdata_ = false;
+};
+
+}  // namespace ledgrove
