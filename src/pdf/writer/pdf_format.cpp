@@ -1,0 +1,265 @@
+#include "pdf/writer/pdf_format.h"
+
+#include "platform/error.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace ledgrove {
+
+namespace {
+
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+void appendHex4(QByteArray& out, std::uint16_t v)
+{
+    const char digits[4] = {kHexUpper[(v >> 12) & 15], kHexUpper[(v >> 8) & 15],
+                            kHexUpper[(v >> 4) & 15], kHexUpper[v & 15]};
+    out.append(digits, 4);
+}
+
+}  // namespace
+
+QByteArray IntText(qint64 value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QByteArray(buf, int(r.ptr - buf));
+}
+
+QByteArray NumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QByteArrayLiteral("0.00");
+    // Far beyond any page; keeps the hundredths inside 64 bits.
+    constexpr double kLimit = 1e15;
+    value = std::fmax(-kLimit, std::fmin(kLimit, value));
+    const long long hundredths = std::llround(value * 100.0);
+    if (hundredths == 0)
+        return QByteArrayLiteral("0.00");
+    const unsigned long long a = hundredths < 0 ? 0ULL - (unsigned long long)hundredths
+                                                : (unsigned long long)hundredths;
+    char buf[32];
+    char* p = buf;
+    if (hundredths < 0)
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, a / 100).ptr;
+    const unsigned frac = unsigned(a % 100);
+    *p++ = '.';
+    *p++ = char('0' + frac / 10);
+    *p++ = char('0' + frac % 10);
+    return QByteArray(buf, int(p - buf));
+}
+
+QByteArray PageColorComponent(int v)
+{
+    if (v <= 0)
+        return QByteArrayLiteral("0");
+    if (v >= 255)
+        return QByteArrayLiteral("1");
+    const int d = v * 100 / 256;
+    const char text[4] = {'0', '.', char('0' + d / 10), char('0' + d % 10)};
+    return QByteArray(text, 4);
+}
+
+QByteArray RgbOperands(TColor rgb)
+{
+    QByteArray out = NumberText(colorRed(rgb) / 255.0);
+    out += ' ';
+    out += NumberText(colorGreen(rgb) / 255.0);
+    out += ' ';
+    out += NumberText(colorBlue(rgb) / 255.0);
+    return out;
+}
+
+QByteArray DashPatternText(TFrameStyle style, double width)
+{
+    const QByteArray dash = NumberText(6 * width) + ' ';
+    const QByteArray dot = NumberText(2 * width) + ' ';
+    switch (style) {
+    case fsDash:
+        return "[" + dash + "] 0 d";
+    case fsDot:
+        return "[" + dot + dash + "] 0 d";
+    case fsDashDot:
+        return "[" + dash + dash + dot + dash + "] 0 d";
+    case fsDashDotDot:
+        return "[" + dash + dash + dot + dash + dot + dash + "] 0 d";
+    default:
+        return QByteArrayLiteral("[] 0 d");
+    }
+}
+
+QByteArray GlyphsToHex(const PdfGlyphs& codes)
+{
+    QByteArray out;
+    out.reserve(qsizetype(codes.size()) * 4);
+    for (std::uint16_t c : codes)
+        appendHex4(out, c);
+    return out;
+}
+
+QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, double x)
+{
+    QByteArray out;
+    double running = 0;
+    const double whole = std::trunc(x);
+    const double fraction = x - whole;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        appendHex4(out, codes[i]);
+        if (qsizetype(i) >= source.size() || source.at(qsizetype(i)) != QLatin1Char(' '))
+            continue;
+        long long j = (long long)whole;
+        running += fraction;
+        if (running > 1) {
+            running -= std::trunc(running);
+            ++j;
+        } else if (running < -1) {
+            running -= std::trunc(running);
+            --j;
+        }
+        if (j != 0) {
+            out += '>';
+            out += IntText(j);
+            out += '<';
+        }
+    }
+    return out;
+}
+
+QByteArray LinkTargetBytes(const QString& target)
+{
+    const QByteArray utf8 = target.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b <= 0x7E) {
+            out += ch;
+        } else {
+            const char pct[3] = {'%', kHexUpper[b >> 4], kHexUpper[b & 15]};
+            out.append(pct, 3);
+        }
+    }
+    return out;
+}
+
+QByteArray LinkTargetText(const QString& target)
+{
+    return '(' + EscapeLiteralBytes(LinkTargetBytes(target)) + ')';
+}
+
+QByteArray EscapeLiteralBytes(const QByteArray& s)
+{
+    QByteArray out;
+    out.reserve(s.size() + 8);
+    for (char ch : s) {
+        switch (ch) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '(':
+            out += "\\(";
+            break;
+        case ')':
+            out += "\\)";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QByteArray UnicodeHexText(const QString& s)
+{
+    QByteArray out("FEFF");
+    out.reserve(4 + s.size() * 4);
+    for (QChar c : s)
+        appendHex4(out, c.unicode());
+    return out;
+}
+
+QByteArray UnicodeBytes(const QString& s)
+{
+    QByteArray out;
+    out.reserve(2 + s.size() * 2);
+    out += char(0xFE);
+    out += char(0xFF);
+    for (QChar c : s) {
+        out += char(c.unicode() >> 8);
+        out += char(c.unicode() & 0xFF);
+    }
+    return out;
+}
+
+QByteArray XRefOffsetText(qint64 offset)
+{
+    if (offset < 0 || offset > 9999999999LL)
+        throw Error(QStringLiteral("The PDF document is too large (offset %1)").arg(offset));
+    QByteArray digits = IntText(offset);
+    return QByteArray(10 - digits.size(), '0') + digits;
+}
+
+QByteArray ObjectHeaderText(int number)
+{
+    return IntText(number) + " 0 obj";
+}
+
+QByteArray ObjectRefText(int number)
+{
+    return IntText(number) + " 0 R";
+}
+
+QByteArray DeflateStream(const QByteArray& source, int levelIndex)
+{
+    static constexpr int kLevels[4] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
+    const int level = kLevels[levelIndex < 0 ? 0 : (levelIndex > 3 ? 3 : levelIndex)];
+    z_stream zs{};
+    if (deflateInit(&zs, level) != Z_OK)
+        throw Error(QStringLiteral("Cannot start the deflate compression"));
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(source.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.constData()));
+    zs.avail_in = uInt(source.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    const uLong produced = zs.total_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw Error(QStringLiteral("Deflate compression failed"));
+    out.truncate(qsizetype(produced));
+    return out;
+}
+
+void EmitText(PdfSink& s, const QByteArray& text)
+{
+    s.write(text);
+}
+
+void EmitLine(PdfSink& s, const QByteArray& text)
+{
+    s.write(text);
+    s.write(kPdfLineEnd, 2);
+}
+
+void EmitBytes(PdfSink& s, const QByteArray& bytes)
+{
+    s.write(bytes);
+}
+
+void EmitBytesLine(PdfSink& s, const QByteArray& bytes)
+{
+    s.write(bytes);
+    s.write(kPdfLineEnd, 2);
+}
+
+}  // namespace ledgrove
