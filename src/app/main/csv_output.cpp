@@ -1,6 +1,14 @@
 #include "app/main/csv_output.h"
 
+#include <cmath>
+
+#include "app/presenter/parsed_file_presenter.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
 #include "platform/format_settings.h"
+#include "platform/picture_format.h"
+#include "platform/text.h"
+#include "platform/ui_services.h"
 
 namespace ledgrove {
 
@@ -13,7 +21,197 @@ QChar currentSeparator()
     return platform::formatSettings().listSeparator;
 }
 
+QString joinCells(const QString& separator, const QStringList& cells, TPrepareFunction prepare)
+{
+    QString result;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) result += separator;
+        result += prepare ? prepare(cells.at(i)) : cells.at(i);
+    }
+    return result;
+}
+
+// Every line ends with CR LF, the last one too; UTF-8 without a byte-order
+// mark; the old file stays intact when writing fails.
+bool saveLines(const QString& fileName, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    try {
+        platform::writeFileAtomically(fileName, bytes);
+        return true;
+    } catch (const Error&) {
+        platform::uiServices().messageBox(presenterTexts().cannotSaveFile,
+                                          QStringLiteral("Ledgrove"), platform::MbOk);
+        return false;
+    }
+}
+
+// Checked items with an object of the list's kind, in list order.
+template <typename Fn>
+void forEachChecked(StatementList* lv, bool wantCategory, Fn fn)
+{
+    if (!lv) return;
+    for (int i = 0; i < lv->count(); ++i) {
+        const StatementItem& it = lv->item(i);
+        if (!it.checked) continue;
+        if (wantCategory ? it.category != nullptr : it.transaction != nullptr) fn(i, it);
+    }
+}
+
+QString dateOrEmpty(platform::DateTime d, const QString& pattern)
+{
+    return d == 0 ? QString() : platform::formatDateTime(pattern, d);
+}
+
+bool savePoshFile(const QString& aFileName)
+{
+    QStringList lines{QStringLiteral("tran_date,tran_amount,description")};
+    forEachChecked(GetParsedFilePresenter().ListView(), false, [&](int, const StatementItem& it) {
+        const TParsedTransaction& t = *it.transaction;
+        lines.append(dateOrEmpty(t.Date(), QStringLiteral("dd/mm/yyyy")) + QLatin1Char(',') +
+                     platform::formatFloat(QStringLiteral("0.00;-0.00"), t.Amount()) +
+                     QLatin1Char(',') + t.Notes());
+    });
+    return saveLines(aFileName, lines);
+}
+
 }  // namespace
+
+void PopulateTransactionLine(const QString& separator, const TParsedTransaction* T, QString& result,
+                             TPrepareFunction prepare)
+{
+    QStringList cells;
+    GetParsedFilePresenter().PopulateHeaderOrRow(cells, T);
+    result = joinCells(separator, cells, prepare);
+}
+
+void PopulateCategoryLine(const QString& separator, const TParsedCategory* C, QString& result,
+                          TPrepareFunction prepare)
+{
+    QStringList cells;
+    GetParsedFilePresenter().PopulateHeaderOrRowCategory(cells, C);
+    result = joinCells(separator, cells, prepare);
+}
+
+void PopulateMemorizedLine(const QString& separator, const TParsedTransaction* M, QString& result,
+                           TPrepareFunction prepare)
+{
+    QStringList cells;
+    GetParsedFilePresenter().PopulateHeaderOrRowMemorized(cells, M);
+    result = joinCells(separator, cells, prepare);
+}
+
+bool SaveCSVFile(const QString& aFileName, const CsvOptions& options)
+{
+    if (options.posh) return savePoshFile(aFileName);
+    const QString sep(currentSeparator());
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    StatementList* lv = presenter.ListView();
+    QStringList lines;
+    QString line;
+    if (options.firstRowColumnNames) {
+        PopulateTransactionLine(sep, nullptr, line, nullptr);
+        lines.append(line);
+    }
+    forEachChecked(lv, false, [&](int index, const StatementItem& it) {
+        TParsedTransaction* t = it.transaction.get();
+        if (options.fixReferences && !t->Reference().isEmpty() &&
+            !t->Reference().startsWith(QLatin1Char('R'))) {
+            // The transaction itself changes, so the list shows it too and a
+            // second conversion adds no second "R".
+            t->SetReference(QLatin1Char('R') + t->Reference());
+            presenter.FillTransactionListItem(*lv, index);
+        }
+        PopulateTransactionLine(sep, t, line, PrepareCSVField);
+        lines.append(line);
+    });
+    return saveLines(aFileName, lines);
+}
+
+bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options)
+{
+    const QString sep(currentSeparator());
+    QStringList lines;
+    QString line;
+    if (options.firstRowColumnNames) {
+        PopulateCategoryLine(sep, nullptr, line, nullptr);
+        lines.append(line);
+    }
+    forEachChecked(GetParsedFilePresenter().ListViewCategories(), true,
+                   [&](int, const StatementItem& it) {
+                       PopulateCategoryLine(sep, it.category.get(), line, PrepareCSVField);
+                       lines.append(line);
+                   });
+    return saveLines(aFileName, lines);
+}
+
+bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options)
+{
+    const QString sep(currentSeparator());
+    QStringList lines;
+    QString line;
+    if (options.firstRowColumnNames) {
+        PopulateMemorizedLine(sep, nullptr, line, nullptr);
+        lines.append(line);
+    }
+    forEachChecked(GetParsedFilePresenter().ListViewMemorized(), false,
+                   [&](int, const StatementItem& it) {
+                       PopulateMemorizedLine(sep, it.transaction.get(), line, PrepareCSVField);
+                       lines.append(line);
+                   });
+    return saveLines(aFileName, lines);
+}
+
+bool SaveCSVMintFile(const QString& aFileName)
+{
+    const QString sep(currentSeparator());
+    // The service reads "." decimals and "," grouping whatever the locale;
+    // the scope restores the settings, also after an error.
+    platform::FormatSettings fs = platform::formatSettings();
+    fs.decimalSeparator = QLatin1Char('.');
+    fs.thousandSeparator = QLatin1Char(',');
+    const platform::ScopedFormatSettings scoped(fs);
+
+    QStringList header{QStringLiteral("Date"),
+                       QStringLiteral("Description"),
+                       QStringLiteral("Original Description"),
+                       QStringLiteral("Amount"),
+                       QStringLiteral("Transaction Type"),
+                       QStringLiteral("Category"),
+                       QStringLiteral("Account Name"),
+                       QStringLiteral("Labels"),
+                       QStringLiteral("Notes")};
+    QStringList lines{joinCells(sep, header, PrepareCSVField)};
+    forEachChecked(GetParsedFilePresenter().ListView(), false, [&](int, const StatementItem& it) {
+        const TParsedTransaction& t = *it.transaction;
+        QString description = platform::trim(t.Payee());
+        if (description.isEmpty()) description = platform::trim(t.Memo());
+        if (description.isEmpty()) description = t.RawCategory();
+        const QStringList cells{
+            dateOrEmpty(t.Date(), QStringLiteral("m/dd/yyyy")),
+            description,
+            description,
+            platform::formatFloat(QStringLiteral("0.00;-0.00"), std::fabs(t.Amount())),
+            t.Amount() > 0 ? QStringLiteral("credit") : QStringLiteral("debit"),
+            t.RawJustCategory(),
+            t.AccountName(),
+            t.RawClass(),
+            t.Memo()};
+        lines.append(joinCells(sep, cells, PrepareCSVField));
+    });
+    if (!saveLines(aFileName, lines)) return false;
+    GetParsedFilePresenter().SetStatusBar(QStringLiteral("CSV Mint file is saved"));
+    platform::uiServices().messageBox(
+        QStringLiteral("The CSV file is saved. Copy it to the computer that runs your "
+                       "personal-finance program and import it there through its File, "
+                       "Import menu and the CSV import of the web service."),
+        QStringLiteral("Ledgrove"), platform::MbInformationOk);
+    return true;
+}
 
 void SetCSVCleanMode(bool clean)
 {

@@ -1,0 +1,429 @@
+#include "app/presenter/parsed_file_presenter.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "app/dialogs/import_loading.h"
+#include "platform/error.h"
+#include "platform/format_settings.h"
+#include "platform/legacy_text.h"
+#include "platform/ui_services.h"
+#include "statements/readers/reader_dispatcher.h"
+#include "statements/text/date_helper.h"
+
+namespace ledgrove {
+
+namespace {
+
+// Widening beyond the caption after a load.
+constexpr int kCaptionMargin = 30;
+
+PresenterTexts& textStorage()
+{
+    static PresenterTexts texts;
+    return texts;
+}
+
+std::unique_ptr<TParsedFilePresenter>& presenterStorage()
+{
+    static std::unique_ptr<TParsedFilePresenter> presenter;
+    return presenter;
+}
+
+// The hourglass while a file is read, when there is a screen to show it on.
+class WaitCursor {
+public:
+    WaitCursor() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (active_) QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool active_;
+};
+
+class ReadingFlag {
+public:
+    explicit ReadingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ReadingFlag() { flag_ = false; }
+    ReadingFlag(const ReadingFlag&) = delete;
+    ReadingFlag& operator=(const ReadingFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+std::uint32_t lastCount(const QStringList& stack)
+{
+    if (stack.isEmpty()) return 0;
+    bool ok = false;
+    const std::uint32_t n = stack.last().toUInt(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+PresenterTexts& presenterTexts()
+{
+    return textStorage();
+}
+
+void resetPresenterTexts()
+{
+    textStorage() = PresenterTexts();
+}
+
+bool translatePresenterText(std::uint16_t id, const QString& value)
+{
+    switch (id) {
+        case 10049:
+            textStorage().cannotOpenFile = value;
+            return true;
+        case 10027:
+            textStorage().noTransactionsFound = value;
+            return true;
+        case 10063:
+            textStorage().cannotSaveFile = value;
+            return true;
+        default:
+            return false;
+    }
+}
+
+TParsedFilePresenter& GetParsedFilePresenter()
+{
+    auto& p = presenterStorage();
+    if (!p) p = std::make_unique<TParsedFilePresenter>();
+    return *p;
+}
+
+void FreeParsedFilePresenter()
+{
+    presenterStorage().reset();
+}
+
+TParsedFilePresenter::TParsedFilePresenter()
+{
+    FFormats.dateFormat = platform::formatSettings().shortDateFormat;
+    FFormats.currencyFormat = QStringLiteral(",0.00;-,0.00");
+    FFormats.sharesFormat = QStringLiteral(",0.0000;-,0.0000");
+}
+
+TParsedFilePresenter::~TParsedFilePresenter() = default;
+
+void TParsedFilePresenter::Init(StatementList* lv, StatementList* lvCategories,
+                                StatementList* lvMemorized, SourceView sourceView,
+                                StatusBar statusBar)
+{
+    FListView = lv;
+    FListViewCategories = lvCategories;
+    FListViewMemorized = lvMemorized;
+    FSourceView = std::move(sourceView);
+    FStatusBar = std::move(statusBar);
+}
+
+bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Currency,
+                                    std::int32_t DateFormatIndex)
+{
+    Q_UNUSED(Currency);
+    if (FReading) return false;
+
+    QStringList lines;
+    try {
+        lines = platform::readTextFileLines(aFileName);
+    } catch (const Error&) {
+        platform::uiServices().messageBox(textStorage().cannotOpenFile, QStringLiteral("Ledgrove"),
+                                          platform::MbErrorOk);
+        return true;
+    }
+
+    {
+        ReadingFlag reading(FReading);
+        ListUpdateGuard g1(FListView);
+        ListUpdateGuard g2(FListViewCategories);
+        ListUpdateGuard g3(FListViewMemorized);
+        WaitCursor cursor;
+
+        const QString dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
+        const std::int32_t found = ParseStatementStrings(
+            lines, aFileName,
+            [this](std::int32_t mode, std::int32_t progress) {
+                return LoadingProgress(mode, progress);
+            },
+            [this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(std::move(T)); },
+            [this](std::unique_ptr<TParsedCategory> C) { TryImportCategoryCallback(std::move(C)); },
+            [this](std::unique_ptr<TParsedTransaction> M) {
+                TryImportMemorizedCallback(std::move(M));
+            },
+            [this] { ChangeDateFormat(); }, dateOrder, QString());
+
+        if (found <= 0) {
+            SetStatusBar(textStorage().noTransactionsFound);
+        } else {
+            if (FListView) FLoadList.append(QString::number(FListView->count()));
+            if (FListViewCategories)
+                FCategoriesLoadList.append(QString::number(FListViewCategories->count()));
+            AdjustColumnWidthByHeader(FListView);
+            AdjustColumnWidthByHeader(FListViewCategories);
+            AdjustColumnWidthByHeader(FListViewMemorized);
+            PopulateSecurityDetails();
+        }
+    }
+
+    // The lines just read are the file's text; no second read is needed.
+    if (FSourceView) FSourceView(lines);
+    return true;
+}
+
+bool TParsedFilePresenter::ReImportLastFile(const QString& aFileName, const QString& Currency,
+                                            std::int32_t DateFormatIndex)
+{
+    if (FReading) return false;
+    resetToPreviousState();
+    if (QFileInfo(aFileName).isFile()) return ShowFile(aFileName, Currency, DateFormatIndex);
+    return true;
+}
+
+void TParsedFilePresenter::appendItem(StatementList& lv, StatementItem item)
+{
+    // Rows count over every load since the list was last emptied.
+    const int row = lv.count() + 1;
+    if (item.transaction)
+        item.transaction->SetRow(row);
+    else if (item.category)
+        item.category->SetRow(row);
+    item.cells = rowCells(lv.kind(), item, FFormats);
+    item.checked = true;
+    lv.append(std::move(item));
+}
+
+void TParsedFilePresenter::TryImportCallback(std::unique_ptr<TParsedTransaction> T)
+{
+    if (!T || !FListView) return;
+    TParsedTransaction* parent = T.get();
+    StatementItem item;
+    item.transaction = std::move(T);
+    appendItem(*FListView, std::move(item));
+    if (!parent->SplitParent()) return;
+    // A snapshot: claiming a part must not disturb the walk.
+    const QList<TParsedTransaction*> parts = parent->Split();
+    for (TParsedTransaction* part : parts) {
+        // A part is the account's until claimed; one that is not (listed
+        // twice, or without an account) has another owner and is skipped
+        // rather than freed twice.
+        if (!part || !part->OwnedByAccount()) continue;
+        part->SetDate(parent->Date());
+        part->SetPayee(parent->Payee());
+        StatementItem partItem;
+        partItem.transaction = TParsedTransaction::Claim(part);
+        appendItem(*FListView, std::move(partItem));
+    }
+}
+
+void TParsedFilePresenter::TryImportCategoryCallback(std::unique_ptr<TParsedCategory> C)
+{
+    if (!C || !FListViewCategories) return;
+    StatementItem item;
+    item.category = std::move(C);
+    appendItem(*FListViewCategories, std::move(item));
+}
+
+void TParsedFilePresenter::TryImportMemorizedCallback(std::unique_ptr<TParsedTransaction> M)
+{
+    if (!M || !FListViewMemorized) return;
+    StatementItem item;
+    item.transaction = std::move(M);
+    appendItem(*FListViewMemorized, std::move(item));
+}
+
+bool TParsedFilePresenter::LoadingProgress(std::int32_t mode, std::int32_t progress)
+{
+    return TfmImportLoading::Loading(mode, progress);
+}
+
+void TParsedFilePresenter::ChangeDateFormat()
+{
+    FDateFormatIndex = FDateFormatIndex >= 2 ? 0 : FDateFormatIndex + 1;
+    // Issued by a reader in the middle of its read, so not refused.
+    resetToPreviousState();
+}
+
+void TParsedFilePresenter::cutBack(StatementList* lv, std::int32_t count)
+{
+    if (!lv) return;
+    ListUpdateGuard guard(lv);
+    lv->truncate(count);
+}
+
+bool TParsedFilePresenter::ClearListView(StatementList* lv, std::int32_t aLastCount)
+{
+    if (FReading) return false;
+    if (lv) {
+        cutBack(lv, aLastCount);
+    } else {
+        cutBack(FListView, 0);
+        cutBack(FListViewCategories, 0);
+        cutBack(FListViewMemorized, 0);
+    }
+    return true;
+}
+
+void TParsedFilePresenter::resetToPreviousState()
+{
+    if (!FLoadList.isEmpty()) FLoadList.removeLast();
+    cutBack(FListView, static_cast<std::int32_t>(GetLastLoadCount()));
+    if (!FCategoriesLoadList.isEmpty()) FCategoriesLoadList.removeLast();
+    // Only an existing list: a missing one must not mean "every list".
+    cutBack(FListViewCategories, static_cast<std::int32_t>(GetLastLoadCountCategories()));
+}
+
+bool TParsedFilePresenter::ResetToPreviousState()
+{
+    if (FReading) return false;
+    resetToPreviousState();
+    return true;
+}
+
+std::uint32_t TParsedFilePresenter::GetLastLoadCount() const
+{
+    return lastCount(FLoadList);
+}
+
+std::uint32_t TParsedFilePresenter::GetLastLoadCountCategories() const
+{
+    return lastCount(FCategoriesLoadList);
+}
+
+void TParsedFilePresenter::SetStatusBar(const QString& s)
+{
+    if (FStatusBar) FStatusBar(s);
+}
+
+void TParsedFilePresenter::PopulateSecurityDetails()
+{
+    if (!FListView) return;
+    ListUpdateGuard guard(FListView);
+    const int n = FListView->count();
+    for (int i = 0; i < n; ++i) {
+        TParsedTransaction* t = FListView->item(i).transaction.get();
+        if (!t || (t->SecurityName().isEmpty() && t->SecurityID().isEmpty()) ||
+            !t->Ticker().isEmpty())
+            continue;
+        t->PopulateSecurityByName();
+        if (!t->Ticker().isEmpty()) FillTransactionListItem(*FListView, i);
+    }
+}
+
+void TParsedFilePresenter::PopulateHeaderOrRow(QStringList& list,
+                                               const TParsedTransaction* Transaction) const
+{
+    ledgrove::PopulateHeaderOrRow(list, Transaction, FFormats);
+}
+
+void TParsedFilePresenter::PopulateHeaderOrRowCategory(QStringList& list,
+                                                       const TParsedCategory* Category) const
+{
+    ledgrove::PopulateHeaderOrRowCategory(list, Category, FFormats);
+}
+
+void TParsedFilePresenter::PopulateHeaderOrRowMemorized(QStringList& list,
+                                                        const TParsedTransaction* Memorized) const
+{
+    ledgrove::PopulateHeaderOrRowMemorized(list, Memorized, FFormats);
+}
+
+void TParsedFilePresenter::FillTransactionListItem(StatementList& lv, int index) const
+{
+    const StatementItem& it = lv.item(index);
+    if (it.transaction) lv.setCells(index, rowCells(ListKind::Transactions, it, FFormats));
+}
+
+void TParsedFilePresenter::FillCategoryListItem(StatementList& lv, int index) const
+{
+    const StatementItem& it = lv.item(index);
+    if (it.category) lv.setCells(index, rowCells(ListKind::Categories, it, FFormats));
+}
+
+void TParsedFilePresenter::FillMemorizedListItem(StatementList& lv, int index) const
+{
+    const StatementItem& it = lv.item(index);
+    if (it.transaction) lv.setCells(index, rowCells(ListKind::Memorized, it, FFormats));
+}
+
+void TParsedFilePresenter::RepopulateItems(StatementList* lv) const
+{
+    if (!lv) return;
+    ListUpdateGuard guard(lv);
+    for (int i = 0; i < lv->count(); ++i) FillTransactionListItem(*lv, i);
+}
+
+void TParsedFilePresenter::RepopulateCategoryItems(StatementList* lv) const
+{
+    if (!lv) return;
+    ListUpdateGuard guard(lv);
+    for (int i = 0; i < lv->count(); ++i) FillCategoryListItem(*lv, i);
+}
+
+void TParsedFilePresenter::RepopulateMemorizedItems(StatementList* lv) const
+{
+    if (!lv) return;
+    ListUpdateGuard guard(lv);
+    for (int i = 0; i < lv->count(); ++i) FillMemorizedListItem(*lv, i);
+}
+
+void TParsedFilePresenter::populateColumns(StatementList* lv)
+{
+    if (!lv) return;
+    const QStringList captions = headerCaptions(lv->kind());
+    ListUpdateGuard guard(lv);
+    lv->setColumns(captions, rightAlignment(lv->kind(), captions));
+    if (lv->count() > 0) {
+        switch (lv->kind()) {
+            case ListKind::Transactions:
+                RepopulateItems(lv);
+                break;
+            case ListKind::Categories:
+                RepopulateCategoryItems(lv);
+                break;
+            case ListKind::Memorized:
+                RepopulateMemorizedItems(lv);
+                break;
+        }
+        lv->fitColumnsToContents();
+    }
+}
+
+void TParsedFilePresenter::PopulateColumnHeader()
+{
+    PopulateColumnHeaderTransactions();
+    PopulateColumnHeaderCategories();
+    PopulateColumnHeaderMemorized();
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderTransactions()
+{
+    populateColumns(FListView);
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderCategories()
+{
+    populateColumns(FListViewCategories);
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderMemorized()
+{
+    populateColumns(FListViewMemorized);
+}
+
+void TParsedFilePresenter::AdjustColumnWidthByHeader(StatementList* lv) const
+{
+    if (lv && lv->count() > 0) lv->adjustColumnWidths(kCaptionMargin);
+}
+
+}  // namespace ledgrove

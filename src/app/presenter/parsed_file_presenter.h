@@ -1,0 +1,137 @@
+#pragma once
+
+// The presenter between the statement readers and the main window: reads a
+// statement file, hands its lines to the reader dispatcher with callbacks
+// bound to itself, and turns every transaction, category and memorized
+// transaction that comes back into a checked item of one of three lists.
+// It keeps per list the item counts after each successful load, so
+// "Undo Last Load" can cut the lists back. One per process.
+//
+// While a read runs, every operation that changes the lists is refused: the
+// loading window lets window events run in the middle of the read, so a
+// command could otherwise cut a list the reader is filling.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/presenter/row_texts.h"
+#include "app/presenter/statement_list.h"
+
+namespace ledgrove {
+
+// Texts of the presenter's unit; the first three are replaced by the main
+// window's translation.
+struct PresenterTexts {
+    QString cannotOpenFile = QStringLiteral("Cannot open the file");  // 10049
+    QString noTransactionsFound = QStringLiteral(
+        "The file is loaded, but no bank or credit card transactions are found.");  // 10027
+    QString cannotSaveFile = QStringLiteral("Cannot save to this file");            // 10063
+    QString allFiles = QStringLiteral("All Files");
+};
+PresenterTexts& presenterTexts();
+void resetPresenterTexts();
+// Sets the text that id `id` of the main window's section replaces; false
+// when `id` names none of them.
+bool translatePresenterText(std::uint16_t id, const QString& value);
+
+class TParsedFilePresenter {
+public:
+    // The first panel of the status bar.
+    using StatusBar = std::function<void(const QString&)>;
+    // The lines of the source view.
+    using SourceView = std::function<void(const QStringList&)>;
+
+    TParsedFilePresenter();
+    ~TParsedFilePresenter();
+    TParsedFilePresenter(const TParsedFilePresenter&) = delete;
+    TParsedFilePresenter& operator=(const TParsedFilePresenter&) = delete;
+
+    // Lists and views are not owned; the category and memorized lists may
+    // be null.
+    void Init(StatementList* lv, StatementList* lvCategories, StatementList* lvMemorized,
+              SourceView sourceView, StatusBar statusBar);
+
+    StatementList* ListView() const { return FListView; }
+    StatementList* ListViewCategories() const { return FListViewCategories; }
+    StatementList* ListViewMemorized() const { return FListViewMemorized; }
+
+    void SetDateFormat(const QString& s) { FFormats.dateFormat = s; }
+    void SetCurrencyFormat(const QString& s) { FFormats.currencyFormat = s; }
+    void SetSharesFormat(const QString& s) { FFormats.sharesFormat = s; }
+    const DisplayFormats& Formats() const { return FFormats; }
+    std::int32_t DateFormatIndex() const { return FDateFormatIndex; }
+
+    // Reads one statement file into the lists. `Currency` is not used.
+    // Returns false only when refused because a read is running.
+    bool ShowFile(const QString& aFileName, const QString& Currency, std::int32_t DateFormatIndex);
+    // ResetToPreviousState, then ShowFile when the file exists.
+    bool ReImportLastFile(const QString& aFileName, const QString& Currency,
+                          std::int32_t DateFormatIndex);
+    bool IsReading() const { return FReading; }
+
+    // Reader callbacks.
+    void TryImportCallback(std::unique_ptr<TParsedTransaction> T);
+    void TryImportCategoryCallback(std::unique_ptr<TParsedCategory> C);
+    void TryImportMemorizedCallback(std::unique_ptr<TParsedTransaction> M);
+    bool LoadingProgress(std::int32_t mode, std::int32_t progress);
+    void ChangeDateFormat();
+
+    // Cuts `lv` back to `aLastCount` items, or with null every list to 0.
+    // The undo stacks are not touched. Refused (false) while reading.
+    bool ClearListView(StatementList* lv, std::int32_t aLastCount);
+    // "Undo Last Load". Refused (false) while reading.
+    bool ResetToPreviousState();
+    // Undo stack of the transaction list: one decimal count per load.
+    const QStringList& LoadList() const { return FLoadList; }
+    const QStringList& CategoriesLoadList() const { return FCategoriesLoadList; }
+    std::uint32_t GetLastLoadCount() const;
+    std::uint32_t GetLastLoadCountCategories() const;
+    void SetStatusBar(const QString& s);
+    // Completes tickers from the security registry.
+    void PopulateSecurityDetails();
+
+    // Row texts with the presenter's patterns.
+    void PopulateHeaderOrRow(QStringList& list, const TParsedTransaction* Transaction) const;
+    void PopulateHeaderOrRowCategory(QStringList& list, const TParsedCategory* Category) const;
+    void PopulateHeaderOrRowMemorized(QStringList& list, const TParsedTransaction* Memorized) const;
+    void FillTransactionListItem(StatementList& lv, int index) const;
+    void FillCategoryListItem(StatementList& lv, int index) const;
+    void FillMemorizedListItem(StatementList& lv, int index) const;
+    void RepopulateItems(StatementList* lv) const;
+    void RepopulateCategoryItems(StatementList* lv) const;
+    void RepopulateMemorizedItems(StatementList* lv) const;
+    // Columns of the three lists from the current captions (at creation and
+    // after every translation).
+    void PopulateColumnHeader();
+    void PopulateColumnHeaderTransactions();
+    void PopulateColumnHeaderCategories();
+    void PopulateColumnHeaderMemorized();
+    void AdjustColumnWidthByHeader(StatementList* lv) const;
+
+private:
+    void appendItem(StatementList& lv, StatementItem item);
+    void cutBack(StatementList* lv, std::int32_t count);
+    void resetToPreviousState();
+    void populateColumns(StatementList* lv);
+
+    DisplayFormats FFormats;
+    std::int32_t FDateFormatIndex = 0;
+    StatementList* FListView = nullptr;
+    StatementList* FListViewCategories = nullptr;
+    StatementList* FListViewMemorized = nullptr;
+    QStringList FLoadList;
+    QStringList FCategoriesLoadList;
+    StatusBar FStatusBar;
+    SourceView FSourceView;
+    bool FReading = false;
+};
+
+// The process-wide presenter, created on first use.
+TParsedFilePresenter& GetParsedFilePresenter();
+// Frees it (program end, tests); the lists must have been cleared first.
+void FreeParsedFilePresenter();
+
+}  // namespace ledgrove
