@@ -26,6 +26,7 @@ public:
 };
 
 const LocaleService& localeService();
+// Returns the previous one; a null pointer installs the Qt one again.
 std::unique_ptr<LocaleService> setLocaleService(std::unique_ptr<LocaleService> s);
 
 // QLocale underneath.

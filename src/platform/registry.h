@@ -19,6 +19,7 @@ public:
 };
 
 const Registry& registry();
+// Returns the previous one; a null pointer installs the empty system one again.
 std::unique_ptr<Registry> setRegistry(std::unique_ptr<Registry> r);
 
 // Answers from fields (tests).

@@ -60,7 +60,8 @@ public:
 };
 
 UiServices& uiServices();
-// Replaces the process-wide services; returns the previous ones.
+// Replaces the process-wide services; returns the previous ones. A null
+// pointer installs the Qt services again (the reset for tests).
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> services);
 
 // Qt dialogs while windows may be shown; standard error and default answers
