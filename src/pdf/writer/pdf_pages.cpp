@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ledgrove {
@@ -159,10 +160,16 @@ void TPDFExport::FinishPage(TPreparedPage& /*page*/, int /*index*/)
         fonts += font->Name + ' ' + ObjectRefText(font->Reference) + ' ';
     EmitLine(out, fonts + ">>");
     if (!FUsedXObjects.empty()) {
+        // Each image once: a repeated key would make the dictionary invalid.
         QByteArray images = "/XObject << ";
-        for (std::int32_t index : FUsedXObjects)
+        std::vector<std::int32_t> listed;
+        for (std::int32_t index : FUsedXObjects) {
+            if (std::find(listed.begin(), listed.end(), index) != listed.end())
+                continue;
+            listed.push_back(index);
             images += "/Im" + IntText(index) + ' ' +
                       ObjectRefText(FXObjects[size_t(index)].ObjId) + ' ';
+        }
         EmitLine(out, images + ">>");
     }
     EmitLine(out, "/ProcSet [/PDF /Text /ImageC ]");
