@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "framework/translation/translator.h"
@@ -169,6 +168,7 @@ void TfmImportLoading::reset()
     s.lastPump = 0;
     s.pumped = false;
     s.cancelRequested = false;
+    s.prefix = QStringLiteral("Loaded so far: ");
 }
 
 bool TfmImportLoading::Loading(std::int32_t loadmode, std::int32_t progress)

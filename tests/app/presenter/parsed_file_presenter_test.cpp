@@ -1,0 +1,214 @@
+#include <QTimer>
+
+#include "app/presenter/row_texts.h"
+#include "app/presenter/statement_list_view.h"
+#include "app/presenter/statement_sort_proxy.h"
+#include "presenter_fixture.h"
+
+namespace ledgrove::test {
+namespace {
+
+using PresenterTest = PresenterFixture;
+
+QStringList numbers(int from, int to)
+{
+    QStringList r;
+    for (int i = from; i <= to; ++i) r << QString::number(i);
+    return r;
+}
+
+TEST_F(PresenterTest, RowsCountOverLoadsAndUndoCutsBackOneLoadAtATime)
+{
+    const QString first = bankQif(QStringLiteral("first.qif"), {"A1", "A2", "A3"});
+    const QString second = bankQif(QStringLiteral("second.qif"), {"B1", "B2", "B3", "B4", "B5"});
+    ASSERT_TRUE(presenter().ShowFile(first, QString(), 0));
+    ASSERT_TRUE(presenter().ShowFile(second, QString(), 0));
+
+    EXPECT_EQ(column(transactions, tcRow), numbers(1, 8));
+    EXPECT_EQ(presenter().LoadList(), (QStringList{"3", "8"}));
+    for (int i = 0; i < transactions.count(); ++i) {
+        EXPECT_TRUE(transactions.item(i).checked);
+        EXPECT_EQ(transactions.item(i).transaction->Row(), i + 1);
+    }
+    EXPECT_EQ(transactions.rowCount(), 8) << "rows reach the views when the load ends";
+
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(column(transactions, tcPayee), (QStringList{"A1", "A2", "A3"}));
+    EXPECT_EQ(presenter().GetLastLoadCount(), 3u);
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(transactions.count(), 0);
+    EXPECT_TRUE(presenter().LoadList().isEmpty());
+    EXPECT_EQ(presenter().GetLastLoadCount(), 0u);
+    // The freed transactions left their accounts.
+    for (TParsedAccount* a : ParsedAccounts()) EXPECT_TRUE(a->Transactions().isEmpty());
+}
+
+TEST_F(PresenterTest, UndoRemovesTheLastLoadedRowsHoweverTheViewIsSorted)
+{
+    StatementListView view(&transactions);
+    presenter().PopulateColumnHeader();
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("a.qif"), {"M", "Z"}), QString(), 0));
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("b.qif"), {"A", "N"}), QString(), 0));
+    view.sortByColumn(tcPayee, Qt::AscendingOrder);
+    ASSERT_EQ(view.model()->rowCount(), 4);
+    EXPECT_EQ(view.model()->index(0, tcPayee).data().toString(), QStringLiteral("A"));
+
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    QStringList shown;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        shown << view.model()->index(r, tcPayee).data().toString();
+    EXPECT_EQ(shown, (QStringList{"M", "Z"}));
+}
+
+TEST_F(PresenterTest, SplitPartsFollowTheirParentWithItsDateAndPayee)
+{
+    const QString path =
+        writeFile(QStringLiteral("split.qif"),
+                  {"!Type:Bank", "D03/15/2021", "T-100.00", "PGrocer", "SFood", "$-60.00", "EBread",
+                   "SHousehold", "$-40.00", "ESoap", "^", "D03/16/2021", "T5.00", "PRefund", "^"});
+    ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
+
+    ASSERT_EQ(transactions.count(), 4);
+    EXPECT_EQ(column(transactions, tcRow), numbers(1, 4));
+    EXPECT_EQ(column(transactions, tcPayee), (QStringList{"Grocer", "Grocer", "Grocer", "Refund"}));
+    EXPECT_EQ(column(transactions, tcDate),
+              (QStringList{"2021-03-15", "2021-03-15", "2021-03-15", "2021-03-16"}));
+    EXPECT_EQ(column(transactions, tcMemo), (QStringList{"", "Bread", "Soap", ""}));
+    EXPECT_TRUE(transactions.item(1).transaction->SplitPart());
+    EXPECT_TRUE(transactions.item(2).transaction->SplitPart());
+    EXPECT_EQ(transactions.item(1).cells.at(tcAmount), QString()) << "a part shows no Amount";
+    EXPECT_EQ(presenter().LoadList(), QStringList{"4"});
+
+    // Each part is its own item: undo frees parent and parts exactly once.
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(transactions.count(), 0);
+}
+
+TEST_F(PresenterTest, BrowseAndLoadEmptiesTheListsButKeepsTheUndoStack)
+{
+    QStringList ten, five;
+    for (int i = 0; i < 10; ++i) ten << QStringLiteral("T%1").arg(i);
+    for (int i = 0; i < 5; ++i) five << QStringLiteral("F%1").arg(i);
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("ten.qif"), ten), QString(), 0));
+    ASSERT_TRUE(presenter().ClearListView(nullptr, 0));
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("five.qif"), five), QString(), 0));
+    EXPECT_EQ(presenter().LoadList(), (QStringList{"10", "5"}));
+    EXPECT_EQ(column(transactions, tcRow), numbers(1, 5));
+
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(transactions.count(), 5) << "cutting back to 10 removes nothing";
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(transactions.count(), 0);
+}
+
+TEST_F(PresenterTest, CategoryOnlyFileListsCategoriesWithoutAnUndoEntry)
+{
+    const QString path = writeFile(
+        QStringLiteral("cats.qif"),
+        {"!Type:Cat", "NFood", "DGroceries", "E", "^", "NSalary", "I", "T", "B1500.00", "^"});
+    ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
+
+    EXPECT_EQ(transactions.count(), 0);
+    ASSERT_EQ(categories.count(), 2);
+    EXPECT_TRUE(categories.item(0).checked);
+    EXPECT_EQ(categories.item(1).cells,
+              (QStringList{"2", "Salary", "", "I", "1500.00", "Yes", ""}));
+    EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
+    EXPECT_TRUE(presenter().LoadList().isEmpty());
+    EXPECT_TRUE(presenter().CategoriesLoadList().isEmpty());
+    EXPECT_EQ(sourceLines.value(1), QStringLiteral("NFood")) << "the raw text still shows";
+}
+
+TEST_F(PresenterTest, MemorizedRecordsGoToTheirOwnList)
+{
+    const QString path =
+        writeFile(QStringLiteral("mem.qif"), {"!Type:Memorized", "KP", "PRent", "T-700.00", "^",
+                                              "!Type:Bank", "D02/01/2021", "T-1.00", "PShop", "^"});
+    ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
+    ASSERT_EQ(memorized.count(), 1);
+    EXPECT_EQ(memorized.item(0).cells,
+              (QStringList{"1", "Rent", "", "-700.00", "Payment transaction"}));
+    EXPECT_EQ(transactions.count(), 1);
+    // Memorized items are not cut back by undo.
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(memorized.count(), 1);
+}
+
+TEST_F(PresenterTest, FileThatCannotBeOpenedChangesNothing)
+{
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("ok.qif"), {"X"}), QString(), 0));
+    presenter().SetStatusBar(QStringLiteral("earlier"));
+    ASSERT_TRUE(presenter().ShowFile(scratchDir() + QStringLiteral("/missing.qif"), QString(), 0));
+
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot open the file"));
+    EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
+    EXPECT_EQ(transactions.count(), 1);
+    EXPECT_EQ(presenter().LoadList(), QStringList{"1"});
+    EXPECT_EQ(statusText, QStringLiteral("earlier"));
+    EXPECT_EQ(sourceLines.value(0), QStringLiteral("!Type:Bank"));
+}
+
+TEST_F(PresenterTest, SuccessfulLoadLeavesAnEarlierStatusText)
+{
+    ASSERT_TRUE(presenter().ShowFile(writeFile(QStringLiteral("x.csv"), {"a,b"}), QString(), 0));
+    EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("y.qif"), {"Y"}), QString(), 0));
+    EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
+    EXPECT_EQ(sourceLines, (QStringList{"!Type:Bank", "D01/01/2021", "T-1.00", "PY", "^"}));
+}
+
+TEST_F(PresenterTest, ListChangingCommandsAreRefusedWhileAReadRuns)
+{
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("one.qif"), {"One"}), QString(), 0));
+    const QString second = bankQif(QStringLiteral("two.qif"), {"Two", "Three"});
+
+    // Events run inside the read (the loading window's progress callback);
+    // a command arriving then must not cut the list the reader fills.
+    bool ran = false, undo = true, clear = true, nested = true;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        EXPECT_TRUE(presenter().IsReading());
+        undo = presenter().ResetToPreviousState();
+        clear = presenter().ClearListView(nullptr, 0);
+        nested = presenter().ShowFile(second, QString(), 0);
+    });
+    ASSERT_TRUE(presenter().ShowFile(second, QString(), 0));
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(undo);
+    EXPECT_FALSE(clear);
+    EXPECT_FALSE(nested);
+    EXPECT_FALSE(presenter().IsReading());
+    EXPECT_EQ(column(transactions, tcPayee), (QStringList{"One", "Two", "Three"}));
+    EXPECT_EQ(presenter().LoadList(), (QStringList{"1", "3"}));
+}
+
+TEST_F(PresenterTest, TickersAreCompletedFromTheSecurityRegistry)
+{
+    const QString path =
+        writeFile(QStringLiteral("inv.qif"),
+                  {"!Type:Security", "NAcme Corp", "SACME", "TStock", "^", "!Type:Invst",
+                   "D04/01/2021", "NBuy", "YAcme Corp", "I10.00", "Q5", "T-50.00", "^"});
+    ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
+    ASSERT_EQ(transactions.count(), 1);
+    EXPECT_EQ(transactions.item(0).transaction->Ticker(), QStringLiteral("ACME"));
+    EXPECT_EQ(transactions.item(0).cells.at(tcTicker), QStringLiteral("ACME"));
+}
+
+TEST_F(PresenterTest, CaptionTranslationReachesTheHeadersAtPopulateColumnHeader)
+{
+    presenter().PopulateColumnHeader();
+    translateColumnCaption(10017, QStringLiteral("Zeile"));
+    translateColumnCaption(10020, QStringLiteral("Ein"));
+    EXPECT_EQ(transactions.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Row #"))
+        << "captions change only when the headers are built again";
+    presenter().PopulateColumnHeader();
+    EXPECT_EQ(transactions.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
+    EXPECT_EQ(categories.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
+    EXPECT_EQ(memorized.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Row"));
+    EXPECT_EQ(transactions.headerData(tcIn, Qt::Horizontal).toString(), QStringLiteral("Ein"));
+    EXPECT_TRUE(transactions.isRightAligned(tcIn)) << "alignment follows the translated set";
+}
+
+}  // namespace
+}  // namespace ledgrove::test

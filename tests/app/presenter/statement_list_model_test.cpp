@@ -1,0 +1,123 @@
+#include "app/presenter/statement_list_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "app/presenter/row_texts.h"
+#include "app/presenter/statement_list_view.h"
+#include "app/presenter/statement_sort_proxy.h"
+#include "platform/format_settings.h"
+#include "statements/model/parsed_account.h"
+
+namespace ledgrove {
+namespace {
+
+const DisplayFormats kFormats{QStringLiteral("yyyy-mm-dd"), QStringLiteral("0.00;-0.00"),
+                              QStringLiteral("0.0000;-0.0000")};
+
+class StatementListModelTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        model.truncate(0);
+        resetParsedAccounts();
+    }
+
+    void add(const QString& payee, double in)
+    {
+        StatementItem item;
+        item.transaction = TParsedTransaction::Claim(new TParsedTransaction(account));
+        item.transaction->SetPayee(payee);
+        item.transaction->SetAmountIn(in);
+        item.transaction->SetRow(model.count() + 1);
+        item.cells = rowCells(ListKind::Transactions, item, kFormats);
+        item.checked = true;
+        model.append(std::move(item));
+    }
+
+    platform::ScopedFormatSettings fs_{platform::FormatSettings::usEnglish()};
+    TParsedAccount* account = new TParsedAccount(QStringLiteral("f.qif"));
+    StatementListModel model{ListKind::Transactions};
+};
+
+TEST_F(StatementListModelTest, SuspendedAppendsReachTheViewsInOneStep)
+{
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.beginUpdate();
+    model.beginUpdate();
+    add("a", 1);
+    add("b", 2);
+    model.endUpdate();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.count(), 2);
+    model.endUpdate();
+    EXPECT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 1);
+}
+
+TEST_F(StatementListModelTest, TruncateFreesTheLastItemsAndTheirAccountEntries)
+{
+    add("a", 1);
+    add("b", 2);
+    model.beginUpdate();
+    add("c", 3);  // not yet reported
+    model.truncate(1);
+    model.endUpdate();
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(account->Transactions().size(), 1);
+    model.truncate(5);
+    EXPECT_EQ(model.count(), 1);
+}
+
+TEST_F(StatementListModelTest, CheckStateAndCellsThroughTheModelInterface)
+{
+    add("Shop", 12.5);
+    const QModelIndex first = model.index(0, 0);
+    EXPECT_EQ(model.data(first, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(model.flags(first) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(model.setData(first, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(model.item(0).checked);
+    EXPECT_EQ(model.data(model.index(0, tcIn)).toString(), QStringLiteral("12.50"));
+    EXPECT_EQ(model.data(model.index(0, tcIn), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignRight,
+              Qt::AlignRight);
+}
+
+TEST_F(StatementListModelTest, ViewSortsMoneyByValueAndTextByText)
+{
+    add("b", 100);
+    add("C", 20);
+    add("a", 3);
+    StatementListView view(&model);
+    auto texts = [&](int col) {
+        QStringList r;
+        for (int i = 0; i < view.model()->rowCount(); ++i)
+            r << view.model()->index(i, col).data().toString();
+        return r;
+    };
+    EXPECT_EQ(texts(tcPayee), (QStringList{"b", "C", "a"})) << "load order until sorted";
+    view.sortByColumn(tcIn, Qt::AscendingOrder);
+    EXPECT_EQ(texts(tcIn), (QStringList{"3.00", "20.00", "100.00"}));
+    view.sortByColumn(tcIn, Qt::DescendingOrder);
+    EXPECT_EQ(texts(tcIn), (QStringList{"100.00", "20.00", "3.00"}));
+    view.sortByColumn(tcPayee, Qt::AscendingOrder);
+    EXPECT_EQ(texts(tcPayee), (QStringList{"a", "b", "C"}));
+    EXPECT_EQ(view.sourceRow(0), 2);
+}
+
+TEST_F(StatementListModelTest, TransactionViewBandsOddRows)
+{
+    StatementListView view(&model);
+    EXPECT_TRUE(view.alternatingRowColors());
+    EXPECT_EQ(view.palette().color(QPalette::AlternateBase), QColor(224, 255, 255));
+    StatementListModel cats(ListKind::Categories);
+    StatementListView catView(&cats);
+    EXPECT_FALSE(catView.alternatingRowColors());
+}
+
+}  // namespace
+}  // namespace ledgrove
