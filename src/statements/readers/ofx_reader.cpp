@@ -345,7 +345,7 @@ void OfxRead::completeRecord()
         if (v > 0)
             t->SetAmountIn(v);
         else
-            t->SetAmountOut(-v);
+            t->SetAmountOut(0.0 - v);  // never a negative zero
     }
     if (!r[FMemo].isEmpty()) t->SetMemo(r[FMemo]);
     if (!r[FName].isEmpty()) t->SetPayee(r[FName]);

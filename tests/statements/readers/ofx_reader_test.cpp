@@ -1,0 +1,561 @@
+#include "statements/readers/ofx_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/dates.h"
+#include "platform/numbers.h"
+#include "statements/model/parsed_account.h"
+#include "statements/model/parsed_transaction.h"
+#include "statements/readers/reader_dispatcher.h"
+#include "statements/readers/reader_test_support.h"
+#include "support/test_env.h"
+
+namespace ledgrove::test {
+namespace {
+
+using platform::fromYmd;
+
+// A small OFX element tree, written out in the shapes real files use.
+struct Node {
+    QString name;
+    QString value;  // leaf when children is empty
+    std::vector<Node> children;
+};
+
+Node leaf(const char* name, const char* value)
+{
+    return Node{QString::fromLatin1(name), QString::fromUtf8(value), {}};
+}
+Node agg(const char* name, std::vector<Node> children)
+{
+    return Node{QString::fromLatin1(name), QString(), std::move(children)};
+}
+
+enum class Shape { SgmlLines, SgmlOneLine, XmlIndented, XmlOneLine };
+
+void render(const Node& n, Shape shape, int depth, QStringList& out)
+{
+    const bool xml = shape == Shape::XmlIndented || shape == Shape::XmlOneLine;
+    const QString indent =
+        shape == Shape::XmlIndented ? QString(depth * 2, QLatin1Char(' ')) : QString();
+    if (n.children.empty()) {
+        QString line = indent + QLatin1Char('<') + n.name + QLatin1Char('>') + n.value;
+        if (xml) line += QStringLiteral("</") + n.name + QLatin1Char('>');
+        out << line;
+        return;
+    }
+    out << indent + QLatin1Char('<') + n.name + QLatin1Char('>');
+    for (const Node& c : n.children) render(c, shape, depth + 1, out);
+    out << indent + QStringLiteral("</") + n.name + QLatin1Char('>');
+}
+
+QStringList ofxFile(const Node& body, Shape shape)
+{
+    QStringList lines;
+    if (shape == Shape::SgmlLines || shape == Shape::SgmlOneLine)
+        lines << "OFXHEADER:100"
+              << "DATA:OFXSGML"
+              << "VERSION:102"
+              << "";
+    else
+        lines << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+              << "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\"?>";
+    QStringList tree;
+    render(agg("OFX", {body}), shape, 0, tree);
+    if (shape == Shape::SgmlOneLine || shape == Shape::XmlOneLine)
+        lines << tree.join(QString());
+    else
+        lines << tree;
+    return lines;
+}
+
+Node bankTrn(const char* type, const char* posted, const char* amount, const char* id,
+             const char* name, const char* memo = nullptr, const char* check = nullptr)
+{
+    Node t = agg("STMTTRN", {leaf("TRNTYPE", type), leaf("DTPOSTED", posted),
+                             leaf("TRNAMT", amount), leaf("FITID", id)});
+    if (check) t.children.push_back(leaf("CHECKNUM", check));
+    t.children.push_back(leaf("NAME", name));
+    if (memo) t.children.push_back(leaf("MEMO", memo));
+    return t;
+}
+
+Node bankStatement(const char* acct, std::vector<Node> trns, const char* balance)
+{
+    return agg(
+        "BANKMSGSRSV1",
+        {agg("STMTTRNRS",
+             {leaf("TRNUID", "1"),
+              agg("STMTRS",
+                  {leaf("CURDEF", "USD"),
+                   agg("BANKACCTFROM", {leaf("BANKID", "121000248"), leaf("ACCTID", acct),
+                                        leaf("ACCTTYPE", "CHECKING")}),
+                   agg("BANKTRANLIST", std::move(trns)),
+                   agg("LEDGERBAL", {leaf("BALAMT", balance), leaf("DTASOF", "20240131")})})})});
+}
+
+Node sampleBank()
+{
+    return bankStatement(
+        "1234567",
+        {bankTrn("DEBIT", "20240103120000.000[-5:EST]", "-45.10", "T1", "Tom &amp; Jerry",
+                 "Weekly shop", "1001"),
+         bankTrn("CREDIT", "20240110", "1200.00", "T2", "Payroll"),
+         bankTrn("DEBIT", "20240115", "-80", "T3", "POS PURCHASE", "Fuel Station 12")},
+        "2000.00");
+}
+
+// Everything a reader hands over about one transaction, as one text.
+QString describe(const TParsedTransaction& t)
+{
+    return QStringList{QString::number(t.Row()),
+                       platform::floatToStr(t.Date(), '.'),
+                       platform::floatToStr(t.InitiatedDate(), '.'),
+                       platform::floatToStr(t.AmountIn(), '.'),
+                       platform::floatToStr(t.AmountOut(), '.'),
+                       platform::floatToStr(t.Balance(), '.'),
+                       t.Payee(),
+                       t.Memo(),
+                       t.CheckNum(),
+                       t.Reference(),
+                       t.TransType(),
+                       t.AccountID(),
+                       t.BankID(),
+                       t.AccountRawType(),
+                       QString::number(t.AccountType()),
+                       t.Currency(),
+                       t.FileName()}
+        .join(QLatin1Char('|'));
+}
+
+class OfxReaderTest : public ReaderTest {
+protected:
+    int read(const QStringList& lines, const QString& name = QStringLiteral("/data/my.files/s.ofx"))
+    {
+        return TOFXParser::ParseStrings(lines, name, spy.load(), spy.view());
+    }
+    int readSgml(const Node& body) { return read(ofxFile(body, Shape::SgmlLines)); }
+};
+
+TEST_F(OfxReaderTest, FourShapesOfOneStatementReadAlike)
+{
+    const Shape shapes[] = {Shape::SgmlLines, Shape::SgmlOneLine, Shape::XmlIndented,
+                            Shape::XmlOneLine};
+    QStringList reference;
+    for (Shape shape : shapes) {
+        SCOPED_TRACE(int(shape));
+        ReaderSpy local;
+        ASSERT_EQ(TOFXParser::ParseStrings(ofxFile(sampleBank(), shape), "/x/s.ofx", local.load(),
+                                           local.view()),
+                  3);
+        local.expectWellFormedProgress();
+        QStringList got;
+        for (const auto& t : local.items) got << describe(*t);
+        if (reference.isEmpty()) reference = got;
+        EXPECT_EQ(got, reference);
+        local = ReaderSpy();
+        resetParsedAccounts();
+    }
+    ASSERT_EQ(reference.size(), 3);
+    // Oldest first: the last transaction carries the ledger balance.
+    EXPECT_EQ(reference.at(0),
+              QString("1|") + platform::floatToStr(fromYmd(2024, 1, 3, 12), '.') + "|" +
+                  platform::floatToStr(fromYmd(2024, 1, 3, 12), '.') +
+                  "|0|45.1|880|Tom & Jerry|Weekly shop|1001|T1|DEBIT|1234567|121000248|"
+                  "CHECKING|1|USD|s.ofx");
+    // The bank phrase payee takes the memo.
+    EXPECT_TRUE(reference.at(2).contains("|2000|Fuel Station 12|Fuel Station 12|"));
+}
+
+TEST_F(OfxReaderTest, RecordCompletion)
+{
+    struct Case {
+        const char* body;
+        platform::DateTime date, initiated, settle, trade;
+        double in, out;
+        const char* payee;
+        const char* memo;
+    };
+    const double d1 = fromYmd(2024, 2, 1), d2 = fromYmd(2024, 2, 2), d3 = fromYmd(2024, 2, 3),
+                 d4 = fromYmd(2024, 2, 4);
+    const Case cases[] = {
+        {"<DTPOSTED>20240201<DTUSER>20240202<DTSETTLE>20240203<DTTRADE>20240204<TRNAMT>80", d1, d2,
+         d3, d4, 80, 0, "", ""},
+        {"<DTUSER>20240202<TRNAMT>-80", d2, d2, d2, d2, 0, 80, "", ""},
+        {"<DTSETTLE>20240203<DTTRADE>20240204<TRNAMT>0.00", d3, d3, d3, d4, 0, 0, "", ""},
+        {"<DTTRADE>20240204<NAME>x", d4, d4, d4, d4, 0, 0, "x", ""},
+        {"<NAME>No date", 0, 0, 0, 0, 0, 0, "No date", ""},
+        {"<NAME>Tom &amp; Jerry &AMP; Co &lt;3<MEMO>a&Amp;b", 0, 0, 0, 0, 0, 0,
+         "Tom & Jerry & Co &lt;3", "a&b"},
+        {"<NAME><![CDATA[Caf\xC3\xA9 <Rue> &amp; Co]]><MEMO> <![CDATA[x]]> ", 0, 0, 0, 0, 0, 0,
+         "Caf\xC3\xA9 <Rue> &amp; Co", "x"},
+        {"<NAME>Split\n memo <MEMO>first\npart", 0, 0, 0, 0, 0, 0, "Splitmemo", "firstpart"},
+        {"<TRNAMT>1.234,56", 0, 0, 0, 0, 1234.56, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const QString text = QStringLiteral("<OFX><STMTRS><STMTTRN>") + QString::fromUtf8(c.body) +
+                             QStringLiteral("</STMTTRN></STMTRS></OFX>");
+        ReaderSpy local;
+        ASSERT_EQ(TOFXParser::ParseStrings(text.split('\n'), "s.ofx", local.load(), local.view()),
+                  1);
+        ASSERT_EQ(local.items.size(), 1u);
+        const TParsedTransaction& t = *local.items.front();
+        EXPECT_EQ(t.Date(), c.date);
+        EXPECT_EQ(t.InitiatedDate(), c.initiated);
+        EXPECT_EQ(t.SettleDate(), c.settle);
+        EXPECT_EQ(t.TradeDate(), c.trade);
+        EXPECT_EQ(t.AmountIn(), c.in);
+        EXPECT_EQ(t.AmountOut(), c.out);
+        EXPECT_FALSE(std::signbit(t.AmountOut()));
+        EXPECT_EQ(t.Payee(), QString::fromUtf8(c.payee));
+        EXPECT_EQ(t.Memo(), QString::fromUtf8(c.memo));
+        local = ReaderSpy();
+        resetParsedAccounts();
+    }
+}
+
+TEST_F(OfxReaderTest, InitiatedDateDoesNotCarryOverToTheNextRecord)
+{
+    ASSERT_EQ(read(linesOf("<OFX><STMTRS>"
+                           "<STMTTRN><DTPOSTED>20240201<DTUSER>20240130<TRNAMT>1</STMTTRN>"
+                           "<STMTTRN><DTPOSTED>20240205<TRNAMT>2</STMTTRN>"
+                           "<STMTTRN></STMTTRN></STMTRS></OFX>")),
+              2);  // the empty record is not kept
+    EXPECT_EQ(spy.items.at(1)->InitiatedDate(), fromYmd(2024, 2, 5));
+}
+
+TEST_F(OfxReaderTest, StatementsBecomeAccounts)
+{
+    Node card = agg(
+        "CREDITCARDMSGSRSV1",
+        {agg("CCSTMTTRNRS",
+             {agg("CCSTMTRS",
+                  {leaf("CURDEF", "EUR"), agg("CCACCTFROM", {leaf("ACCTID", "4111")}),
+                   agg("BANKTRANLIST", {bankTrn("DEBIT", "20240120", "-5", "C1", "Cafe"),
+                                        bankTrn("DEBIT", "20240121", "-6", "C2", "Cafe")})})})});
+    Node empty = bankStatement("999", {}, "1.00");
+    const QStringList lines = ofxFile(agg("MSGS", {sampleBank(), empty, card}), Shape::SgmlLines);
+    const int before = ParsedAccounts().count();
+    ASSERT_EQ(read(lines), 5);
+    ASSERT_EQ(ParsedAccounts().count() - before, 2);  // the empty statement leaves nothing
+    ASSERT_EQ(spy.items.size(), 5u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(spy.items[i]->AccountType(), 1);
+    EXPECT_EQ(spy.items[3]->AccountType(), 2);
+    EXPECT_EQ(spy.items[3]->AccountRawType(), "Credit Card");
+    EXPECT_EQ(spy.items[3]->AccountID(), "4111");
+    EXPECT_EQ(spy.items[3]->Currency(), "EUR");
+    EXPECT_EQ(spy.items[4]->Row(), 5);
+    // Hand-over progress counts within each account.
+    std::vector<int> handOverCounts;
+    for (size_t i = 1; i < spy.progress.size(); ++i)
+        if (spy.progress[i - 1].first == 9) handOverCounts.push_back(spy.progress[i].second);
+    EXPECT_EQ(handOverCounts, (std::vector<int>{0, 1, 2, 0, 1}));
+}
+
+TEST_F(OfxReaderTest, CardTransfersSplitSubAccounts)
+{
+    QString text = "<OFX><CCSTMTRS><CCACCTFROM><ACCTID>C-1</CCACCTFROM>";
+    for (const char* sub : {"A", "A", "B", "A"})
+        text += QString("<STMTTRN><TRNAMT>-1<CCACCTTO><ACCTID>%1</CCACCTTO></STMTTRN>").arg(sub);
+    text += "</CCSTMTRS></OFX>";
+    ASSERT_EQ(read({text}), 4);
+    QStringList subs;
+    for (const auto& t : spy.items)
+        subs << t->Account()->SubAccountID() + ":" + t->Account()->AccountID() + ":" +
+                    t->Account()->ListID();
+    ASSERT_EQ(subs.size(), 4);
+    EXPECT_EQ(subs[0], subs[1]);
+    EXPECT_TRUE(subs[2].startsWith("B:C-1:"));
+    EXPECT_TRUE(subs[3].startsWith("A:C-1:"));
+    EXPECT_NE(subs[3], subs[0]);  // a third account, not the first again
+}
+
+TEST_F(OfxReaderTest, TransferDestinationsKeepTheStatementsAccount)
+{
+    for (const char* block : {"BANKACCTTO", "ACCTTO"}) {
+        SCOPED_TRACE(block);
+        const QString text =
+            QString(
+                "<OFX><STMTRS><BANKACCTFROM><BANKID>1<ACCTID>OWN<ACCTTYPE>CHECKING</BANKACCTFROM>"
+                "<STMTTRN><TRNAMT>-9<%1><BANKID>2<ACCTID>OTHER<ACCTTYPE>SAVINGS</%1></STMTTRN>"
+                "<STMTTRN><TRNAMT>-8</STMTTRN></STMTRS></OFX>")
+                .arg(block);
+        ReaderSpy local;
+        ASSERT_EQ(TOFXParser::ParseStrings({text}, "s.ofx", local.load(), local.view()), 2);
+        for (const auto& t : local.items) {
+            EXPECT_EQ(t->AccountID(), "OWN");
+            EXPECT_EQ(t->BankID(), "1");
+            EXPECT_EQ(t->AccountType(), 1);
+        }
+        local = ReaderSpy();
+        resetParsedAccounts();
+    }
+}
+
+TEST_F(OfxReaderTest, InvestmentRecordsWithSecuritiesListedAfterwards)
+{
+    const char* text =
+        "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><CURDEF>USD"
+        "<INVACCTFROM><BROKERID>b.example<ACCTID>INV-9</INVACCTFROM><INVTRANLIST>"
+        "<BUYSTOCK><INVBUY><INVTRAN><FITID>B1<DTTRADE>20240301<DTSETTLE>20240304</INVTRAN>"
+        "<SECID><UNIQUEID>037833100<UNIQUEIDTYPE>CUSIP</SECID><UNITS>10<UNITPRICE>150.5"
+        "<COMMISSION>4.95<FEES>1<TOTAL>-1510.95</INVBUY><BUYTYPE>BUY"
+        "<INCOME><INVTRAN><FITID>I1<DTTRADE>20240315</INVTRAN><SECID><UNIQUEID>037833100"
+        "<UNIQUEIDTYPE>CUSIP</SECID><INCOMETYPE>DIV<TOTAL>12.00"
+        "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>"
+        "<SECLISTMSGSRSV1><SECLIST><STOCKINFO><SECINFO><SECID><UNIQUEID>037833100"
+        "<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Orchard Computer<TICKER>ORCH</SECINFO>"
+        "</STOCKINFO></SECLIST></SECLISTMSGSRSV1></OFX>";
+    ASSERT_EQ(read(linesOf(text)), 2);
+    ASSERT_EQ(spy.items.size(), 2u);
+    const TParsedTransaction& buy = *spy.items[0];
+    EXPECT_EQ(buy.InvestmentAction(), "BUYSTOCK");
+    EXPECT_EQ(buy.AccountType(), 4);
+    EXPECT_EQ(buy.Date(), fromYmd(2024, 3, 4));  // settle date before trade date
+    EXPECT_EQ(buy.TradeDate(), fromYmd(2024, 3, 1));
+    EXPECT_EQ(buy.Quantity(), 10);
+    EXPECT_EQ(buy.Price(), 150.5);
+    EXPECT_EQ(buy.Commission(), 4.95);
+    EXPECT_EQ(buy.Fees(), 1);
+    EXPECT_EQ(buy.AmountOut(), 1510.95);
+    EXPECT_EQ(buy.SecurityID(), "037833100");
+    EXPECT_EQ(buy.SecurityName(), "Orchard Computer");
+    EXPECT_EQ(buy.Ticker(), "ORCH");
+    const TParsedTransaction& income = *spy.items[1];
+    EXPECT_EQ(income.InvestmentAction(), "INCOME");  // opened while BUYSTOCK was still open
+    EXPECT_EQ(income.AmountIn(), 12);
+    EXPECT_EQ(income.Ticker(), "ORCH");
+    EXPECT_EQ(income.Account(), buy.Account());
+}
+
+TEST_F(OfxReaderTest, RunningBalances)
+{
+    struct Case {
+        const char* trns;
+        const char* balance;
+        std::vector<double> expected;
+        bool comma;
+    };
+    const Case cases[] = {
+        // Oldest first: the last transaction carries the ledger balance.
+        {"<STMTTRN><DTPOSTED>20240101<TRNAMT>20</STMTTRN>"
+         "<STMTTRN><DTPOSTED>20240102<TRNAMT>-5</STMTTRN>",
+         "100",
+         {105, 100},
+         false},
+        // Newest first: the first one does.
+        {"<STMTTRN><DTPOSTED>20240102<TRNAMT>-5</STMTTRN>"
+         "<STMTTRN><DTPOSTED>20240101<TRNAMT>20</STMTTRN>",
+         "100",
+         {100, 105},
+         false},
+        // A decimal comma is the decimal point.
+        {"<STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>", "1234,56", {1234.56}, false},
+        {"<STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>", "1234,56", {1234.56}, true},
+        {"<STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>", "1234.56", {1234.56}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.trns, c.balance).arg(c.comma).toStdString());
+        platform::FormatSettings fs = platform::FormatSettings::usEnglish();
+        if (c.comma) {
+            fs.decimalSeparator = QLatin1Char(',');
+            fs.thousandSeparator = QLatin1Char('.');
+        }
+        platform::ScopedFormatSettings pinned(fs);
+        const QString text = QString(
+                                 "<OFX><STMTRS>%1<LEDGERBAL><BALAMT>%2</LEDGERBAL>"
+                                 "<AVAILBAL><BALAMT>7</AVAILBAL></STMTRS></OFX>")
+                                 .arg(c.trns, c.balance);
+        ReaderSpy local;
+        TOFXParser::ParseStrings({text}, "s.ofx", local.load(), local.view());
+        std::vector<double> got;
+        for (const auto& t : local.items) got.push_back(t->Balance());
+        EXPECT_EQ(got, c.expected);
+        if (c.comma && !local.items.empty()) {
+            EXPECT_EQ(local.items[0]->Account()->RawBalance(), "1234,56");
+        }
+        local = ReaderSpy();
+        resetParsedAccounts();
+    }
+}
+
+TEST_F(OfxReaderTest, StartOfText)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS>", 1},
+        {"<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\"?>\n<OFX>\n<STMTRS>\n"
+         "<STMTTRN><TRNAMT>1</TRNAMT></STMTTRN>\n</STMTRS>\n</OFX>",
+         1},
+        {"<OFC><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFC>", 1},
+        {"<ofx><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></ofx>", 0},
+        {"<OFX lang=\"en\"><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS>", 0},
+        {"", 0},
+        // A file cut off inside a record still keeps what it read.
+        {"<OFX><STMTRS><STMTTRN><TRNAMT>3<NAME>cut", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReaderSpy local;
+        EXPECT_EQ(TOFXParser::ParseStrings(linesOf(c.text), "s.ofx", local.load(), local.view()),
+                  c.expected);
+        EXPECT_EQ(int(local.items.size()), c.expected);
+        local.expectWellFormedProgress();
+        local = ReaderSpy();
+        resetParsedAccounts();
+    }
+}
+
+TEST(OfxStrToDate, Conversions)
+{
+    struct Case {
+        const char* text;
+        platform::DateTime expected;
+    };
+    const Case cases[] = {
+        {"20050824080000.000[-5:EST]", fromYmd(2005, 8, 24, 8)},
+        {"20050824", fromYmd(2005, 8, 24)},
+        {"20050824083015.250", fromYmd(2005, 8, 24, 8, 30, 15, 250)},
+        {"200508241230", fromYmd(2005, 8, 24, 12, 30)},
+        {"20240229", fromYmd(2024, 2, 29)},
+        {"20230229", 0},
+        {"2005-08-24", 0},
+        {"20051324", 0},
+        {"20050824250000", 0},
+        {"", 0},
+        {"garbage", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TOFXParser::OFXStrToDate(c.text), c.expected);
+    }
+    // The fraction is read the same under a decimal-comma locale.
+    platform::FormatSettings fs = platform::FormatSettings::usEnglish();
+    fs.decimalSeparator = QLatin1Char(',');
+    platform::ScopedFormatSettings pinned(fs);
+    EXPECT_EQ(TOFXParser::OFXStrToDate("20050824083015.250"), fromYmd(2005, 8, 24, 8, 30, 15, 250));
+}
+
+// Every possible cancel point: reading stops but what was read is handed
+// over; during the hand-over only the current account stops.
+TEST_F(OfxReaderTest, CancelAtEveryStep)
+{
+    Node card =
+        agg("CCSTMTRS", {agg("BANKTRANLIST", {bankTrn("DEBIT", "20240120", "-5", "C1", "A"),
+                                              bankTrn("DEBIT", "20240121", "-6", "C2", "B")})});
+    const QStringList lines = ofxFile(agg("MSGS", {sampleBank(), card}), Shape::SgmlLines);
+    ASSERT_EQ(read(lines), 5);
+    const int total = spy.steps;
+    const int reading = total - 5;
+    spy = ReaderSpy();
+    resetParsedAccounts();
+
+    for (int k = 1; k <= total; ++k) {
+        SCOPED_TRACE(k);
+        ReaderSpy local;
+        local.cancelAtStep = k;
+        const int got = TOFXParser::ParseStrings(lines, "s.ofx", local.load(), local.view());
+        local.expectWellFormedProgress();
+        if (k <= reading) {
+            EXPECT_EQ(size_t(got), local.items.size());
+            EXPECT_LE(got, 5);
+        } else {
+            const int index = k - reading - 1;  // hand-over of transaction #index
+            // The bank account's three, then the card account's two.
+            const size_t expected = index < 3 ? size_t(index + 1 + 2) : size_t(index + 1);
+            EXPECT_EQ(got, 5);
+            EXPECT_EQ(local.items.size(), expected);
+        }
+        local = ReaderSpy();
+        resetParsedAccounts();
+    }
+}
+
+// A callback that throws ends the read with mode 2 and leaves nothing
+// leaked or freed twice (the sanitizer build checks the latter).
+TEST_F(OfxReaderTest, ThrowingCallbacks)
+{
+    const QStringList lines = ofxFile(sampleBank(), Shape::SgmlLines);
+    struct Case {
+        int throwAtMode;  // progress mode that throws, or 9 for the item callback
+        int atCall;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {1, 40}, {9, 1}, {9, 2}, {1, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.throwAtMode << "/" << c.atCall);
+        std::vector<std::pair<int, int>> log;
+        std::vector<std::unique_ptr<TParsedTransaction>> kept;
+        int calls = 0;
+        auto load = [&](std::int32_t mode, std::int32_t n) {
+            log.emplace_back(mode, n);
+            if (mode == c.throwAtMode && ++calls == c.atCall) throw std::runtime_error("stop");
+            return true;
+        };
+        auto view = [&](std::unique_ptr<TParsedTransaction> t) {
+            log.emplace_back(9, t->Row());
+            if (c.throwAtMode == 9 && ++calls == c.atCall)
+                throw std::runtime_error("stop");  // the transaction dies with the argument
+            kept.push_back(std::move(t));
+        };
+        bool threw = false;
+        try {
+            TOFXParser::ParseStrings(lines, "s.ofx", load, view);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.atCall != 1000);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), std::make_pair(2, 0));
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::make_pair(2, 0)), 1);
+        kept.clear();
+        resetParsedAccounts();  // frees what was not handed over
+    }
+}
+
+TEST_F(OfxReaderTest, EmptyCallbacksAreNoOps)
+{
+    const QStringList lines = ofxFile(sampleBank(), Shape::SgmlLines);
+    EXPECT_EQ(TOFXParser::ParseStrings(lines, "s.ofx", {}, {}), 3);
+    // Nothing was handed over, so the account still owns its transactions.
+    ASSERT_GE(ParsedAccounts().count(), 1);
+    EXPECT_EQ(ParsedAccounts().items().last()->Transactions().size(), 3);
+}
+
+TEST_F(OfxReaderTest, ReceiverMayDropWhatItIsHanded)
+{
+    int handed = 0;
+    const int got =
+        TOFXParser::ParseStrings(ofxFile(sampleBank(), Shape::SgmlLines), "s.ofx", spy.load(),
+                                 [&](std::unique_ptr<TParsedTransaction>) { ++handed; });
+    EXPECT_EQ(got, 3);
+    EXPECT_EQ(handed, 3);
+    spy.expectWellFormedProgress();
+}
+
+TEST_F(OfxReaderTest, ParseFileUsesTheSharedDecoder)
+{
+    const QString path = scratchDir() + "/latin.qfx";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<OFX><STMTRS><STMTTRN><TRNAMT>-1<NAME>Caf\xE9</STMTTRN></STMTRS></OFX>\r\n");
+    f.close();
+    EXPECT_EQ(TOFXParser::ParseFile(path, spy.load(), spy.view()), 1);
+    ASSERT_EQ(spy.items.size(), 1u);
+    EXPECT_EQ(spy.items[0]->Payee(), QString::fromUtf8("Caf\xC3\xA9"));
+    spy = ReaderSpy();
+    EXPECT_EQ(TOFXParser::ParseFile(scratchDir() + "/missing.ofx", spy.load(), spy.view()), 0);
+    spy.expectWellFormedProgress();
+}
+
+}  // namespace
+}  // namespace ledgrove::test
