@@ -116,14 +116,15 @@ TEST_F(TranslatorSearchTest, FileNamesAndWriteFolder)
 
 TEST_F(TranslatorSearchTest, UnreadableFileReachesTheCaller)
 {
-    const QString path = user + QStringLiteral("de.lng");
-    writeFile(path, "[TfmMain]\n10003=x\n");
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
+    // A regular file whose every read fails, whatever the user's rights.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), user + QStringLiteral("de.lng")));
+    ASSERT_EQ(translator.GetTranslationType(QStringLiteral("de")), tlftFile);
     translator.SetLanguage(QStringLiteral("de"));
     EXPECT_THROW(translator.LoadLanguageFile(), Error);
+    QStringList log;
+    RecordingForm form(QStringLiteral("TfmMain"), &log);
+    EXPECT_THROW(translator.Translate(&form), Error);
+    EXPECT_TRUE(translator.registeredForms().empty());
 }
 
 TEST_F(TranslatorTest, AddTranslatorPathPutsNewFoldersFirst)
