@@ -1,11 +1,7 @@
 // Entry point; the start-up sequence lives in app/main.
-#include <QApplication>
-#include <QLabel>
+#include "app/main/startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Ledgrove"));
-    label.show();
-    return app.exec();
+    return ledgrove::runLedgrove(argc, argv);
 }
