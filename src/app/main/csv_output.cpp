@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/presenter/parsed_file_presenter.h"
+#include "framework/util/utils.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
@@ -21,16 +22,6 @@ QChar currentSeparator()
     return platform::formatSettings().listSeparator;
 }
 
-QString joinCells(const QString& separator, const QStringList& cells, TPrepareFunction prepare)
-{
-    QString result;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0) result += separator;
-        result += prepare ? prepare(cells.at(i)) : cells.at(i);
-    }
-    return result;
-}
-
 // Every line ends with CR LF, the last one too; UTF-8 without a byte-order
 // mark; the old file stays intact when writing fails.
 bool saveLines(const QString& fileName, const QStringList& lines)
@@ -44,8 +35,8 @@ bool saveLines(const QString& fileName, const QStringList& lines)
         platform::writeFileAtomically(fileName, bytes);
         return true;
     } catch (const Error&) {
-        platform::uiServices().messageBox(presenterTexts().cannotSaveFile,
-                                          QStringLiteral("Ledgrove"), platform::MbOk);
+        platform::uiServices().messageBox(presenterTexts().cannotSaveFile, AppTitle(),
+                                          platform::MbOk);
         return false;
     }
 }
@@ -86,7 +77,7 @@ void PopulateTransactionLine(const QString& separator, const TParsedTransaction*
 {
     QStringList cells;
     GetParsedFilePresenter().PopulateHeaderOrRow(cells, T);
-    result = joinCells(separator, cells, prepare);
+    result = JoinStrings(separator, cells, prepare);
 }
 
 void PopulateCategoryLine(const QString& separator, const TParsedCategory* C, QString& result,
@@ -94,7 +85,7 @@ void PopulateCategoryLine(const QString& separator, const TParsedCategory* C, QS
 {
     QStringList cells;
     GetParsedFilePresenter().PopulateHeaderOrRowCategory(cells, C);
-    result = joinCells(separator, cells, prepare);
+    result = JoinStrings(separator, cells, prepare);
 }
 
 void PopulateMemorizedLine(const QString& separator, const TParsedTransaction* M, QString& result,
@@ -102,7 +93,7 @@ void PopulateMemorizedLine(const QString& separator, const TParsedTransaction* M
 {
     QStringList cells;
     GetParsedFilePresenter().PopulateHeaderOrRowMemorized(cells, M);
-    result = joinCells(separator, cells, prepare);
+    result = JoinStrings(separator, cells, prepare);
 }
 
 bool SaveCSVFile(const QString& aFileName, const CsvOptions& options)
@@ -185,7 +176,7 @@ bool SaveCSVMintFile(const QString& aFileName)
                        QStringLiteral("Account Name"),
                        QStringLiteral("Labels"),
                        QStringLiteral("Notes")};
-    QStringList lines{joinCells(sep, header, PrepareCSVField)};
+    QStringList lines{JoinStrings(sep, header, PrepareCSVField)};
     forEachChecked(GetParsedFilePresenter().ListView(), false, [&](int, const StatementItem& it) {
         const TParsedTransaction& t = *it.transaction;
         QString description = platform::trim(t.Payee());
@@ -201,15 +192,14 @@ bool SaveCSVMintFile(const QString& aFileName)
             t.AccountName(),
             t.RawClass(),
             t.Memo()};
-        lines.append(joinCells(sep, cells, PrepareCSVField));
+        lines.append(JoinStrings(sep, cells, PrepareCSVField));
     });
     if (!saveLines(aFileName, lines)) return false;
     GetParsedFilePresenter().SetStatusBar(QStringLiteral("CSV Mint file is saved"));
-    platform::uiServices().messageBox(
-        QStringLiteral("The CSV file is saved. Copy it to the computer that runs your "
-                       "personal-finance program and import it there through its File, "
-                       "Import menu and the CSV import of the web service."),
-        QStringLiteral("Ledgrove"), platform::MbInformationOk);
+    ShowMessageBox(QStringLiteral("The CSV file is saved. Copy it to the computer that runs your "
+                                  "personal-finance program and import it there through its File, "
+                                  "Import menu and the CSV import of the web service."),
+                   platform::MbInformationOk);
     return true;
 }
 

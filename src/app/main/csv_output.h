@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "framework/util/utils_cmd.h"
+
 namespace ledgrove {
 
 class TParsedTransaction;
@@ -27,8 +29,6 @@ bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options =
 bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options = {});
 // The import layout of a personal-finance web service; no command reaches it.
 bool SaveCSVMintFile(const QString& aFileName);
-
-using TPrepareFunction = QString (*)(const QString&);
 
 // One row (or, without an object, the header) joined by `separator`, each
 // cell through `prepare` when given.

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "app/dialogs/import_loading.h"
+#include "framework/util/utils.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/legacy_text.h"
