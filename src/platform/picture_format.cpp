@@ -493,4 +493,63 @@ QString formatNumber(double value, int decimals)
     return formatNumber(value, decimals, formatSettings());
 }
 
+QString formatNumberSpec(const QString& spec, double value, const FormatSettings& fs)
+{
+    const auto bad = [&] {
+        return Error(QStringLiteral("Invalid number format \"%1\"").arg(spec));
+    };
+    qsizetype i = 0;
+    if (spec.size() < 2 || spec[0] != u'%') throw bad();
+    ++i;
+    bool leftAlign = false;
+    if (spec[i] == u'-') {
+        leftAlign = true;
+        ++i;
+    }
+    auto number = [&](int& out) {
+        const qsizetype b = i;
+        out = 0;
+        while (i < spec.size() && spec[i].unicode() >= u'0' && spec[i].unicode() <= u'9') {
+            out = out * 10 + (spec[i].unicode() - u'0');
+            if (out > 999) throw bad();
+            ++i;
+        }
+        return i > b;
+    };
+    int width = 0;
+    number(width);
+    int precision = -1;
+    if (i < spec.size() && spec[i] == u'.') {
+        ++i;
+        if (!number(precision)) precision = 0;
+    }
+    if (i + 1 != spec.size()) throw bad();
+    QString text;
+    switch (spec[i].toLower().unicode()) {
+        case u'n':
+            text = formatNumber(value, precision < 0 ? 2 : precision, fs);
+            break;
+        case u'f':
+            text = fixedText(value, precision < 0 ? 2 : precision);
+            text.replace(u'.', fs.decimalSeparator);
+            break;
+        case u'd': {
+            text = fixedText(value, 0);
+            const bool negative = text.startsWith(u'-');
+            QString digits = negative ? text.mid(1) : text;
+            while (digits.size() < precision) digits.prepend(u'0');
+            text = negative ? u'-' + digits : digits;
+            break;
+        }
+        default:
+            throw bad();
+    }
+    return leftAlign ? text.leftJustified(width) : text.rightJustified(width);
+}
+
+QString formatNumberSpec(const QString& spec, double value)
+{
+    return formatNumberSpec(spec, value, formatSettings());
+}
+
 }  // namespace ledgrove::platform

@@ -3,13 +3,18 @@
 // The one picture formatter for numbers and dates. A pattern the formatter
 // cannot honour raises ledgrove::Error; the format-validity tests rely on it.
 
+#include <QString>
+
 #include "platform/dates.h"
 #include "platform/format_settings.h"
 
-#include <QString>
-
 namespace ledgrove::platform {
 
+// Patterns that raise: a quoted literal without its closing quote, more than
+// three sections, a second decimal point in a section, and "E+"/"E-" not
+// followed by one to four "0"s; for dates, an unterminated quoted literal
+// and a value outside 0001-01-01..9999-12-31.
+//
 // Number pictures: up to three ";"-separated sections (positive; negative;
 // zero). In a section: "0" digit, "#" optional digit, "." decimal point (the
 // settings' separator is written), "," anywhere before the point turns on
@@ -33,5 +38,13 @@ QString formatDateTime(const QString& pattern, DateTime value);
 // separators, e.g. formatNumber(1234.5, 2) -> "1,234.50".
 QString formatNumber(double value, int decimals, const FormatSettings& fs);
 QString formatNumber(double value, int decimals);
+
+// A printf-style number format of the report engine: "%[-][width][.prec]X"
+// with X = "n" (grouped, 2 decimals by default), "f" (fixed, 2 by default)
+// or "d" (whole number, rounded; prec = minimum digits). Width pads with
+// blanks on the left ("-": on the right). Anything else raises
+// ledgrove::Error.
+QString formatNumberSpec(const QString& spec, double value, const FormatSettings& fs);
+QString formatNumberSpec(const QString& spec, double value);
 
 }  // namespace ledgrove::platform

@@ -185,6 +185,35 @@ TEST_P(PictureFormatTest, GroupedNumbers)
     }
 }
 
+TEST_P(PictureFormatTest, NumberSpecs)
+{
+    struct Case {
+        const char* spec;
+        double value;
+        const char* us;
+        const char* de;
+    } cases[] = {
+        {"%2.2n", 1234.5, "1,234.50", "1.234,50"},
+        {"%2.2n", -0.004, "0.00", "0,00"},
+        {"%n", 1e6, "1,000,000.00", "1.000.000,00"},
+        {"%10.1n", 1234.56, "   1,234.6", "   1.234,6"},
+        {"%-8.2f", 3.14159, "3.14    ", "3,14    "},
+        {"%.3f", -2.0005, "-2.001", "-2,001"},
+        {"%d", 41.5, "42", "42"},
+        {"%.4d", -7, "-0007", "-0007"},
+        {"%5d", 12, "   12", "   12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(formatNumberSpec(QString::fromUtf8(c.spec), c.value),
+                  QString::fromUtf8(pick(c.us, c.de)));
+    }
+    for (const char* bad : {"", "%", "2.2n", "%2.2", "%2.2x", "%2.2nn", "%9999n", "%s"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(formatNumberSpec(QString::fromUtf8(bad), 1), Error);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, PictureFormatTest, ::testing::Values("C", "de_DE"));
 
 }  // namespace
