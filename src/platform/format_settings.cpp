@@ -96,11 +96,10 @@ QString convertTimePicture(const QString& qtFmt)
     return out.trimmed();
 }
 
-QStringList englishMonths(bool longNames)
+// Long names, or their first three letters as the short ones.
+template <size_t N>
+QStringList englishNames(const char* const (&names)[N], bool longNames)
 {
-    static const char* const names[12] = {"January",   "February", "March",    "April",
-                                          "May",       "June",     "July",     "August",
-                                          "September", "October",  "November", "December"};
     QStringList out;
     for (const char* n : names) {
         const QString s = QString::fromLatin1(n);
@@ -109,27 +108,21 @@ QStringList englishMonths(bool longNames)
     return out;
 }
 
-QStringList englishDays(bool longNames)
-{
-    static const char* const names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                         "Thursday", "Friday", "Saturday"};
-    QStringList out;
-    for (const char* n : names) {
-        const QString s = QString::fromLatin1(n);
-        out << (longNames ? s : s.left(3));
-    }
-    return out;
-}
+const char* const kEnglishMonths[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+const char* const kEnglishDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
 
 }  // namespace
 
 FormatSettings FormatSettings::usEnglish()
 {
     FormatSettings fs;
-    fs.shortMonthNames = englishMonths(false);
-    fs.longMonthNames = englishMonths(true);
-    fs.shortDayNames = englishDays(false);
-    fs.longDayNames = englishDays(true);
+    fs.shortMonthNames = englishNames(kEnglishMonths, false);
+    fs.longMonthNames = englishNames(kEnglishMonths, true);
+    fs.shortDayNames = englishNames(kEnglishDays, false);
+    fs.longDayNames = englishNames(kEnglishDays, true);
     return fs;
 }
 

@@ -88,7 +88,8 @@ HttpResponse run(Method method, const QString& url, const QByteArray* body,
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.status = status.isValid() ? status.toInt() : 0;
-    response.body = reply->readAll();
+    if (reply->isOpen())
+        response.body = reply->readAll();
     response.cancelled = cancelled;
     if (cancelled) {
         response.error = QStringLiteral("The transfer was cancelled");

@@ -6,23 +6,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "framework/settings/file_bytes.h"
 #include "platform/error.h"
 #include "platform/qt_printers.h"
 
 namespace ledgrove {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(test::writeAll(path, bytes));
 }
 
 class IniFileTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "framework/settings/file_bytes.h"
 #include "platform/dates.h"
 #include "platform/error.h"
 #include "platform/folders.h"
@@ -15,17 +16,11 @@
 namespace ledgrove {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(test::writeAll(path, bytes));
 }
 
 class StorageTest : public ::testing::Test {
