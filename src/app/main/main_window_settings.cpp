@@ -1,5 +1,6 @@
 #include "app/main/main_window_settings.h"
 
+#include "framework/appinfo/product_config.h"
 #include "framework/settings/settings_helper.h"
 #include "framework/util/utils.h"
 #include "statements/text/date_helper.h"
@@ -44,8 +45,14 @@ int qifDateOrderFromSetting(int stored)
 
 void initializeAppInformation()
 {
-    // Message boxes carry the product key from here on.
-    SetAppTitle(QStringLiteral("Ledgrove"));
+    // Fills the product information and captions message boxes with the
+    // product key.
+    StartProductConfiguration();
+}
+
+void finishAppInformation()
+{
+    FinishProductConfiguration();
 }
 
 void openSettingsStores(const QString& productKey)
@@ -112,7 +119,7 @@ QString userTranslationFolder(const QString& productKey)
 
 QString appVersionText()
 {
-    return GetAppVersion();
+    return AppVersionText();
 }
 
 void setDataFolderCaptionText(const QString& value)

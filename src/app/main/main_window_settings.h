@@ -20,6 +20,7 @@ int qifDateOrderFromSetting(int stored);
 // Start-up of the product information (version text, message-box caption),
 // before any window exists.
 void initializeAppInformation();
+void finishAppInformation();
 
 void openSettingsStores(const QString& productKey);
 // Program end: flushes and frees both stores.

@@ -42,6 +42,7 @@ void finalizeModules()
     resetTranslator();
     FreeParsedFilePresenter();
     finalizeStatementModel();
+    finishAppInformation();
 }
 
 }  // namespace
