@@ -98,6 +98,7 @@ void PopulateMemorizedLine(const QString& separator, const TParsedTransaction* M
 
 bool SaveCSVFile(const QString& aFileName, const CsvOptions& options)
 {
+    if (GetParsedFilePresenter().IsReading()) return false;
     if (options.posh) return savePoshFile(aFileName);
     const QString sep(currentSeparator());
     TParsedFilePresenter& presenter = GetParsedFilePresenter();
@@ -125,6 +126,7 @@ bool SaveCSVFile(const QString& aFileName, const CsvOptions& options)
 
 bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options)
 {
+    if (GetParsedFilePresenter().IsReading()) return false;
     const QString sep(currentSeparator());
     QStringList lines;
     QString line;
@@ -142,6 +144,7 @@ bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options)
 
 bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options)
 {
+    if (GetParsedFilePresenter().IsReading()) return false;
     const QString sep(currentSeparator());
     QStringList lines;
     QString line;
@@ -159,6 +162,7 @@ bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options)
 
 bool SaveCSVMintFile(const QString& aFileName)
 {
+    if (GetParsedFilePresenter().IsReading()) return false;
     const QString sep(currentSeparator());
     // The service reads "." decimals and "," grouping whatever the locale;
     // the scope restores the settings, also after an error.

@@ -23,7 +23,8 @@ struct CsvOptions {
 };
 
 // Writers; false (after a plain "Cannot save to this file" box) when the
-// file can't be written.
+// file can't be written, and false without a file while a read is filling
+// the lists.
 bool SaveCSVFile(const QString& aFileName, const CsvOptions& options = {});
 bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options = {});
 bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options = {});

@@ -1,6 +1,7 @@
 #include "app/main/csv_output.h"
 
 #include <QFile>
+#include <QTimer>
 #include <map>
 
 #include "app/presenter/presenter_fixture.h"
@@ -238,6 +239,18 @@ TEST_F(CsvOutputTest, UnwritableTargetReportsAndKeepsNothingHalfWritten)
     EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot save to this file"));
     EXPECT_EQ(ui_->messages[0].style, platform::MbOk);
     EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CsvOutputTest, WritersRefuseWhileAReadFillsTheLists)
+{
+    const QString out = outPath(QStringLiteral("during.csv"));
+    bool saved = true;
+    QTimer::singleShot(0, [&] { saved = SaveCSVFile(out); });
+    loadSplitFile();
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(ui_->messages.empty());
+    EXPECT_TRUE(SaveCSVFile(out));
 }
 
 TEST_F(CsvOutputTest, PoshAndMintLayouts)
