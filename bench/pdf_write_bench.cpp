@@ -1,13 +1,13 @@
 // Writing a generated 500-page statement report: page colour, frame, an
 // outline entry and a link on every page.
 
-#include "pdf/writer/pdf_export.h"
-#include "report/export_driver.h"
-#include "report/report.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+
+#include "pdf/writer/pdf_export.h"
+#include "report/export_driver.h"
+#include "report/report.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ void BM_PdfWrite500Pages(benchmark::State& state)
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["pages_per_second"] =
-        benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] = benchmark::Counter(
+        double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_PdfWrite500Pages)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 #include "report/export_driver.h"
 
+#include <exception>
+
 #include "platform/clock.h"
 #include "report/export_filter.h"
 #include "report/page_list.h"
 #include "report/report.h"
-
-#include <exception>
 
 namespace ledgrove {
 
@@ -38,12 +38,10 @@ void exportPage(TCustomExportFilter& filter, TPreparedPage& page, int index)
         auto background = makePageBackground(page);
         filter.ExportObject(*background);
         for (const auto& band : page.Bands) {
-            if (!band->Visible)
-                continue;
+            if (!band->Visible) continue;
             filter.ExportObject(*band);
             for (const auto& view : band->Objects)
-                if (view->Visible)
-                    filter.ExportObject(*view);
+                if (view->Visible) filter.ExportObject(*view);
         }
     } catch (...) {
         try {
@@ -62,22 +60,18 @@ bool ExportReport(TReport& report, TCustomExportFilter& filter)
 {
     filter.Report = &report;
     filter.CreationTime = platform::now();
-    if (filter.ShowDialog && filter.ShowModal() != 1)
-        return false;
+    if (filter.ShowDialog && filter.ShowModal() != 1) return false;
     if (filter.CurPage)
         filter.PageNumbers = QString::number(report.Preview ? report.Preview->PageNo() : 1);
-    if (!filter.Start())
-        return false;
+    if (!filter.Start()) return false;
 
     TPreparedPages& pages = report.PreparedPages;
     try {
         const std::vector<int> selected = ParsePageNumbers(filter.PageNumbers, pages.Count());
         if (selected.empty()) {
-            for (int i = 0; i < pages.Count(); ++i)
-                exportPage(filter, *pages.Page(i), i);
+            for (int i = 0; i < pages.Count(); ++i) exportPage(filter, *pages.Page(i), i);
         } else {
-            for (int number : selected)
-                exportPage(filter, *pages.Page(number - 1), number - 1);
+            for (int number : selected) exportPage(filter, *pages.Page(number - 1), number - 1);
         }
     } catch (...) {
         try {

@@ -4,9 +4,9 @@
 // calls the virtual operations in a fixed order; filters keep their
 // document state between the calls.
 
-#include "platform/dates.h"
-
 #include <QString>
+
+#include "platform/dates.h"
 
 class QIODevice;
 

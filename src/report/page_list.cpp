@@ -1,7 +1,6 @@
 #include "report/page_list.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -13,11 +12,9 @@ namespace {
 std::optional<long long> parseNumber(const QString& s)
 {
     const QByteArray ascii = s.trimmed().toLatin1();
-    if (ascii.isEmpty() || ascii.size() > 18)
-        return std::nullopt;
+    if (ascii.isEmpty() || ascii.size() > 18) return std::nullopt;
     for (char c : ascii)
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
     long long v = 0;
     std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), v);
     return v;
@@ -35,26 +32,22 @@ std::vector<int> ParsePageNumbers(const QString& text, int pageCount)
         const qsizetype dash = part.indexOf(QLatin1Char('-'));
         if (dash < 0) {
             const auto n = parseNumber(part);
-            if (!n)
-                continue;
+            if (!n) continue;
             from = to = *n;
         } else {
             const auto a = parseNumber(part.left(dash));
             const auto b = parseNumber(part.mid(dash + 1));
-            if (!a || !b)
-                continue;
+            if (!a || !b) continue;
             from = std::min(*a, *b);
             to = std::max(*a, *b);
         }
         from = std::max(from, 1LL);
         to = std::min(to, static_cast<long long>(pageCount));
-        for (long long p = from; p <= to; ++p)
-            selected[size_t(p)] = true;
+        for (long long p = from; p <= to; ++p) selected[size_t(p)] = true;
     }
     std::vector<int> pages;
     for (int p = 1; p <= pageCount; ++p)
-        if (selected[size_t(p)])
-            pages.push_back(p);
+        if (selected[size_t(p)]) pages.push_back(p);
     return pages;
 }
 

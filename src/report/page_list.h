@@ -3,7 +3,6 @@
 // The page-list parser of exports: "1,3,5-12" into selected page numbers.
 
 #include <QString>
-
 #include <vector>
 
 namespace ledgrove {

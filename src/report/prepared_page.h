@@ -3,12 +3,11 @@
 // One page of a prepared report: paper size in pixels, margins in
 // millimetres, page colour, frame, background picture and its bands.
 
-#include "report/report_band.h"
-
 #include <QImage>
-
 #include <memory>
 #include <vector>
+
+#include "report/report_band.h"
 
 namespace ledgrove {
 

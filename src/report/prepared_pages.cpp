@@ -10,8 +10,7 @@ TPreparedPage* TPreparedPages::AddPage(std::unique_ptr<TPreparedPage> page)
 
 TPreparedPage* TPreparedPages::Page(int index) const
 {
-    if (index < 0 || size_t(index) >= Pages.size())
-        return nullptr;
+    if (index < 0 || size_t(index) >= Pages.size()) return nullptr;
     return Pages[size_t(index)].get();
 }
 
@@ -23,8 +22,7 @@ void TPreparedPages::AddAnchor(const QString& name, int page, double top)
 const TAnchor* TPreparedPages::FindAnchor(const QString& name) const
 {
     for (const TAnchor& a : Anchors)
-        if (a.Name == name)
-            return &a;
+        if (a.Name == name) return &a;
     return nullptr;
 }
 

@@ -2,13 +2,12 @@
 
 // The prepared report: its pages, named anchors and outline.
 
-#include "report/prepared_page.h"
-#include "report/preview_outline.h"
-
 #include <QString>
-
 #include <memory>
 #include <vector>
+
+#include "report/prepared_page.h"
+#include "report/preview_outline.h"
 
 namespace ledgrove {
 

@@ -40,8 +40,7 @@ void TPreviewOutline::LevelDown(int index)
 
 void TPreviewOutline::LevelUp()
 {
-    if (path_.size() > 1)
-        path_.pop_back();
+    if (path_.size() > 1) path_.pop_back();
 }
 
 void TPreviewOutline::LevelRoot()
@@ -64,14 +63,12 @@ void TPreviewOutline::Clear()
 {
     // Flatten before freeing so a deep tree never recurses in destructors.
     std::vector<std::unique_ptr<Item>> pending;
-    for (auto& c : root_.Children)
-        pending.push_back(std::move(c));
+    for (auto& c : root_.Children) pending.push_back(std::move(c));
     root_.Children.clear();
     while (!pending.empty()) {
         std::unique_ptr<Item> item = std::move(pending.back());
         pending.pop_back();
-        for (auto& c : item->Children)
-            pending.push_back(std::move(c));
+        for (auto& c : item->Children) pending.push_back(std::move(c));
         item->Children.clear();
     }
     path_.assign(1, &root_);

@@ -4,7 +4,6 @@
 // page and a vertical position, walked level by level like the engine's.
 
 #include <QString>
-
 #include <memory>
 #include <vector>
 

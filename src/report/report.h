@@ -3,9 +3,9 @@
 // The report as the exporters see it: name, file name, prepared pages and
 // the preview showing it (if any). The template and the preparer fill it.
 
-#include "report/prepared_pages.h"
-
 #include <QString>
+
+#include "report/prepared_pages.h"
 
 namespace ledgrove {
 

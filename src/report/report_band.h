@@ -2,10 +2,10 @@
 
 // A band of a prepared page: a container of views, not a view itself.
 
-#include "report/report_view.h"
-
 #include <memory>
 #include <vector>
+
+#include "report/report_view.h"
 
 namespace ledgrove {
 

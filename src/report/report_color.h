@@ -34,8 +34,17 @@ bool isSystemColor(TColor c);
 // and other out-of-range values keep their low 24 bits.
 TColor colorToRGB(TColor c);
 
-inline int colorRed(TColor rgb) { return int(rgb & 0xFF); }
-inline int colorGreen(TColor rgb) { return int((rgb >> 8) & 0xFF); }
-inline int colorBlue(TColor rgb) { return int((rgb >> 16) & 0xFF); }
+inline int colorRed(TColor rgb)
+{
+    return int(rgb & 0xFF);
+}
+inline int colorGreen(TColor rgb)
+{
+    return int((rgb >> 8) & 0xFF);
+}
+inline int colorBlue(TColor rgb)
+{
+    return int((rgb >> 16) & 0xFF);
+}
 
 }  // namespace ledgrove

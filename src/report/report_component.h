@@ -27,7 +27,7 @@ public:
     double Top = 0;
     double Width = 0;
     double Height = 0;
-    bool Visible = true;                  // invisible objects are not exported
+    bool Visible = true;                 // invisible objects are not exported
     TReportComponent* Parent = nullptr;  // not owned
 };
 

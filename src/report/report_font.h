@@ -1,10 +1,9 @@
 #pragma once
 
-#include "report/report_color.h"
-
 #include <QString>
-
 #include <cstdint>
+
+#include "report/report_color.h"
 
 namespace ledgrove {
 

@@ -2,9 +2,9 @@
 
 // Object frames: four sides, each with its own colour, style and width.
 
-#include "report/report_color.h"
-
 #include <cstdint>
+
+#include "report/report_color.h"
 
 namespace ledgrove {
 

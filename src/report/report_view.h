@@ -3,16 +3,15 @@
 // The view classes of prepared pages: visible report objects with the
 // properties the exporters and the preview read.
 
+#include <QImage>
+#include <QRectF>
+#include <QStringList>
+#include <cstdint>
+
 #include "report/report_component.h"
 #include "report/report_font.h"
 #include "report/report_frame.h"
 #include "report/report_hyperlink.h"
-
-#include <QImage>
-#include <QRectF>
-#include <QStringList>
-
-#include <cstdint>
 
 namespace ledgrove {
 

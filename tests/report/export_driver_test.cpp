@@ -1,11 +1,12 @@
 #include "report/export_driver.h"
-#include "report/export_filter.h"
-#include "report/report.h"
-#include "platform/error.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include "platform/error.h"
+#include "report/export_filter.h"
+#include "report/report.h"
 
 namespace ledgrove {
 namespace {
@@ -28,11 +29,11 @@ public:
     {
         QString entry = object.ClassName() + ":" + object.Name;
         if (object.Name == QLatin1String("_pagebackground"))
-            entry += QStringLiteral("@%1,%2").arg(object.AbsLeft(), 0, 'f', 1).arg(
-                object.AbsTop(), 0, 'f', 1);
+            entry += QStringLiteral("@%1,%2")
+                         .arg(object.AbsLeft(), 0, 'f', 1)
+                         .arg(object.AbsTop(), 0, 'f', 1);
         calls << entry;
-        if (object.Name == failAt)
-            throw Error(QStringLiteral("object failed"));
+        if (object.Name == failAt) throw Error(QStringLiteral("object failed"));
     }
     void Finish() override { calls << "Finish"; }
     void FinishPage(TPreparedPage&, int index) override
@@ -79,13 +80,19 @@ TEST(ExportDriver, CallOrder)
     RecordingFilter f;
     EXPECT_TRUE(ExportReport(*report, f));
     EXPECT_EQ(f.Report, report.get());
-    const QStringList expected = {
-        "ShowModal", "Start",
-        "StartPage 0", "TPictureView:_pagebackground@37.8,18.9", "TBand:Band0",
-        "TMemoView:Memo0", "FinishPage 0",
-        "StartPage 1", "TPictureView:_pagebackground@37.8,18.9", "TBand:Band1",
-        "TMemoView:Memo1", "FinishPage 1",
-        "Finish"};
+    const QStringList expected = {"ShowModal",
+                                  "Start",
+                                  "StartPage 0",
+                                  "TPictureView:_pagebackground@37.8,18.9",
+                                  "TBand:Band0",
+                                  "TMemoView:Memo0",
+                                  "FinishPage 0",
+                                  "StartPage 1",
+                                  "TPictureView:_pagebackground@37.8,18.9",
+                                  "TBand:Band1",
+                                  "TMemoView:Memo1",
+                                  "FinishPage 1",
+                                  "Finish"};
     EXPECT_EQ(f.calls, expected);
 }
 
@@ -131,9 +138,10 @@ TEST(ExportDriver, ErrorStillFinishesAndIsPassedOn)
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("object failed"));
     }
-    const QStringList expected = {"Start", "StartPage 0",
-                                  "TPictureView:_pagebackground@37.8,18.9", "TBand:Band0",
-                                  "TMemoView:Memo0", "FinishPage 0", "Finish"};
+    const QStringList expected = {
+        "Start",       "StartPage 0",     "TPictureView:_pagebackground@37.8,18.9",
+        "TBand:Band0", "TMemoView:Memo0", "FinishPage 0",
+        "Finish"};
     EXPECT_EQ(f.calls, expected);
 }
 

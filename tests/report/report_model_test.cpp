@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
 #include "report/prepared_pages.h"
 #include "report/report_color.h"
-#include "platform/error.h"
-
-#include <gtest/gtest.h>
 
 namespace ledgrove {
 namespace {

@@ -1,7 +1,8 @@
 #include "pdf/crypto/crypto_aes.h"
-#include "pdf/crypto/gf256.h"
 
 #include <utility>
+
+#include "pdf/crypto/gf256.h"
 
 namespace ledgrove {
 
@@ -23,12 +24,10 @@ struct AesTables {
                         break;
                     }
             std::uint8_t s = b;
-            for (int i = 1; i <= 4; ++i)
-                s ^= std::uint8_t((b << i) | (b >> (8 - i)));
+            for (int i = 1; i <= 4; ++i) s ^= std::uint8_t((b << i) | (b >> (8 - i)));
             sbox[x] = std::uint8_t(s ^ 0x63);
         }
-        for (int x = 0; x < 256; ++x)
-            inv[sbox[x]] = std::uint8_t(x);
+        for (int x = 0; x < 256; ++x) inv[sbox[x]] = std::uint8_t(x);
     }
 };
 
@@ -55,13 +54,11 @@ TCryptoAES::TCryptoAES(const QByteArray& key)
     FNr = nk + 6;
     const int words = 4 * (FNr + 1);
     FW.assign(std::size_t(words) * 4, 0);
-    for (int i = 0; i < key.size(); ++i)
-        FW[std::size_t(i)] = std::uint8_t(key[i]);
+    for (int i = 0; i < key.size(); ++i) FW[std::size_t(i)] = std::uint8_t(key[i]);
     std::uint8_t rcon = 1;
     for (int i = nk; i < words; ++i) {
         std::uint8_t temp[4];
-        for (int j = 0; j < 4; ++j)
-            temp[j] = FW[std::size_t(4 * (i - 1) + j)];
+        for (int j = 0; j < 4; ++j) temp[j] = FW[std::size_t(4 * (i - 1) + j)];
         if (i % nk == 0) {
             const std::uint8_t first = temp[0];
             temp[0] = std::uint8_t(t.sbox[temp[1]] ^ rcon);
@@ -70,8 +67,7 @@ TCryptoAES::TCryptoAES(const QByteArray& key)
             temp[3] = t.sbox[first];
             rcon = mul(rcon, 2);
         } else if (nk > 6 && i % nk == 4) {
-            for (auto& b : temp)
-                b = t.sbox[b];
+            for (auto& b : temp) b = t.sbox[b];
         }
         for (int j = 0; j < 4; ++j)
             FW[std::size_t(4 * i + j)] = FW[std::size_t(4 * (i - nk) + j)] ^ temp[j];
@@ -81,8 +77,7 @@ TCryptoAES::TCryptoAES(const QByteArray& key)
 void TCryptoAES::AddRoundKey(TCryptoAESMatrix& state, int round) const
 {
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            state[r][c] ^= FW[std::size_t(16 * round + 4 * c + r)];
+        for (int r = 0; r < 4; ++r) state[r][c] ^= FW[std::size_t(16 * round + 4 * c + r)];
 }
 
 void TCryptoAES::EncryptState(TCryptoAESMatrix& s) const
@@ -91,14 +86,11 @@ void TCryptoAES::EncryptState(TCryptoAESMatrix& s) const
     AddRoundKey(s, 0);
     for (int round = 1; round <= FNr; ++round) {
         for (auto& row : s)
-            for (auto& b : row)
-                b = t.sbox[b];
+            for (auto& b : row) b = t.sbox[b];
         for (int r = 1; r < 4; ++r) {
             std::uint8_t row[4];
-            for (int c = 0; c < 4; ++c)
-                row[c] = s[r][(c + r) & 3];
-            for (int c = 0; c < 4; ++c)
-                s[r][c] = row[c];
+            for (int c = 0; c < 4; ++c) row[c] = s[r][(c + r) & 3];
+            for (int c = 0; c < 4; ++c) s[r][c] = row[c];
         }
         if (round != FNr)
             for (int c = 0; c < 4; ++c) {
@@ -119,14 +111,11 @@ void TCryptoAES::DecryptState(TCryptoAESMatrix& s) const
     for (int round = FNr - 1; round >= 0; --round) {
         for (int r = 1; r < 4; ++r) {
             std::uint8_t row[4];
-            for (int c = 0; c < 4; ++c)
-                row[(c + r) & 3] = s[r][c];
-            for (int c = 0; c < 4; ++c)
-                s[r][c] = row[c];
+            for (int c = 0; c < 4; ++c) row[(c + r) & 3] = s[r][c];
+            for (int c = 0; c < 4; ++c) s[r][c] = row[c];
         }
         for (auto& row : s)
-            for (auto& b : row)
-                b = t.inv[b];
+            for (auto& b : row) b = t.inv[b];
         AddRoundKey(s, round);
         if (round != 0)
             for (int c = 0; c < 4; ++c) {
@@ -142,21 +131,17 @@ void TCryptoAES::DecryptState(TCryptoAESMatrix& s) const
 void TCryptoAES::Encrypt(std::uint8_t* output, const std::uint8_t* input) const
 {
     TCryptoAESMatrix s;
-    for (int i = 0; i < 16; ++i)
-        s[i & 3][i >> 2] = input[i];
+    for (int i = 0; i < 16; ++i) s[i & 3][i >> 2] = input[i];
     EncryptState(s);
-    for (int i = 0; i < 16; ++i)
-        output[i] = s[i & 3][i >> 2];
+    for (int i = 0; i < 16; ++i) output[i] = s[i & 3][i >> 2];
 }
 
 void TCryptoAES::Decrypt(std::uint8_t* output, const std::uint8_t* input) const
 {
     TCryptoAESMatrix s;
-    for (int i = 0; i < 16; ++i)
-        s[i & 3][i >> 2] = input[i];
+    for (int i = 0; i < 16; ++i) s[i & 3][i >> 2] = input[i];
     DecryptState(s);
-    for (int i = 0; i < 16; ++i)
-        output[i] = s[i & 3][i >> 2];
+    for (int i = 0; i < 16; ++i) output[i] = s[i & 3][i >> 2];
 }
 
 }  // namespace ledgrove

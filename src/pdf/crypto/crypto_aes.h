@@ -2,12 +2,11 @@
 
 // AES block cipher of FIPS 197: one 16-byte block, no chaining or padding.
 
-#include "platform/error.h"
-
 #include <QByteArray>
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace ledgrove {
 

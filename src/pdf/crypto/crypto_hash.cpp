@@ -1,7 +1,6 @@
 #include "pdf/crypto/crypto_hash.h"
 
 #include <QIODevice>
-
 #include <algorithm>
 #include <cstring>
 
@@ -11,14 +10,10 @@ TCryptoHash::TCryptoHash(int blockSize) : FChunk(std::size_t(blockSize), 0) {}
 
 std::unique_ptr<TCryptoHash> TCryptoHash::Create(const QString& name)
 {
-    if (name == QLatin1String("MD5"))
-        return std::make_unique<TCryptoMD5>();
-    if (name == QLatin1String("SHA1"))
-        return std::make_unique<TCryptoSHA1>();
-    if (name == QLatin1String("Whirlpool"))
-        return std::make_unique<TCryptoWhirlpool>();
-    if (name == QLatin1String("Jenkins"))
-        return std::make_unique<TCryptoJenkins>();
+    if (name == QLatin1String("MD5")) return std::make_unique<TCryptoMD5>();
+    if (name == QLatin1String("SHA1")) return std::make_unique<TCryptoSHA1>();
+    if (name == QLatin1String("Whirlpool")) return std::make_unique<TCryptoWhirlpool>();
+    if (name == QLatin1String("Jenkins")) return std::make_unique<TCryptoJenkins>();
     return nullptr;
 }
 
@@ -26,8 +21,7 @@ void TCryptoHash::Hash(const QString& name, void* digest, int digestSize, const 
                        std::size_t size)
 {
     auto h = Create(name);
-    if (!h)
-        throw ECryptoHashUnknown(QStringLiteral("Hash function %1 is unknown").arg(name));
+    if (!h) throw ECryptoHashUnknown(QStringLiteral("Hash function %1 is unknown").arg(name));
     h->Push(data, size);
     h->GetDigest(digest, digestSize);
 }
@@ -42,8 +36,7 @@ void TCryptoHash::Push(std::uint8_t b)
     const std::size_t bs = FChunk.size();
     FChunk[std::size_t(FLength % bs)] = b;
     ++FLength;
-    if (FLength % bs == 0)
-        HashBlock();
+    if (FLength % bs == 0) HashBlock();
 }
 
 void TCryptoHash::Push(const void* data, std::size_t size)
@@ -57,8 +50,7 @@ void TCryptoHash::Push(const void* data, std::size_t size)
         FLength += take;
         p += take;
         size -= take;
-        if (used + take == bs)
-            HashBlock();
+        if (used + take == bs) HashBlock();
     }
 }
 
@@ -68,8 +60,7 @@ void TCryptoHash::Push(QIODevice& stream)
     QByteArray piece(ChunkSize(), Qt::Uninitialized);
     for (;;) {
         const qint64 n = stream.read(piece.data(), piece.size());
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         Push(piece.constData(), std::size_t(n));
     }
 }
@@ -85,8 +76,7 @@ void TCryptoHash::FinishHash(int lengthSize, bool littleEndian)
     const std::size_t n = std::size_t(lengthSize);
     const std::uint64_t bits = FLength * 8;
     Push(std::uint8_t(0x80));
-    while (FLength % bs != bs - n)
-        Push(std::uint8_t(0));
+    while (FLength % bs != bs - n) Push(std::uint8_t(0));
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t v = i < 8 ? std::uint8_t(bits >> (8 * i)) : 0;
         if (littleEndian)
@@ -99,8 +89,7 @@ void TCryptoHash::FinishHash(int lengthSize, bool littleEndian)
 
 void TCryptoHash::CheckDigestSize(int size) const
 {
-    if (size != DigestSize())
-        throw Error(QStringLiteral("Assertion failure"));
+    if (size != DigestSize()) throw Error(QStringLiteral("Assertion failure"));
 }
 
 }  // namespace ledgrove

@@ -2,14 +2,13 @@
 
 // Message digests over a common block-buffering base.
 
-#include "platform/error.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/error.h"
 
 class QIODevice;
 

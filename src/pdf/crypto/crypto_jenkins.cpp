@@ -39,8 +39,7 @@ void TCryptoJenkins::GetDigest(void* digest, int size)
     CheckDigestSize(size);
     FinishHash(32, true);
     auto* out = static_cast<std::uint8_t*>(digest);
-    for (int i = 0; i < 4; ++i)
-        out[i] = std::uint8_t(FState >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(FState >> (8 * i));
 }
 
 }  // namespace ledgrove

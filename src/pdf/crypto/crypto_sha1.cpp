@@ -33,8 +33,7 @@ void TCryptoSHA1::HashBlock()
     for (int i = 0; i < 16; ++i)
         w[i] = (std::uint32_t(b[4 * i]) << 24) | (std::uint32_t(b[4 * i + 1]) << 16) |
                (std::uint32_t(b[4 * i + 2]) << 8) | std::uint32_t(b[4 * i + 3]);
-    for (int i = 16; i < 80; ++i)
-        w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = FState[0], bb = FState[1], c = FState[2], d = FState[3], e = FState[4];
     for (int i = 0; i < 80; ++i) {
         std::uint32_t f, k;
@@ -71,8 +70,7 @@ void TCryptoSHA1::GetDigest(void* digest, int size)
     FinishHash(8, false);
     auto* out = static_cast<std::uint8_t*>(digest);
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 4; ++j)
-            out[4 * i + j] = std::uint8_t(FState[i] >> (24 - 8 * j));
+        for (int j = 0; j < 4; ++j) out[4 * i + j] = std::uint8_t(FState[i] >> (24 - 8 * j));
 }
 
 }  // namespace ledgrove

@@ -1,7 +1,7 @@
+#include <cstring>
+
 #include "pdf/crypto/crypto_hash.h"
 #include "pdf/crypto/gf256.h"
-
-#include <cstring>
 
 namespace ledgrove {
 
@@ -23,8 +23,7 @@ struct WhirlpoolTables {
         constexpr std::uint8_t r[16] = {0x7, 0xC, 0xB, 0xD, 0xE, 0x4, 0x9, 0xF,
                                         0x6, 0x3, 0x8, 0xA, 0x2, 0x5, 0x1, 0x0};
         std::uint8_t einv[16];
-        for (int i = 0; i < 16; ++i)
-            einv[e[i]] = std::uint8_t(i);
+        for (int i = 0; i < 16; ++i) einv[e[i]] = std::uint8_t(i);
         for (int x = 0; x < 256; ++x) {
             const std::uint8_t u = e[x >> 4];
             const std::uint8_t l = einv[x & 15];
@@ -35,8 +34,7 @@ struct WhirlpoolTables {
             for (int x = 0; x < 256; ++x)
                 mul[f][x] = gfMul(std::uint8_t(x), std::uint8_t(f), 0x11D);
         for (int round = 1; round <= kRounds; ++round)
-            for (int j = 0; j < 8; ++j)
-                rc[round][j] = sbox[8 * (round - 1) + j];
+            for (int j = 0; j < 8; ++j) rc[round][j] = sbox[8 * (round - 1) + j];
     }
 };
 
@@ -55,13 +53,11 @@ void roundFunction(const Matrix& in, Matrix& out)
     const WhirlpoolTables& t = tables();
     Matrix shifted;
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j)
-            shifted[i][j] = t.sbox[in[(i - j + 8) & 7][j]];
+        for (int j = 0; j < 8; ++j) shifted[i][j] = t.sbox[in[(i - j + 8) & 7][j]];
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
             std::uint8_t v = 0;
-            for (int k = 0; k < 8; ++k)
-                v ^= t.mul[kCirculant[(j - k + 8) & 7]][shifted[i][k]];
+            for (int k = 0; k < 8; ++k) v ^= t.mul[kCirculant[(j - k + 8) & 7]][shifted[i][k]];
             out[i][j] = v;
         }
 }
@@ -86,21 +82,17 @@ void TCryptoWhirlpool::HashBlock()
     std::memcpy(m, FChunk.data(), 64);
     std::memcpy(key, FState, 64);
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j)
-            state[i][j] = m[i][j] ^ key[i][j];
+        for (int j = 0; j < 8; ++j) state[i][j] = m[i][j] ^ key[i][j];
     for (int round = 1; round <= kRounds; ++round) {
         roundFunction(key, tmp);
-        for (int j = 0; j < 8; ++j)
-            tmp[0][j] ^= t.rc[round][j];
+        for (int j = 0; j < 8; ++j) tmp[0][j] ^= t.rc[round][j];
         std::memcpy(key, tmp, 64);
         roundFunction(state, tmp);
         for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 8; ++j)
-                state[i][j] = tmp[i][j] ^ key[i][j];
+            for (int j = 0; j < 8; ++j) state[i][j] = tmp[i][j] ^ key[i][j];
     }
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j)
-            FState[i][j] ^= state[i][j] ^ m[i][j];
+        for (int j = 0; j < 8; ++j) FState[i][j] ^= state[i][j] ^ m[i][j];
 }
 
 void TCryptoWhirlpool::GetDigest(void* digest, int size)

@@ -23,8 +23,7 @@ void TMD5::Update(const void* data, std::size_t length)
         used += take;
         p += take;
         length -= take;
-        if (used < 64)
-            return;
+        if (used < 64) return;
         md5Transform(m_State, m_Buffer);
     }
     while (length >= 64) {
@@ -32,8 +31,7 @@ void TMD5::Update(const void* data, std::size_t length)
         p += 64;
         length -= 64;
     }
-    if (length)
-        std::memcpy(m_Buffer, p, length);
+    if (length) std::memcpy(m_Buffer, p, length);
 }
 
 void TMD5::Finalize()
@@ -44,8 +42,7 @@ void TMD5::Finalize()
     const std::size_t padLen = used < 56 ? 56 - used : 120 - used;
     Update(pad, padLen);
     std::uint8_t len[8];
-    for (int i = 0; i < 8; ++i)
-        len[i] = std::uint8_t(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i) len[i] = std::uint8_t(bits >> (8 * i));
     Update(len, 8);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)

@@ -2,11 +2,10 @@
 
 // MD5 as the PDF security handler and file identifier use it.
 
-#include "pdf/crypto/md5_core.h"
-
 #include <QByteArray>
-
 #include <cstdint>
+
+#include "pdf/crypto/md5_core.h"
 
 namespace ledgrove {
 

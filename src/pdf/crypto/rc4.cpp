@@ -6,11 +6,9 @@ namespace ledgrove {
 
 void TRC4::Start(const void* key, int keyLength)
 {
-    if (keyLength < 1 || keyLength > 256)
-        return;
+    if (keyLength < 1 || keyLength > 256) return;
     const auto* k = static_cast<const std::uint8_t*>(key);
-    for (int i = 0; i < 256; ++i)
-        FKey[i] = std::uint8_t(i);
+    for (int i = 0; i < 256; ++i) FKey[i] = std::uint8_t(i);
     std::uint8_t j = 0;
     for (int i = 0; i < 256; ++i) {
         j = std::uint8_t(j + FKey[i] + k[i % keyLength]);

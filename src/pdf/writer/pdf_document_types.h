@@ -4,7 +4,6 @@
 // share.
 
 #include <QByteArray>
-
 #include <array>
 #include <cstdint>
 

@@ -1,16 +1,15 @@
 #include "pdf/writer/pdf_export.h"
 
-#include "pdf/crypto/md5.h"
+#include <QTemporaryFile>
+#include <QUuid>
 
+#include "pdf/crypto/md5.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/folders.h"
 #include "platform/ui_services.h"
 #include "report/page_list.h"
 #include "report/report.h"
-
-#include <QTemporaryFile>
-#include <QUuid>
 
 namespace ledgrove {
 
@@ -45,8 +44,7 @@ QString privateTemporaryPdf(const QString& reportFileName)
     QString base = platform::extractFileName(reportFileName);
     const QString ext = platform::extractFileExt(base);
     base.chop(ext.size());
-    if (base.isEmpty())
-        base = QStringLiteral("report");
+    if (base.isEmpty()) base = QStringLiteral("report");
     QTemporaryFile file(platform::tempFolder() + base + QStringLiteral("-XXXXXX.pdf"));
     file.setAutoRemove(false);
     if (!file.open())
@@ -93,8 +91,7 @@ void TPDFExport::SetDialogRunner(DialogRunner runner)
 
 QString TPDFExport::SaveBoxFileName() const
 {
-    if (!FileName.isEmpty() || SlaveExport || !Report)
-        return FileName;
+    if (!FileName.isEmpty() || SlaveExport || !Report) return FileName;
     QString name = Report->FileName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return platform::changeFileExt(platform::extractFileName(name), DefaultExt);
@@ -102,24 +99,19 @@ QString TPDFExport::SaveBoxFileName() const
 
 int TPDFExport::ShowModal()
 {
-    if (Title.isEmpty() && Report)
-        Title = Report->Name;
-    if (Stream)
-        return 1;
+    if (Title.isEmpty() && Report) Title = Report->Name;
+    if (Stream) return 1;
     if (!Report)
         Outline = true;
     else if (Report->Preview)
         Outline = Report->Preview->OutlineVisible();
     else
         Outline = Report->PreviewOptions.OutlineVisible;
-    if (SlaveExport)
-        OpenAfterExport = false;
+    if (SlaveExport) OpenAfterExport = false;
 
     int result = 1;
-    if (dialogRunner())
-        result = dialogRunner()(*this);
-    if (result != 1 || SlaveExport)
-        return result;
+    if (dialogRunner()) result = dialogRunner()(*this);
+    if (result != 1 || SlaveExport) return result;
 
     platform::FileDialogOptions box;
     box.fileName = SaveBoxFileName();
@@ -128,8 +120,7 @@ int TPDFExport::ShowModal()
     box.defaultSuffix = DefaultExt.mid(DefaultExt.startsWith(QLatin1Char('.')) ? 1 : 0);
     box.overwritePrompt = OverwritePrompt;
     const QString chosen = platform::uiServices().saveFileDialog(box);
-    if (chosen.isEmpty())
-        return 2;
+    if (chosen.isEmpty()) return 2;
     FileName = chosen;
     return 1;
 }
@@ -138,8 +129,7 @@ bool TPDFExport::Start()
 {
     if (SlaveExport && FileName.isEmpty())
         FileName = privateTemporaryPdf(Report ? Report->FileName : QString());
-    if (FileName.isEmpty() && !Stream)
-        return false;
+    if (FileName.isEmpty() && !Stream) return false;
     if (!FileName.isEmpty() && platform::extractFilePath(FileName).isEmpty() &&
         !DefaultPath.isEmpty())
         FileName = platform::includeTrailingSeparator(DefaultPath) + FileName;
@@ -165,8 +155,7 @@ bool TPDFExport::Start()
     FFileID = Md5Hex(guid);
 
     if (FProtection) {
-        if (OwnerPassword.isEmpty())
-            OwnerPassword = UserPassword;
+        if (OwnerPassword.isEmpty()) OwnerPassword = UserPassword;
         const PdfSecurityKeys keys =
             ComputeSecurityKeys(OwnerPassword, UserPassword, FEncBits, FFileID);
         FOPass = keys.OPass;
@@ -185,10 +174,8 @@ bool TPDFExport::Start()
 void TPDFExport::ExportObject(TReportComponent& object)
 {
     auto* view = dynamic_cast<TView*>(&object);
-    if (!view)
-        return;
-    if ((ExportNotPrintable && !view->Printable) || (view->Visibility & vsExport))
-        DrawView(*view);
+    if (!view) return;
+    if ((ExportNotPrintable && !view->Printable) || (view->Visibility & vsExport)) DrawView(*view);
 }
 
 bool TPDFExport::HasHtmlTags(const TCustomMemoView& memo) const
@@ -225,8 +212,8 @@ void TPDFExport::DrawView(TView& view)
         DrawShapeView(*shape);
     else if (auto* box = dynamic_cast<TCheckBoxView*>(&view))
         DrawCheckBoxView(*box);
-    else if (!(view.Name == QLatin1String("_pagebackground") && !Background) &&
-             view.Height > 0 && view.Width > 0)
+    else if (!(view.Name == QLatin1String("_pagebackground") && !Background) && view.Height > 0 &&
+             view.Width > 0)
         DrawViewAsImage(view);
 }
 
@@ -239,23 +226,19 @@ void TPDFExport::EmitPdfAParts() {}
 
 void TPDFExport::Finish()
 {
-    if (!pdf)
-        return;
+    if (!pdf) return;
     try {
         FPageList = ParsePageNumbers(PageNumbers, Report ? Report->PreparedPages.Count() : 0);
-        for (const auto& font : FFonts)
-            font->EmitResources(*this);
+        for (const auto& font : FFonts) font->EmitResources(*this);
         EmitPageTree();
-        if (PdfA)
-            EmitPdfAParts();
+        if (PdfA) EmitPdfAParts();
         const int info = EmitInfoDictionary();
         const int encrypt = FProtection ? EmitEncryptionDictionary() : 0;
         const int outlineRoot = Outline ? EmitOutline() : 0;
         EmitLinkAnnotations();
         const int catalog = EmitCatalog(outlineRoot);
         EmitXRefAndTrailer(catalog, info, encrypt);
-        if (FFileOutput)
-            FFileOutput->commit();
+        if (FFileOutput) FFileOutput->commit();
     } catch (...) {
         // Without a commit the target file stays as it was.
         ResetDocument();
@@ -263,8 +246,7 @@ void TPDFExport::Finish()
     }
     const bool wroteFile = FFileOutput != nullptr;
     ResetDocument();
-    if (OpenAfterExport && wroteFile)
-        platform::uiServices().openFile(FileName);
+    if (OpenAfterExport && wroteFile) platform::uiServices().openFile(FileName);
 }
 
 void TPDFExport::ResetDocument()
@@ -310,22 +292,16 @@ void TPDFExport::SetXRefOffset(int objectNumber, qint64 offset)
 void TPDFExport::EmitStreamObject(PdfSink& target, QByteArray data, unsigned options,
                                   int objectNumber)
 {
-    if (options & psoOpen)
-        EmitText(target, "<<");
+    if (options & psoOpen) EmitText(target, "<<");
     const qsizetype unpacked = data.size();
-    if (options & psoCompress)
-        data = DeflateStream(data, 1);
+    if (options & psoCompress) data = DeflateStream(data, 1);
     QByteArray entries = "/Length " + IntText(data.size());
-    if (options & psoFontProgram)
-        entries += "/Length1 " + IntText(unpacked);
-    if (options & psoCompress)
-        entries += "/Filter/FlateDecode";
-    if (options & psoClose)
-        entries += ">>";
+    if (options & psoFontProgram) entries += "/Length1 " + IntText(unpacked);
+    if (options & psoCompress) entries += "/Filter/FlateDecode";
+    if (options & psoClose) entries += ">>";
     EmitLine(target, entries);
     EmitLine(target, "stream");
-    if (options & psoEncrypt)
-        data = EncryptBytes(FEncKey, objectNumber, data);
+    if (options & psoEncrypt) data = EncryptBytes(FEncKey, objectNumber, data);
     EmitBytes(target, data);
     target.write("\n", 1);
     EmitLine(target, "endstream");
@@ -334,12 +310,9 @@ void TPDFExport::EmitStreamObject(PdfSink& target, QByteArray data, unsigned opt
 
 QByteArray TPDFExport::ColorOperands(TColor color)
 {
-    if (color == 0)
-        return QByteArrayLiteral("0 0 0");
-    if (color == 0xFFFFFF)
-        return QByteArrayLiteral("1 1 1");
-    if (color == FLastColor)
-        return FLastColorResult;
+    if (color == 0) return QByteArrayLiteral("0 0 0");
+    if (color == 0xFFFFFF) return QByteArrayLiteral("1 1 1");
+    if (color == FLastColor) return FLastColorResult;
     FLastColorResult = RgbOperands(colorToRGB(color));
     FLastColor = color;
     return FLastColorResult;
@@ -357,8 +330,7 @@ QByteArray TPDFExport::EncryptStreamData(const QByteArray& data, int objectNumbe
 
 QByteArray TPDFExport::DocumentString(const QString& text, int objectNumber)
 {
-    if (!FProtection)
-        return '<' + UnicodeHexText(text) + '>';
+    if (!FProtection) return '<' + UnicodeHexText(text) + '>';
     return '(' + EncryptStringBytes(UnicodeBytes(text), objectNumber) + ')';
 }
 
@@ -414,30 +386,20 @@ int TPDFExport::EmitCatalog(int outlineRoot)
     EmitLine(*pdf, "/MarkInfo << /Marked true >>");
     EmitLine(*pdf, "/Pages " + ObjectRefText(FPagesNumber));
     EmitLine(*pdf, Outline ? "/PageMode /UseOutlines" : "/PageMode /UseNone");
-    if (Outline && outlineRoot > 0)
-        EmitLine(*pdf, "/Outlines " + ObjectRefText(outlineRoot));
+    if (Outline && outlineRoot > 0) EmitLine(*pdf, "/Outlines " + ObjectRefText(outlineRoot));
     // Archival entries only for parts that were actually written.
-    if (PdfA && FMetaFileId > 0)
-        EmitLine(*pdf, "/Metadata " + ObjectRefText(FMetaFileId));
+    if (PdfA && FMetaFileId > 0) EmitLine(*pdf, "/Metadata " + ObjectRefText(FMetaFileId));
     if (PdfA && FColorProfileId > 0)
         EmitLine(*pdf, "/OutputIntents [ " + ObjectRefText(FColorProfileId) + " ]");
-    if (PdfA && FStructId > 0)
-        EmitLine(*pdf, "/StructTreeRoot " + ObjectRefText(FStructId));
+    if (PdfA && FStructId > 0) EmitLine(*pdf, "/StructTreeRoot " + ObjectRefText(FStructId));
     EmitLine(*pdf, "/ViewerPreferences <<");
-    if (!Title.isEmpty())
-        EmitLine(*pdf, "/DisplayDocTitle true");
-    if (HideToolbar)
-        EmitLine(*pdf, "/HideToolbar true");
-    if (HideMenubar)
-        EmitLine(*pdf, "/HideMenubar true");
-    if (HideWindowUI)
-        EmitLine(*pdf, "/HideWindowUI true");
-    if (FitWindow)
-        EmitLine(*pdf, "/FitWindow true");
-    if (CenterWindow)
-        EmitLine(*pdf, "/CenterWindow true");
-    if (!PrintScaling)
-        EmitLine(*pdf, "/PrintScaling false");
+    if (!Title.isEmpty()) EmitLine(*pdf, "/DisplayDocTitle true");
+    if (HideToolbar) EmitLine(*pdf, "/HideToolbar true");
+    if (HideMenubar) EmitLine(*pdf, "/HideMenubar true");
+    if (HideWindowUI) EmitLine(*pdf, "/HideWindowUI true");
+    if (FitWindow) EmitLine(*pdf, "/FitWindow true");
+    if (CenterWindow) EmitLine(*pdf, "/CenterWindow true");
+    if (!PrintScaling) EmitLine(*pdf, "/PrintScaling false");
     EmitLine(*pdf, ">>");
     EmitLine(*pdf, ">>");
     EmitLine(*pdf, "endobj");
@@ -453,16 +415,14 @@ void TPDFExport::EmitXRefAndTrailer(int catalog, int info, int encrypt)
     EmitLine(table, "xref");
     EmitLine(table, "0 " + IntText(n + 1));
     EmitLine(table, "0000000000 65535 f");
-    for (qint64 offset : FXRef)
-        EmitLine(table, XRefOffsetText(offset) + " 00000 n");
+    for (qint64 offset : FXRef) EmitLine(table, XRefOffsetText(offset) + " 00000 n");
     EmitLine(table, "trailer");
     EmitLine(table, "<<");
     EmitLine(table, "/Size " + IntText(n + 1));
     EmitLine(table, "/Root " + ObjectRefText(catalog));
     EmitLine(table, "/Info " + ObjectRefText(info));
     EmitLine(table, "/ID [<" + FFileID + "><" + FFileID + ">]");
-    if (encrypt > 0)
-        EmitLine(table, "/Encrypt " + ObjectRefText(encrypt));
+    if (encrypt > 0) EmitLine(table, "/Encrypt " + ObjectRefText(encrypt));
     EmitLine(table, ">>");
     EmitLine(table, "startxref");
     EmitLine(table, IntText(FStartXRef));

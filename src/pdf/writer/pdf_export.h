@@ -3,21 +3,20 @@
 // The PDF export filter: turns prepared report pages into one PDF 1.5 file
 // and owns the whole document state the drawing code writes into.
 
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "pdf/writer/pdf_document_types.h"
 #include "pdf/writer/pdf_format.h"
 #include "pdf/writer/pdf_outline.h"
 #include "pdf/writer/pdf_security.h"
 #include "pdf/writer/pdf_sink.h"
 #include "report/export_filter.h"
-
-#include <QByteArray>
-#include <QMutex>
-#include <QString>
-#include <QStringList>
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace ledgrove {
 

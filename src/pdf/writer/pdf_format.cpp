@@ -1,11 +1,11 @@
 #include "pdf/writer/pdf_format.h"
 
-#include "platform/error.h"
-
 #include <zlib.h>
 
 #include <charconv>
 #include <cmath>
+
+#include "platform/error.h"
 
 namespace ledgrove {
 
@@ -31,20 +31,17 @@ QByteArray IntText(qint64 value)
 
 QByteArray NumberText(double value)
 {
-    if (!std::isfinite(value))
-        return QByteArrayLiteral("0.00");
+    if (!std::isfinite(value)) return QByteArrayLiteral("0.00");
     // Far beyond any page; keeps the hundredths inside 64 bits.
     constexpr double kLimit = 1e15;
     value = std::fmax(-kLimit, std::fmin(kLimit, value));
     const long long hundredths = std::llround(value * 100.0);
-    if (hundredths == 0)
-        return QByteArrayLiteral("0.00");
-    const unsigned long long a = hundredths < 0 ? 0ULL - (unsigned long long)hundredths
-                                                : (unsigned long long)hundredths;
+    if (hundredths == 0) return QByteArrayLiteral("0.00");
+    const unsigned long long a =
+        hundredths < 0 ? 0ULL - (unsigned long long)hundredths : (unsigned long long)hundredths;
     char buf[32];
     char* p = buf;
-    if (hundredths < 0)
-        *p++ = '-';
+    if (hundredths < 0) *p++ = '-';
     p = std::to_chars(p, buf + sizeof buf, a / 100).ptr;
     const unsigned frac = unsigned(a % 100);
     *p++ = '.';
@@ -55,10 +52,8 @@ QByteArray NumberText(double value)
 
 QByteArray PageColorComponent(int v)
 {
-    if (v <= 0)
-        return QByteArrayLiteral("0");
-    if (v >= 255)
-        return QByteArrayLiteral("1");
+    if (v <= 0) return QByteArrayLiteral("0");
+    if (v >= 255) return QByteArrayLiteral("1");
     const int d = v * 100 / 256;
     const char text[4] = {'0', '.', char('0' + d / 10), char('0' + d % 10)};
     return QByteArray(text, 4);
@@ -79,16 +74,16 @@ QByteArray DashPatternText(TFrameStyle style, double width)
     const QByteArray dash = NumberText(6 * width) + ' ';
     const QByteArray dot = NumberText(2 * width) + ' ';
     switch (style) {
-    case fsDash:
-        return "[" + dash + "] 0 d";
-    case fsDot:
-        return "[" + dot + dash + "] 0 d";
-    case fsDashDot:
-        return "[" + dash + dash + dot + dash + "] 0 d";
-    case fsDashDotDot:
-        return "[" + dash + dash + dot + dash + dot + dash + "] 0 d";
-    default:
-        return QByteArrayLiteral("[] 0 d");
+        case fsDash:
+            return "[" + dash + "] 0 d";
+        case fsDot:
+            return "[" + dot + dash + "] 0 d";
+        case fsDashDot:
+            return "[" + dash + dash + dot + dash + "] 0 d";
+        case fsDashDotDot:
+            return "[" + dash + dash + dot + dash + dot + dash + "] 0 d";
+        default:
+            return QByteArrayLiteral("[] 0 d");
     }
 }
 
@@ -96,8 +91,7 @@ QByteArray GlyphsToHex(const PdfGlyphs& codes)
 {
     QByteArray out;
     out.reserve(qsizetype(codes.size()) * 4);
-    for (std::uint16_t c : codes)
-        appendHex4(out, c);
+    for (std::uint16_t c : codes) appendHex4(out, c);
     return out;
 }
 
@@ -109,8 +103,7 @@ QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, d
     const double fraction = x - whole;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         appendHex4(out, codes[i]);
-        if (qsizetype(i) >= source.size() || source.at(qsizetype(i)) != QLatin1Char(' '))
-            continue;
+        if (qsizetype(i) >= source.size() || source.at(qsizetype(i)) != QLatin1Char(' ')) continue;
         long long j = (long long)whole;
         running += fraction;
         if (running > 1) {
@@ -157,23 +150,23 @@ QByteArray EscapeLiteralBytes(const QByteArray& s)
     out.reserve(s.size() + 8);
     for (char ch : s) {
         switch (ch) {
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '(':
-            out += "\\(";
-            break;
-        case ')':
-            out += "\\)";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += ch;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '(':
+                out += "\\(";
+                break;
+            case ')':
+                out += "\\)";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -183,8 +176,7 @@ QByteArray UnicodeHexText(const QString& s)
 {
     QByteArray out("FEFF");
     out.reserve(4 + s.size() * 4);
-    for (QChar c : s)
-        appendHex4(out, c.unicode());
+    for (QChar c : s) appendHex4(out, c.unicode());
     return out;
 }
 
@@ -234,8 +226,7 @@ QByteArray DeflateStream(const QByteArray& source, int levelIndex)
     const int rc = deflate(&zs, Z_FINISH);
     const uLong produced = zs.total_out;
     deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        throw Error(QStringLiteral("Deflate compression failed"));
+    if (rc != Z_STREAM_END) throw Error(QStringLiteral("Deflate compression failed"));
     out.truncate(qsizetype(produced));
     return out;
 }

@@ -3,15 +3,14 @@
 // Byte-level formats of the PDF writer: numbers, colours, dash patterns,
 // glyph strings, string escapes, object texts and the line writers.
 
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
 #include "pdf/writer/pdf_sink.h"
 #include "report/report_color.h"
 #include "report/report_frame.h"
-
-#include <QByteArray>
-#include <QString>
-
-#include <cstdint>
-#include <vector>
 
 namespace ledgrove {
 

@@ -1,11 +1,11 @@
 // Outline items and link annotations.
 
+#include <algorithm>
+#include <cmath>
+
 #include "pdf/writer/pdf_export.h"
 #include "platform/numbers.h"
 #include "report/report.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace ledgrove {
 
@@ -13,21 +13,20 @@ void TPDFExport::AddHyperlinkAnnot(const TView& view)
 {
     const QString& value = view.Hyperlink.Value;
     switch (view.Hyperlink.Kind) {
-    case hkURL:
-        AddUriAnnot(value);
-        break;
-    case hkAnchor:
-        if (Report)
-            if (const TAnchor* anchor = Report->PreparedPages.FindAnchor(value))
-                AddGoToAnnot(anchor->Page, anchor->Top);
-        break;
-    case hkPageNumber:
-        // A value that is not a page number links nowhere rather than ending the export.
-        if (const auto n = platform::tryStrToInt(value))
-            AddGoToAnnot(*n - 1, 0);
-        break;
-    default:
-        break;
+        case hkURL:
+            AddUriAnnot(value);
+            break;
+        case hkAnchor:
+            if (Report)
+                if (const TAnchor* anchor = Report->PreparedPages.FindAnchor(value))
+                    AddGoToAnnot(anchor->Page, anchor->Top);
+            break;
+        case hkPageNumber:
+            // A value that is not a page number links nowhere rather than ending the export.
+            if (const auto n = platform::tryStrToInt(value)) AddGoToAnnot(*n - 1, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -38,8 +37,7 @@ void TPDFExport::AddUrlAnnot(const QString& url)
             if (const TAnchor* anchor = Report->PreparedPages.FindAnchor(url.mid(1)))
                 AddGoToAnnot(anchor->Page, anchor->Top);
     } else if (url.startsWith(QLatin1Char('@'))) {
-        if (const auto n = platform::tryStrToInt(url.mid(1)))
-            AddGoToAnnot(*n - 1, 0);
+        if (const auto n = platform::tryStrToInt(url.mid(1))) AddGoToAnnot(*n - 1, 0);
     } else {
         AddUriAnnot(url);
     }
@@ -76,13 +74,11 @@ bool TPDFExport::IsPageSelected(int pageIndex) const
 
 int TPDFExport::ExportedPagePosition(int pageIndex) const
 {
-    if (pageIndex < 0)
-        return -1;
+    if (pageIndex < 0) return -1;
     int position = pageIndex;
     if (!FPageList.empty()) {
         const auto it = std::lower_bound(FPageList.begin(), FPageList.end(), pageIndex + 1);
-        if (it == FPageList.end() || *it != pageIndex + 1)
-            return -1;
+        if (it == FPageList.end() || *it != pageIndex + 1) return -1;
         position = int(it - FPageList.begin());
     }
     return size_t(position) < FPagesRef.size() ? position : -1;
@@ -113,8 +109,8 @@ void TPDFExport::EmitLinkAnnotations()
             // A target outside the written pages gets no destination.
             const int position = ExportedPagePosition(a->DestPage);
             if (position >= 0)
-                EmitLine(out, "/Dest [" + IntText(FPagesRef[size_t(position)]) +
-                                  " 0 R /XYZ null " + IntText(a->DestY) + " null]");
+                EmitLine(out, "/Dest [" + IntText(FPagesRef[size_t(position)]) + " 0 R /XYZ null " +
+                                  IntText(a->DestY) + " null]");
         }
         EmitLine(out, ">>");
         EmitLine(out, "endobj");
@@ -132,8 +128,7 @@ void TPDFExport::BuildOutlineTree(TPDFOutlineNode& parent, int& running)
         int page = 0;
         double top = 0;
         outline.GetItem(i, title, page, top);
-        if (!IsPageSelected(page))
-            continue;
+        if (!IsPageSelected(page)) continue;
         auto owned = std::make_unique<TPDFOutlineNode>();
         TPDFOutlineNode* node = owned.get();
         node->Title = title;
@@ -160,15 +155,13 @@ void TPDFExport::BuildOutlineTree(TPDFOutlineNode& parent, int& running)
 
 int TPDFExport::EmitOutline()
 {
-    if (!FPreviewOutline)
-        return 0;
+    if (!FPreviewOutline) return 0;
     FPreviewOutline->LevelRoot();
     TPDFOutlineNode root;
     int running = int(FXRef.size()) + 1;
     BuildOutlineTree(root, running);
     FPreviewOutline->LevelRoot();
-    if (root.CountTree == 0)
-        return 0;
+    if (root.CountTree == 0) return 0;
     root.Number = ReserveObject();
     PdfBuffer out;
     EmitLine(out, ObjectHeaderText(root.Number));
@@ -197,10 +190,8 @@ void TPDFExport::EmitOutlineItems(TPDFOutlineNode& first)
         EmitLine(out, "<<");
         EmitBytesLine(out, "/Title " + DocumentString(node->Title, node->Number));
         EmitLine(out, "/Parent " + ObjectRefText(node->Parent->Number));
-        if (node->Prev)
-            EmitLine(out, "/Prev " + ObjectRefText(node->Prev->Number));
-        if (node->Next)
-            EmitLine(out, "/Next " + ObjectRefText(node->Next->Number));
+        if (node->Prev) EmitLine(out, "/Prev " + ObjectRefText(node->Prev->Number));
+        if (node->Next) EmitLine(out, "/Next " + ObjectRefText(node->Next->Number));
         if (node->First) {
             EmitLine(out, "/First " + ObjectRefText(node->First->Number));
             EmitLine(out, "/Last " + ObjectRefText(node->Last->Number));
@@ -216,10 +207,8 @@ void TPDFExport::EmitOutlineItems(TPDFOutlineNode& first)
         EmitLine(out, ">>");
         EmitLine(out, "endobj");
         pdf->write(out.bytes);
-        if (node->Next)
-            stack.push_back(node->Next.get());
-        if (node->First)
-            stack.push_back(node->First.get());
+        if (node->Next) stack.push_back(node->Next.get());
+        if (node->First) stack.push_back(node->First.get());
     }
 }
 

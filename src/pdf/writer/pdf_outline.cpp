@@ -7,17 +7,13 @@ namespace ledgrove {
 TPDFOutlineNode::~TPDFOutlineNode()
 {
     std::vector<std::unique_ptr<TPDFOutlineNode>> pending;
-    if (Next)
-        pending.push_back(std::move(Next));
-    if (First)
-        pending.push_back(std::move(First));
+    if (Next) pending.push_back(std::move(Next));
+    if (First) pending.push_back(std::move(First));
     while (!pending.empty()) {
         std::unique_ptr<TPDFOutlineNode> node = std::move(pending.back());
         pending.pop_back();
-        if (node->Next)
-            pending.push_back(std::move(node->Next));
-        if (node->First)
-            pending.push_back(std::move(node->First));
+        if (node->Next) pending.push_back(std::move(node->Next));
+        if (node->First) pending.push_back(std::move(node->First));
     }
 }
 

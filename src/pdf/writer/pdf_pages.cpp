@@ -1,13 +1,12 @@
 // Pages, their colour and frame, the page tree and the image registry.
 
+#include <QBuffer>
+#include <algorithm>
+#include <cstring>
+
 #include "pdf/crypto/crypto_hash.h"
 #include "pdf/writer/pdf_export.h"
 #include "report/prepared_page.h"
-
-#include <QBuffer>
-
-#include <algorithm>
-#include <cstring>
 
 namespace ledgrove {
 
@@ -24,10 +23,8 @@ void TPDFExport::StartPage(TPreparedPage& page, int /*index*/)
     FMarginLeft = page.LeftMargin * 0.05;
     FMarginTop = page.TopMargin * 0.05;
     OutStream = std::make_unique<PdfBuffer>();
-    if (page.Color != clNone)
-        WritePageBackground(page);
-    if (page.Frame.Typ != 0 && page.Frame.Color != clNone)
-        WritePageFrame(page);
+    if (page.Color != clNone) WritePageBackground(page);
+    if (page.Frame.Typ != 0 && page.Frame.Color != clNone) WritePageFrame(page);
 }
 
 void TPDFExport::WritePageBackground(const TPreparedPage& page)
@@ -52,8 +49,8 @@ void TPDFExport::WritePageBackground(const TPreparedPage& page)
     EmitLine(out, "B");
 }
 
-void TPDFExport::PageFrameLine(TColor color, TFrameStyle style, double width, double x1,
-                               double y1, double x2, double y2)
+void TPDFExport::PageFrameLine(TColor color, TFrameStyle style, double width, double x1, double y1,
+                               double x2, double y2)
 {
     PdfBuffer& out = *OutStream;
     EmitLine(out, ColorOperands(color) + " RG");
@@ -118,19 +115,15 @@ void TPDFExport::WritePageFrame(const TPreparedPage& page)
 
 void TPDFExport::FinishPage(TPreparedPage& /*page*/, int /*index*/)
 {
-    if (!pdf)
-        return;
+    if (!pdf) return;
     const int c = ReserveObject();
     EmitLine(*pdf, ObjectHeaderText(c));
     QByteArray content;
-    if (OutStream)
-        content = std::move(OutStream->bytes);
+    if (OutStream) content = std::move(OutStream->bytes);
     OutStream.reset();
     unsigned options = psoOpen | psoClose;
-    if (FProtection)
-        options |= psoEncrypt;
-    if (Compressed)
-        options |= psoCompress;
+    if (FProtection) options |= psoEncrypt;
+    if (Compressed) options |= psoCompress;
     EmitStreamObject(*pdf, std::move(content), options, c);
 
     for (PdfFontResource* font : FPageFonts)
@@ -164,11 +157,10 @@ void TPDFExport::FinishPage(TPreparedPage& /*page*/, int /*index*/)
         QByteArray images = "/XObject << ";
         std::vector<std::int32_t> listed;
         for (std::int32_t index : FUsedXObjects) {
-            if (std::find(listed.begin(), listed.end(), index) != listed.end())
-                continue;
+            if (std::find(listed.begin(), listed.end(), index) != listed.end()) continue;
             listed.push_back(index);
-            images += "/Im" + IntText(index) + ' ' +
-                      ObjectRefText(FXObjects[size_t(index)].ObjId) + ' ';
+            images +=
+                "/Im" + IntText(index) + ' ' + ObjectRefText(FXObjects[size_t(index)].ObjId) + ' ';
         }
         EmitLine(out, images + ">>");
     }
@@ -189,8 +181,7 @@ void TPDFExport::EmitPageTree()
     EmitLine(out, "<<");
     EmitLine(out, "/Type /Pages");
     QByteArray kids = "/Kids [";
-    for (int ref : FPagesRef)
-        kids += ObjectRefText(ref) + ' ';
+    for (int ref : FPagesRef) kids += ObjectRefText(ref) + ' ';
     EmitLine(out, kids + ']');
     EmitLine(out, "/Count " + IntText(qint64(FPagesRef.size())));
     EmitLine(out, ">>");
@@ -213,8 +204,7 @@ TPDFXObjectHash TPDFExport::HashImageStream(const QByteArray& data)
 int TPDFExport::FindImageObject(const TPDFXObjectHash& hash) const
 {
     for (size_t i = 0; i < FXObjects.size(); ++i)
-        if (FXObjects[i].Hash == hash)
-            return int(i);
+        if (FXObjects[i].Hash == hash) return int(i);
     return -1;
 }
 

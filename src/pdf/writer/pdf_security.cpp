@@ -10,8 +10,7 @@ namespace {
 QByteArray xorKey(const QByteArray& key, int value)
 {
     QByteArray k = key;
-    for (char& c : k)
-        c = char(static_cast<unsigned char>(c) ^ value);
+    for (char& c : k) c = char(static_cast<unsigned char>(c) ^ value);
     return k;
 }
 
@@ -19,15 +18,13 @@ QByteArray xorKey(const QByteArray& key, int value)
 QByteArray rc4Rounds(const QByteArray& key, QByteArray data)
 {
     data = rc4Crypt(key, data);
-    for (int i = 1; i <= 19; ++i)
-        data = rc4Crypt(xorKey(key, i), data);
+    for (int i = 1; i <= 19; ++i) data = rc4Crypt(xorKey(key, i), data);
     return data;
 }
 
 QByteArray md5Rehash(QByteArray digest)
 {
-    for (int i = 0; i < 50; ++i)
-        digest = Md5Bytes(digest);
+    for (int i = 0; i < 50; ++i) digest = Md5Bytes(digest);
     return digest;
 }
 
@@ -35,8 +32,8 @@ QByteArray md5Rehash(QByteArray digest)
 
 const QByteArray& PasswordPadding()
 {
-    static const QByteArray padding = QByteArray::fromHex(
-        "28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+    static const QByteArray padding =
+        QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
     return padding;
 }
 
@@ -52,9 +49,8 @@ std::int32_t PermissionValue(TPDFEncBits flags)
     return std::int32_t(flags & 15) * 4 - 64;
 }
 
-PdfSecurityKeys ComputeSecurityKeys(const QByteArray& ownerPassword,
-                                    const QByteArray& userPassword, std::int32_t permission,
-                                    const QByteArray& fileId)
+PdfSecurityKeys ComputeSecurityKeys(const QByteArray& ownerPassword, const QByteArray& userPassword,
+                                    std::int32_t permission, const QByteArray& fileId)
 {
     PdfSecurityKeys keys;
     const QByteArray userPadded = PaddedPassword(userPassword);

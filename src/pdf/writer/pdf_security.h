@@ -3,7 +3,6 @@
 // The standard security handler, revision 3 with a 128-bit RC4 key.
 
 #include <QByteArray>
-
 #include <cstdint>
 
 namespace ledgrove {
@@ -31,9 +30,8 @@ struct PdfSecurityKeys {
 };
 
 // `fileId` is the 32-hex-digit file identifier.
-PdfSecurityKeys ComputeSecurityKeys(const QByteArray& ownerPassword,
-                                    const QByteArray& userPassword, std::int32_t permission,
-                                    const QByteArray& fileId);
+PdfSecurityKeys ComputeSecurityKeys(const QByteArray& ownerPassword, const QByteArray& userPassword,
+                                    std::int32_t permission, const QByteArray& fileId);
 
 // MD5 of the document key, the object number's three low bytes and
 // generation 0.

@@ -1,9 +1,9 @@
 #include "pdf/writer/pdf_sink.h"
 
+#include <QIODevice>
+
 #include "platform/atomic_file.h"
 #include "platform/error.h"
-
-#include <QIODevice>
 
 namespace ledgrove {
 
@@ -22,15 +22,14 @@ void PdfDeviceSink::write(const char* data, qint64 size)
     while (done < size) {
         const qint64 n = device_.write(data + done, size - done);
         if (n <= 0)
-            throw Error(QStringLiteral("Cannot write the PDF document: %1")
-                            .arg(device_.errorString()));
+            throw Error(
+                QStringLiteral("Cannot write the PDF document: %1").arg(device_.errorString()));
         done += n;
     }
     written_ += size;
 }
 
-PdfFileSink::PdfFileSink(const QString& path)
-    : file_(std::make_unique<platform::AtomicFile>(path))
+PdfFileSink::PdfFileSink(const QString& path) : file_(std::make_unique<platform::AtomicFile>(path))
 {
 }
 

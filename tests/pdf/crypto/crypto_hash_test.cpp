@@ -1,9 +1,10 @@
 #include "pdf/crypto/crypto_hash.h"
-#include "pdf/crypto/md5.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+
+#include "pdf/crypto/md5.h"
 
 namespace ledgrove {
 namespace {
@@ -72,8 +73,7 @@ TEST(CryptoHash, JenkinsMixesThePaddedMessage)
 TEST(CryptoHash, PiecesStreamsAndResetGiveTheSameDigest)
 {
     QByteArray data;
-    for (int i = 0; i < 80; ++i)
-        data += char(i * 7);
+    for (int i = 0; i < 80; ++i) data += char(i * 7);
     for (const char* name : {"MD5", "SHA1", "Whirlpool", "Jenkins"}) {
         SCOPED_TRACE(name);
         const QByteArray whole = digestOf(name, data);
@@ -126,8 +126,7 @@ TEST(Md5, SecurityHandlerClassMatchesTheDigestClass)
     for (int n : {55, 56, 63, 64, 65, 119, 120, 1000}) {
         SCOPED_TRACE(n);
         QByteArray data(n, '\0');
-        for (int i = 0; i < n; ++i)
-            data[i] = char(i * 31 + 5);
+        for (int i = 0; i < n; ++i) data[i] = char(i * 31 + 5);
         TMD5 md5;
         md5.Update(data.constData(), 3);
         md5.Update(data.constData() + 3, std::size_t(n - 3));

@@ -1,11 +1,4 @@
 #include "pdf/writer/pdf_export.h"
-#include "pdf_test_support.h"
-#include "platform/clock.h"
-#include "platform/dates.h"
-#include "platform/error.h"
-#include "platform/ui_services.h"
-#include "report/export_driver.h"
-#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "pdf_test_support.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/error.h"
+#include "platform/ui_services.h"
+#include "report/export_driver.h"
+#include "support/test_env.h"
 
 namespace ledgrove {
 namespace {
@@ -46,8 +47,7 @@ QByteArray objectText(const QByteArray& pdf, int n)
 {
     const QByteArray header = "\n" + QByteArray::number(n) + " 0 obj\r\n";
     const qsizetype at = pdf.indexOf(header);
-    if (at < 0)
-        return QByteArray();
+    if (at < 0) return QByteArray();
     const qsizetype end = pdf.indexOf("endobj\r\n", at);
     return pdf.mid(at + 1, end + 8 - at - 1);
 }
@@ -127,8 +127,10 @@ TEST(PdfExport, MultiPageLayoutColourAndFrame)
     for (int p = 0; p < 3; ++p) {
         const QByteArray page = objectText(pdf, 3 + 2 * p);
         SCOPED_TRACE(p);
-        EXPECT_TRUE(page.contains("/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 612.00 792.00 ]"));
-        EXPECT_TRUE(page.contains("/Resources <<\r\n/Font << >>\r\n/ProcSet [/PDF /Text /ImageC ]"));
+        EXPECT_TRUE(
+            page.contains("/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 612.00 792.00 ]"));
+        EXPECT_TRUE(
+            page.contains("/Resources <<\r\n/Font << >>\r\n/ProcSet [/PDF /Text /ImageC ]"));
         EXPECT_TRUE(page.contains("/Contents " + QByteArray::number(2 + 2 * p) + " 0 R"));
         EXPECT_FALSE(page.contains("/Annots"));
         EXPECT_FALSE(page.contains("/XObject"));
@@ -136,12 +138,15 @@ TEST(PdfExport, MultiPageLayoutColourAndFrame)
     EXPECT_TRUE(objectText(pdf, 1).contains("/Kids [3 0 R 5 0 R 7 0 R ]\r\n/Count 3"));
 
     const QByteArray content = objectText(pdf, 4);
-    EXPECT_TRUE(content.contains("stream\r\n0.00 w\r\n0.03 0.50 1 RG\r\n0.03 0.50 1 rg\r\n"
-                                 "28.35 28.35 m\r\n583.65 28.35 l\r\n583.65 763.65 l\r\n"
-                                 "28.35 763.65 l\r\nB\r\n"));
+    EXPECT_TRUE(
+        content.contains("stream\r\n0.00 w\r\n0.03 0.50 1 RG\r\n0.03 0.50 1 rg\r\n"
+                         "28.35 28.35 m\r\n583.65 28.35 l\r\n583.65 763.65 l\r\n"
+                         "28.35 763.65 l\r\nB\r\n"));
     // Double bottom side of width 2: 3 points apart, the upper one inside.
-    EXPECT_TRUE(content.contains("0 0 0 RG\r\n[] 0 d\r\n1.50 w\r\n26.10 26.85 m\r\n585.90 26.85 l"));
-    EXPECT_TRUE(content.contains("0 0 0 RG\r\n[] 0 d\r\n1.50 w\r\n29.10 29.85 m\r\n582.90 29.85 l"));
+    EXPECT_TRUE(
+        content.contains("0 0 0 RG\r\n[] 0 d\r\n1.50 w\r\n26.10 26.85 m\r\n585.90 26.85 l"));
+    EXPECT_TRUE(
+        content.contains("0 0 0 RG\r\n[] 0 d\r\n1.50 w\r\n29.10 29.85 m\r\n582.90 29.85 l"));
     // The memo drawn at the margins: page placed at 10 mm, band 20 px, memo 10 px in.
     EXPECT_TRUE(content.contains("36.35 733.15 225.00 15.00 re S"));
 
@@ -206,7 +211,7 @@ TEST(PdfExport, OutlineAndLinks)
         {hkPageNumber, QStringLiteral("abc"), {}},  // not a number: no link
         {hkPageNumber, QStringLiteral("9"), {}},    // beyond the pages: no destination
         {hkURL, {}, QStringLiteral("@2")},
-        {hkURL, {}, QStringLiteral("#nowhere")},    // unknown anchor: no link
+        {hkURL, {}, QStringLiteral("#nowhere")},  // unknown anchor: no link
         {hkURL, {}, QStringLiteral("file:C:\\statements\\a (1).pdf")},
     };
     for (const Link& l : links) {
@@ -238,7 +243,7 @@ TEST(PdfExport, OutlineAndLinks)
     EXPECT_EQ(page1Annots, 6);
     // The outline item of the first page at its top: y = 792.
     EXPECT_TRUE(pdf.contains("/XYZ 0 792 0]"));
-    EXPECT_TRUE(pdf.contains("/XYZ 0 717 0]"));  // 792 - 100 * 0.75
+    EXPECT_TRUE(pdf.contains("/XYZ 0 717 0]"));          // 792 - 100 * 0.75
     EXPECT_EQ(pdf.count("/Border [16 16 0]\r\n>>"), 1);  // the link to page 9
 
     // Only pages 2 and 3: the first item and its child go, the second item
@@ -273,7 +278,8 @@ TEST(PdfExport, OutlineNumbersFollowTheWritingOrder)
     // 1 tree, 2 content, 3 page, 4 info; outline root r+1 = 5.
     EXPECT_TRUE(objectText(pdf, 5).contains("/Count 2\r\n/First 6 0 R\r\n/Last 8 0 R"));
     const QByteArray a = objectText(pdf, 6);
-    EXPECT_TRUE(a.contains("/Parent 5 0 R\r\n/Next 8 0 R\r\n/First 7 0 R\r\n/Last 7 0 R\r\n/Count 1"));
+    EXPECT_TRUE(
+        a.contains("/Parent 5 0 R\r\n/Next 8 0 R\r\n/First 7 0 R\r\n/Last 7 0 R\r\n/Count 1"));
     EXPECT_TRUE(objectText(pdf, 7).contains("/Parent 6 0 R\r\n"));
     EXPECT_TRUE(objectText(pdf, 8).contains("/Parent 5 0 R\r\n/Prev 6 0 R\r\n"));
     expectConsistentLayout(pdf);
@@ -331,8 +337,7 @@ TEST(PdfExport, EncryptedDocumentDecryptsToTheSameContent)
     auto normalise = [&](const QString& in, const QString& password) {
         const QString out = dir + QStringLiteral("/") + QFileInfo(in).baseName() + ".qdf";
         QStringList args{"--qdf", "--object-streams=disable", "--decrypt"};
-        if (!password.isEmpty())
-            args << "--password=" + password;
+        if (!password.isEmpty()) args << "--password=" + password;
         args << in << out;
         const auto r = test::runTool("qpdf", args);
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
@@ -501,10 +506,10 @@ TEST(PdfExport, WhichObjectsAreDrawn)
         v->Height = 10;
         band.Add(std::move(v));
     };
-    add(vsPreview, true, 10);         // not for export
-    add(vsPreview, false, 10);        // drawn only with ExportNotPrintable
-    add(vsExport, true, 0);           // no width: nothing
-    add(vsExport | vsPrint, true, 5); // drawn
+    add(vsPreview, true, 10);          // not for export
+    add(vsPreview, false, 10);         // drawn only with ExportNotPrintable
+    add(vsExport, true, 0);            // no width: nothing
+    add(vsExport | vsPrint, true, 5);  // drawn
     DrawingPdfExport f;
     exportToBuffer(*report, f);
     EXPECT_EQ(f.drawn, 2);  // the generator's memo and the last one

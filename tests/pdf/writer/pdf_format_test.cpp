@@ -1,11 +1,12 @@
 #include "pdf/writer/pdf_format.h"
-#include "platform/error.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
+
+#include "platform/error.h"
 
 namespace ledgrove {
 namespace {
@@ -18,11 +19,21 @@ TEST(PdfFormat, NumberText)
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0, "0.00"},           {612.0004, "612.00"},     {-3.14159, "-3.14"},
-        {1234567.891, "1234567.89"}, {0.5, "0.50"},      {-0.001, "0.00"},
-        {-0.004, "0.00"},      {0.125, "0.13"},          {-0.125, "-0.13"},
-        {99.999, "100.00"},    {std::nan(""), "0.00"},   {inf, "0.00"},
-        {-inf, "0.00"},        {-7, "-7.00"},            {0.05, "0.05"},
+        {0, "0.00"},
+        {612.0004, "612.00"},
+        {-3.14159, "-3.14"},
+        {1234567.891, "1234567.89"},
+        {0.5, "0.50"},
+        {-0.001, "0.00"},
+        {-0.004, "0.00"},
+        {0.125, "0.13"},
+        {-0.125, "-0.13"},
+        {99.999, "100.00"},
+        {std::nan(""), "0.00"},
+        {inf, "0.00"},
+        {-inf, "0.00"},
+        {-7, "-7.00"},
+        {0.05, "0.05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -47,8 +58,8 @@ TEST(PdfFormat, ColourTexts)
         int v;
         const char* text;
     };
-    const Case cases[] = {{0, "0"}, {255, "1"}, {10, "0.03"}, {128, "0.50"}, {254, "0.99"},
-                          {1, "0.00"}};
+    const Case cases[] = {{0, "0"},      {255, "1"},    {10, "0.03"},
+                          {128, "0.50"}, {254, "0.99"}, {1, "0.00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         EXPECT_EQ(PageColorComponent(c.v), QByteArray(c.text));

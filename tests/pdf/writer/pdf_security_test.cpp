@@ -21,8 +21,7 @@ TEST(PdfSecurity, OwnerUserAndDocumentKeys)
          "bb5a1876ea714b9f85467bc7af435b7a00000000000000000000000000000000",
          "7804df64eb2d3c077e4fef62f2550c94"},
         // User password only: the owner password is the user password.
-        {"user", "user", ePrint,
-         "ce69e44fd4717582076b810914829e577152c3110ee581d65e53c64a4e8f578d",
+        {"user", "user", ePrint, "ce69e44fd4717582076b810914829e577152c3110ee581d65e53c64a4e8f578d",
          "57323636cbc012d5be257eac6870b98500000000000000000000000000000000",
          "520a66b682838f4806dcb3ba1cd54989"},
         {"owner", "", 0, "566fa873ee33c797cd3b904fdadf814afa34df9a38f6ed41b984e2c6da2aa6f5",

@@ -1,12 +1,12 @@
 #include "pdf_test_support.h"
 
-#include "report/prepared_pages.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include "report/prepared_pages.h"
 
 namespace ledgrove::test {
 
@@ -20,8 +20,7 @@ void DrawingPdfExport::DrawViewAsImage(TView& view)
 {
     ++drawn;
     auto* picture = dynamic_cast<TPictureView*>(&view);
-    if (!picture || picture->Picture.isNull())
-        return;
+    if (!picture || picture->Picture.isNull()) return;
     const QImage img = picture->Picture.convertToFormat(QImage::Format_RGB888);
     QByteArray data;
     for (int y = 0; y < img.height(); ++y)
@@ -33,9 +32,10 @@ void DrawingPdfExport::DrawViewAsImage(TView& view)
         index = AddImageObject(n, hash);
         ++images;
         EmitLine(*pdf, ObjectHeaderText(n));
-        EmitLine(*pdf, "<< /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB "
-                       "/BitsPerComponent 8 /Width " +
-                           IntText(img.width()) + " /Height " + IntText(img.height()));
+        EmitLine(*pdf,
+                 "<< /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB "
+                 "/BitsPerComponent 8 /Width " +
+                     IntText(img.width()) + " /Height " + IntText(img.height()));
         EmitStreamObject(*pdf, data, psoClose | (FProtection ? psoEncrypt : 0u), n);
     }
     FUsedXObjects.push_back(index);
@@ -83,8 +83,7 @@ std::unique_ptr<TReport> makeReport(const ReportSpec& spec)
         }
         page->AddBand(std::move(band));
         pages.AddPage(std::move(page));
-        if (spec.outline)
-            pages.Outline.AddItem(QStringLiteral("Page %1").arg(p + 1), p, 20);
+        if (spec.outline) pages.Outline.AddItem(QStringLiteral("Page %1").arg(p + 1), p, 20);
         pages.AddAnchor(QStringLiteral("page%1").arg(p + 1), p, 20);
     }
     return report;
@@ -96,8 +95,7 @@ ToolResult runTool(const QString& program, const QStringList& arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     ToolResult r;
-    if (!process.waitForFinished(60000))
-        return r;
+    if (!process.waitForFinished(60000)) return r;
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.output = process.readAll();
     return r;
@@ -120,8 +118,7 @@ void expectValidPdf(const QString& path, const QByteArray& password)
             infoArgs << QString::fromLatin1(option) << QString::fromLatin1(password);
         infoArgs << path;
         info = runTool(QStringLiteral("pdfinfo"), infoArgs);
-        if (info.exitCode == 0 || password.isEmpty())
-            break;
+        if (info.exitCode == 0 || password.isEmpty()) break;
     }
     EXPECT_EQ(info.exitCode, 0) << "pdfinfo " << path.toStdString() << "\n"
                                 << info.output.toStdString();
@@ -159,8 +156,7 @@ void expectConsistentLayout(const QByteArray& pdf)
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = pdf.indexOf("/Length ", from);
-        if (at < 0 || at > xref)
-            break;
+        if (at < 0 || at > xref) break;
         const auto m = length.match(QString::fromLatin1(pdf.mid(at, 24)));
         ASSERT_TRUE(m.hasMatch());
         const qsizetype lineEnd = pdf.indexOf("\r\n", at);
@@ -178,8 +174,7 @@ void expectConsistentLayout(const QByteArray& pdf)
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
     return f.readAll();
 }
 

@@ -3,14 +3,13 @@
 // Helpers of the PDF writer tests: a filter that draws simple content, a
 // report generator, and checks of written files.
 
-#include "pdf/writer/pdf_export.h"
-#include "report/report.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+
+#include "pdf/writer/pdf_export.h"
+#include "report/report.h"
 
 namespace ledgrove::test {
 
