@@ -23,7 +23,8 @@ int lastPos(const QString& needle, const QString& haystack);
 QString copy(const QString& s, int index, int count);
 // Everything from 1-based `index` to the end (clamped like copy).
 QString copyFrom(const QString& s, int index);
-// Removes `count` code units at 1-based `index` (clamped).
+// Removes `count` code units at 1-based `index`; the count is clamped to the
+// end, and an index outside 1..length removes nothing (as the classic Delete).
 QString deleted(const QString& s, int index, int count);
 // Inserts `what` before 1-based `index` (clamped to 1..length+1).
 QString inserted(const QString& s, const QString& what, int index);
