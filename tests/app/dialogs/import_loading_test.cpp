@@ -37,10 +37,11 @@ TEST_F(ImportLoadingTest, QuickReadShowsNoWindow)
 
 TEST_F(ImportLoadingTest, WindowAppearsAfterHalfASecondAndLabelChangesOncePerSecond)
 {
-    const QString prefix = TfmImportLoading::labelPrefix();
     at(5000, 0);
     EXPECT_TRUE(at(5501, 1, 7));
     ASSERT_NE(TfmImportLoading::current(), nullptr);
+    // Read now: creating the window translates it into the current language.
+    const QString prefix = TfmImportLoading::labelPrefix();
     EXPECT_TRUE(TfmImportLoading::current()->isVisible());
     EXPECT_EQ(label(), prefix + QStringLiteral("7")) << "first update at once";
 
