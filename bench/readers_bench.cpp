@@ -16,7 +16,11 @@ namespace {
 
 using namespace ledgrove;
 
-enum Shape { OfxSgml, OfxXml, Qif };
+enum Shape { OfxSgml, OfxXml, Qif, OfxSgmlManyStatements };
+
+// Transactions per statement in the many-statements shape, so that the
+// model's per-account costs stay small and the reader's own cost shows.
+constexpr int kPerStatement = 100;
 
 QString ofxDate(int i)
 {
@@ -31,6 +35,7 @@ QStringList generate(Shape shape, int n, qint64& bytes)
 {
     QStringList lines;
     const bool xml = shape == OfxXml;
+    const bool many = shape == OfxSgmlManyStatements;
     auto el = [&](const char* tag, const QString& value) {
         QString s = QStringLiteral("<%1>%2").arg(QLatin1String(tag), value);
         if (xml) s += QStringLiteral("</%1>").arg(QLatin1String(tag));
@@ -67,6 +72,12 @@ QStringList generate(Shape shape, int n, qint64& bytes)
         lines << "</BANKACCTFROM>"
               << "<BANKTRANLIST>";
         for (int i = 0; i < n; ++i) {
+            if (many && i > 0 && i % kPerStatement == 0) {
+                lines << "</BANKTRANLIST>"
+                      << "</STMTRS>"
+                      << "<STMTRS>"
+                      << "<BANKTRANLIST>";
+            }
             lines << "<STMTTRN>";
             el("TRNTYPE", "DEBIT");
             el("DTPOSTED", ofxDate(i));
@@ -128,10 +139,15 @@ void BM_Qif(benchmark::State& s)
 {
     readStatement(s, Qif);
 }
+void BM_OfxSgmlManyStatements(benchmark::State& s)
+{
+    readStatement(s, OfxSgmlManyStatements);
+}
 
 BENCHMARK(BM_OfxSgml)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfxXml)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qif)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OfxSgmlManyStatements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
