@@ -37,6 +37,9 @@ function(ledgrove_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # One gtest printer for Qt values in every translation unit of a binary;
+  # a unit without it would otherwise make the linker pick a byte dump.
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
   target_compile_definitions(${name} PRIVATE
     LEDGROVE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     LEDGROVE_ARTIFACT_DIR="${PROJECT_BINARY_DIR}/test-artifacts"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 namespace ledgrove::platform {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/error.h"
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove::platform {
 namespace {

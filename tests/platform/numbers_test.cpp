@@ -7,7 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/format_settings.h"
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove::platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove::platform {
 namespace {

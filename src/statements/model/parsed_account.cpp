@@ -75,7 +75,7 @@ TParsedAccount::~TParsedAccount()
         if (t->ownedByAccount_) {
             delete t;  // its destructor takes it out of this list
         } else {
-            FTransactions.removeLast();
+            EraseTransaction(t);
             t->FAccount = nullptr;
         }
     }
@@ -91,26 +91,43 @@ TParsedAccount::~TParsedAccount()
 
 void TParsedAccount::AddTransaction(TParsedTransaction* T)
 {
-    if (!T || FTransactions.contains(T)) return;
+    if (!T || FListed.contains(T)) return;
     // One account lists a transaction at most; leaving the old one first keeps
     // its list from pointing at a transaction it no longer owns.
     if (T->FAccount && T->FAccount != this) T->FAccount->RemoveTransaction(T);
     FTransactions.append(T);
+    FListed.insert(T);
     T->FAccount = this;
     UpdateMinMaxDateForTransaction(T);
 }
 
+void TParsedAccount::EraseTransaction(const TParsedTransaction* T)
+{
+    if (!FListed.remove(T)) return;
+    // Lists are emptied from either end; look there before searching.
+    qsizetype i = -1;
+    if (FTransactions.last() == T)
+        i = FTransactions.size() - 1;
+    else if (FTransactions.first() == T)
+        i = 0;
+    else
+        i = FTransactions.indexOf(const_cast<TParsedTransaction*>(T));
+    if (i >= 0) FTransactions.removeAt(i);
+}
+
 void TParsedAccount::RemoveTransaction(TParsedTransaction* T)
 {
-    const auto i = FTransactions.indexOf(T);
-    if (i < 0) return;
-    FTransactions.removeAt(i);
-    if (!FTransactions.isEmpty()) RefreshMinMaxDate();
+    if (!FListed.contains(T)) return;
+    // The last one leaves the dates as they stand.
+    if (FTransactions.size() == 1) EnsureMinMaxDate();
+    EraseTransaction(T);
+    if (!FTransactions.isEmpty()) FMinMaxStale = true;
 }
 
 void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T)
 {
     if (!T) return;
+    EnsureMinMaxDate();
     const platform::DateTime d = T->Date();
     if (FMinDate == 0 || FMinDate > d) FMinDate = d;
     if (d > FMaxDate) FMaxDate = d;
@@ -118,10 +135,24 @@ void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T)
 
 void TParsedAccount::RefreshMinMaxDate()
 {
+    ComputeMinMaxDate();
+}
+
+void TParsedAccount::EnsureMinMaxDate() const
+{
+    if (FMinMaxStale) ComputeMinMaxDate();
+}
+
+void TParsedAccount::ComputeMinMaxDate() const
+{
+    FMinMaxStale = false;
     FMinDate = 0;
     FMaxDate = 0;
-    for (const TParsedTransaction* t : std::as_const(FTransactions))
-        UpdateMinMaxDateForTransaction(t);
+    for (const TParsedTransaction* t : std::as_const(FTransactions)) {
+        const platform::DateTime d = t->Date();
+        if (FMinDate == 0 || FMinDate > d) FMinDate = d;
+        if (d > FMaxDate) FMaxDate = d;
+    }
 }
 
 bool TParsedAccount::HasTransactions() const

@@ -11,6 +11,7 @@
 // whatever the order of destruction.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -64,8 +65,16 @@ public:
     void SetFinancialOrganization(const QString& v) { FFinancialOrganization = v; }
     const QString& FinancialOrganizationID() const { return FFinancialOrganizationID; }
     void SetFinancialOrganizationID(const QString& v) { FFinancialOrganizationID = v; }
-    platform::DateTime MinDate() const { return FMinDate; }
-    platform::DateTime MaxDate() const { return FMaxDate; }
+    platform::DateTime MinDate() const
+    {
+        EnsureMinMaxDate();
+        return FMinDate;
+    }
+    platform::DateTime MaxDate() const
+    {
+        EnsureMinMaxDate();
+        return FMaxDate;
+    }
     const QString& TargetAccountRawType() const { return FTargetAccountRawType; }
     void SetTargetAccountRawType(const QString& v) { FTargetAccountRawType = v; }
     const QString& TargetAccountID() const { return FTargetAccountID; }
@@ -98,8 +107,18 @@ public:
 private:
     friend class TParsedTransaction;
 
-    platform::DateTime FMinDate = 0;
-    platform::DateTime FMaxDate = 0;
+    // Removing transactions one by one (clearing a 100,000-row list) must not
+    // rescan the list each time: the dates are recomputed when next needed,
+    // with the same result an immediate rescan would give.
+    void EnsureMinMaxDate() const;
+    void ComputeMinMaxDate() const;
+    // Takes T out of the list without touching the dates.
+    void EraseTransaction(const TParsedTransaction* T);
+
+    mutable platform::DateTime FMinDate = 0;
+    mutable platform::DateTime FMaxDate = 0;
+    mutable bool FMinMaxStale = false;
+    QSet<const TParsedTransaction*> FListed;
     QString FAccountName;
     QString FBankID;
     QString FBranchID;

@@ -375,7 +375,7 @@ void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransactio
     // Leaving the list before the account reference is cleared keeps the
     // account from listing a freed transaction.
     if (T->FAccount) {
-        T->FAccount->FTransactions.removeAll(T.get());
+        T->FAccount->EraseTransaction(T.get());
         T->FAccount = nullptr;
     }
     T.reset();

@@ -7,7 +7,7 @@
 
 #include "framework/appinfo/my_app.h"
 #include "framework/util/utils.h"
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/settings/file_bytes.h"
 #include "platform/error.h"
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove {
 namespace {

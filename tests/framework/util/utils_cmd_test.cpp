@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/folders.h"
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 #include "platform/registry.h"
 #include "platform/ui_services.h"
 #include "support/test_env.h"

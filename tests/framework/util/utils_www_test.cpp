@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/local_http_server.h"
-#include "platform/qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace ledgrove {
 namespace {

@@ -133,6 +133,38 @@ TEST_F(ParsedAccountTest, AddTransactionListsOnceAndTracksDates)
     EXPECT_EQ(a.MinDate(), fromYmd(2016, 12, 31));
 }
 
+TEST_F(ParsedAccountTest, DatesAfterRemovalsMatchAFreshRescan)
+{
+    // Removals recompute lazily; whatever the order, the dates must equal a
+    // rescan of what is left, undated transactions included.
+    TParsedAccount a;
+    std::vector<TParsedTransaction*> ts;
+    for (int i = 0; i < 40; ++i) {
+        auto* t = new TParsedTransaction(&a);
+        if (i % 7 != 3) t->SetDate(fromYmd(2017, 1 + (i * 5) % 12, 1 + (i * 11) % 28));
+        ts.push_back(t);
+    }
+    const auto rescan = [&a] {
+        double mn = 0, mx = 0;
+        for (const TParsedTransaction* t : a.Transactions()) {
+            if (mn == 0 || mn > t->Date()) mn = t->Date();
+            if (t->Date() > mx) mx = t->Date();
+        }
+        return std::pair(mn, mx);
+    };
+    const int order[] = {39, 0, 20, 1, 38, 5, 3, 10, 17, 24, 31, 2, 37, 36};
+    for (int i : order) {
+        delete ts[i];
+        SCOPED_TRACE(i);
+        const auto [mn, mx] = rescan();
+        EXPECT_EQ(a.MinDate(), mn);
+        EXPECT_EQ(a.MaxDate(), mx);
+    }
+    // A date set after removals starts from the recomputed values.
+    ts[4]->SetDate(fromYmd(2030, 1, 1));
+    EXPECT_EQ(a.MaxDate(), fromYmd(2030, 1, 1));
+}
+
 TEST_F(ParsedAccountTest, ApplyBalanceBothWays)
 {
     struct Case {
