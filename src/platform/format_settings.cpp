@@ -39,59 +39,52 @@ QChar pictureSeparator(const QString& fmt, QChar fallback)
     return fallback;
 }
 
-// Qt's short date picture in our letters: the separator becomes "/" (the
-// date-separator placeholder) and a two-digit year becomes four digits.
-QString convertDatePicture(const QString& qtFmt, QChar separator)
+// Rewrites a Qt picture outside its quoted literals: `step` appends what
+// stands for the letter at i (and may move i past a run); quotes are kept.
+template <typename Step>
+QString rewritePicture(const QString& qtFmt, Step step)
 {
     QString out;
     bool quoted = false;
     for (qsizetype i = 0; i < qtFmt.size(); ++i) {
         const QChar c = qtFmt[i];
-        if (c == u'\'') {
-            quoted = !quoted;
+        if (c == u'\'') quoted = !quoted;
+        if (quoted || c == u'\'')
             out += c;
-            continue;
-        }
-        if (quoted) {
-            out += c;
-            continue;
-        }
-        if (c == u'y') {
-            qsizetype j = i;
-            while (j < qtFmt.size() && qtFmt[j] == u'y') ++j;
-            out += QStringLiteral("yyyy");
-            i = j - 1;
-            continue;
-        }
-        out += (c == separator) ? QChar(u'/') : c;
+        else
+            step(out, i);
     }
     return out;
+}
+
+// Qt's short date picture in our letters: the separator becomes "/" (the
+// date-separator placeholder) and a two-digit year becomes four digits.
+QString convertDatePicture(const QString& qtFmt, QChar separator)
+{
+    return rewritePicture(qtFmt, [&](QString& out, qsizetype& i) {
+        const QChar c = qtFmt[i];
+        if (c == u'y') {
+            while (i + 1 < qtFmt.size() && qtFmt[i + 1] == u'y') ++i;
+            out += QStringLiteral("yyyy");
+            return;
+        }
+        out += (c == separator) ? QChar(u'/') : c;
+    });
 }
 
 // Qt's long time picture without the time zone, with "AP" as "AMPM".
 QString convertTimePicture(const QString& qtFmt)
 {
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < qtFmt.size(); ++i) {
+    QString out = rewritePicture(qtFmt, [&](QString& o, qsizetype& i) {
         const QChar c = qtFmt[i];
-        if (c == u'\'') {
-            quoted = !quoted;
-            out += c;
-            continue;
-        }
-        if (quoted) {
-            out += c;
-            continue;
-        }
-        if (c == u't') continue;
+        if (c == u't') return;
         if (c == u'A' || c == u'a') {
             if (i + 1 < qtFmt.size() && (qtFmt[i + 1] == u'P' || qtFmt[i + 1] == u'p')) ++i;
-            out += QStringLiteral("AMPM");
-            continue;
+            o += QStringLiteral("AMPM");
+            return;
         }
-        out += c;
-    }
+        o += c;
+    });
     out.remove(QStringLiteral("()"));
     return out.trimmed();
 }

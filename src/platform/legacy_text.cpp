@@ -100,7 +100,7 @@ QString decodeLegacyText(const QByteArray& bytes)
     return decodeCp1252(bytes);
 }
 
-QString readTextFile(const QString& path)
+QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -108,7 +108,12 @@ QString readTextFile(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
-    return decodeLegacyText(bytes);
+    return bytes;
+}
+
+QString readTextFile(const QString& path)
+{
+    return decodeLegacyText(readFileBytes(path));
 }
 
 QStringList readTextFileLines(const QString& path)

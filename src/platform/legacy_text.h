@@ -10,6 +10,8 @@
 namespace ledgrove::platform {
 
 QString decodeLegacyText(const QByteArray& bytes);
+// Whole file as bytes; throws ledgrove::Error with a readable message.
+QByteArray readFileBytes(const QString& path);
 // Whole file decoded and split into lines (CR LF, LF or lone CR).
 // Throws ledgrove::Error with a readable message when the file can't be read.
 QStringList readTextFileLines(const QString& path);

@@ -1,5 +1,7 @@
 #include "framework/translation/translator.h"
 
+#include "platform/legacy_text.h"
+
 #include <QFile>
 
 #include "framework/translation/builtin_languages.h"
@@ -20,17 +22,6 @@ namespace {
 bool sameToken(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b)
 {
     return !a.owner_before(b) && !b.owner_before(a);
-}
-
-QByteArray readLanguageFileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
-    return bytes;
 }
 
 }  // namespace
@@ -162,7 +153,7 @@ std::optional<QStringList> TMorvaneTranslator::readLanguageLines(const QString& 
 {
     const QString fileName = GetFileName(code);
     if (!fileName.isEmpty() && p::fileExists(fileName))
-        return decodeLanguageFileLines(readLanguageFileBytes(fileName));
+        return decodeLanguageFileLines(platform::readFileBytes(fileName));
     if (const auto bytes = readBuiltInLanguage(GetResourceLanguageFileName(code)))
         return decodeLanguageFileLines(*bytes);
     return std::nullopt;

@@ -260,18 +260,19 @@ QString TParsedAccount::QBJAccountName() const
     return platform::upperText(r);
 }
 
+TParsedAccount* TParsedAccount::FindOrCreate(const QString& anAccountLabel,
+                                             const QString& AFileName)
+{
+    for (TParsedAccount* a : ParsedAccounts())
+        if (a->AccountLabel() == anAccountLabel) return a;
+    return new TParsedAccount(AFileName);
+}
+
 TParsedAccount* TParsedAccount::AssignParentAccount(const QString& anAccountLabel,
                                                     const QString& AFileName)
 {
-    TParsedAccount* found = nullptr;
-    for (TParsedAccount* a : ParsedAccounts())
-        if (a->AccountLabel() == anAccountLabel) {
-            found = a;
-            break;
-        }
-    if (!found) found = new TParsedAccount(AFileName);
-    FParentAccount = found;
-    return found;
+    FParentAccount = FindOrCreate(anAccountLabel, AFileName);
+    return FParentAccount;
 }
 
 void TParsedAccount::AddViewNotify(TNotifyEvent NotifyProc)

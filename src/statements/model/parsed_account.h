@@ -102,6 +102,8 @@ public:
     QString FinalAccountType() const;
     QString QBJAccountName() const;
     TParsedAccount* AssignParentAccount(const QString& anAccountLabel, const QString& AFileName);
+    // The first live account with that label, else a new one for AFileName.
+    static TParsedAccount* FindOrCreate(const QString& anAccountLabel, const QString& AFileName);
     void AddViewNotify(TNotifyEvent NotifyProc);
 
 private:

@@ -292,13 +292,7 @@ double TParsedTransaction::SplitAmount() const
 TParsedAccount* TParsedTransaction::AssignAccount(const QString& anAccountLabel,
                                                   const QString& AFileName)
 {
-    TParsedAccount* found = nullptr;
-    for (TParsedAccount* a : ParsedAccounts())
-        if (a->AccountLabel() == anAccountLabel) {
-            found = a;
-            break;
-        }
-    if (!found) found = new TParsedAccount(AFileName);
+    TParsedAccount* found = TParsedAccount::FindOrCreate(anAccountLabel, AFileName);
     moveToAccount(found);
     FTouched = true;
     return found;
