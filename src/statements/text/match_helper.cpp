@@ -19,11 +19,35 @@ QString normalizeSubject(const QString& s)
     return platform::upperText(t);
 }
 
-QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue)
+// The readers match every transaction against the same few phrase lists, so
+// their split form is kept. The lists are long texts passed as the same
+// shared string each time: comparing the buffer first avoids hashing them.
+QStringList splitPhrases(const QString& MatchesAsString)
 {
+    struct Entry {
+        QString key;
+        QStringList phrases;
+    };
+    static Entry cache[16];
+    static int next = 0;
+    for (const Entry& e : cache)
+        if (e.key.constData() == MatchesAsString.constData() &&
+            e.key.size() == MatchesAsString.size() && !e.key.isNull())
+            return e.phrases;
+    for (const Entry& e : cache)
+        if (!e.key.isNull() && e.key == MatchesAsString) return e.phrases;
     QString all = platform::upperText(MatchesAsString);
     all.remove(QLatin1Char(' '));
-    QStringList phrases = platform::splitCommaText(all);
+    Entry& slot = cache[next];
+    next = (next + 1) % 16;
+    slot.key = MatchesAsString;
+    slot.phrases = platform::splitCommaText(all);
+    return slot.phrases;
+}
+
+QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue)
+{
+    QStringList phrases = splitPhrases(MatchesAsString);
     const QString extra = platform::upperText(ExtraValue);
     if (!extra.isEmpty()) {
         bool present = false;
