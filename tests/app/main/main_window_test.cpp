@@ -29,6 +29,7 @@
 #include "framework/settings/settings_helper.h"
 #include "framework/translation/translator.h"
 #include "platform/format_settings.h"
+#include "platform/locale_service.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
 #include "statements/text/date_helper.h"
@@ -65,11 +66,21 @@ const char* kCategoriesQif =
     "!Type:Cat\nNFood\nDGroceries\nE\n^\nNSalary\nDPay, \"monthly\"\nI\n^\n";
 const char* kMemorizedQif = "!Type:Memorized\nKC\nPRent\nMFlat\nT-1000.00\n^\n";
 
+// The window takes its language and formats from the machine; the tests
+// pin both to US English so they pass under any locale.
+class EnglishLocaleService : public platform::QtLocaleService {
+public:
+    QString userDefaultLocale() const override { return QStringLiteral("en_US"); }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
+    platform::ScopedFormatSettings pinnedFormats{platform::FormatSettings::usEnglish()};
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        savedLocales = platform::setLocaleService(std::make_unique<EnglishLocaleService>());
         FreeStorages();
         QFile::remove(settingsPath());
         resetTranslator();
@@ -86,7 +97,9 @@ protected:
         resetColumnCaptions();
         resetPresenterTexts();
         FreeStorages();
+        platform::setLocaleService(std::move(savedLocales));
     }
+    std::unique_ptr<platform::LocaleService> savedLocales;
 
     static QString settingsPath()
     {
