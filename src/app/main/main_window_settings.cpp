@@ -53,6 +53,7 @@ void initializeAppInformation()
 void finishAppInformation()
 {
     FinishProductConfiguration();
+    FinalizeUtils();
 }
 
 void openSettingsStores(const QString& productKey)
