@@ -133,6 +133,9 @@ LEDGROVE_TOUCH_SETTER(Markup, double)
 
 void TParsedTransaction::SetDate(platform::DateTime v)
 {
+    // Dates left stale by a removal are settled with the old date first, as
+    // an immediate rescan would have done.
+    if (FAccount) FAccount->EnsureMinMaxDate();
     FDate = v;
     if (FInitiatedDate == 0) FInitiatedDate = v;
     if (FAccount) FAccount->UpdateMinMaxDateForTransaction(this);
@@ -369,6 +372,7 @@ void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransactio
     // Leaving the list before the account reference is cleared keeps the
     // account from listing a freed transaction.
     if (T->FAccount) {
+        T->FAccount->EnsureMinMaxDate();
         T->FAccount->EraseTransaction(T.get());
         T->FAccount = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "statements/model/parsed_account.h"
 
+#include <functional>
 #include <vector>
 
 #include "statements/model/parsed_transaction.h"
@@ -163,6 +164,38 @@ TEST_F(ParsedAccountTest, DatesAfterRemovalsMatchAFreshRescan)
     // A date set after removals starts from the recomputed values.
     ts[4]->SetDate(fromYmd(2030, 1, 1));
     EXPECT_EQ(a.MaxDate(), fromYmd(2030, 1, 1));
+}
+
+TEST_F(ParsedAccountTest, DatesAfterARemovalAreThoseOfTheListAtThatMoment)
+{
+    // After a removal the dates are those of a rescan at that moment; a later
+    // date change only widens them, and DestroyButKeepAccount leaves them.
+    struct Case {
+        const char* what;
+        std::function<void(TParsedTransaction* first)> change;
+        double min, max;
+    } cases[] = {
+        {"first moved later", [](TParsedTransaction* t) { t->SetDate(fromYmd(2017, 1, 25)); },
+         fromYmd(2017, 1, 10), fromYmd(2017, 1, 25)},
+        {"first destroyed, account kept",
+         [](TParsedTransaction* t) {
+             TParsedTransaction::DestroyButKeepAccount(TParsedTransaction::Claim(t));
+         },
+         fromYmd(2017, 1, 10), fromYmd(2017, 1, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TParsedAccount a;
+        TParsedTransaction* ts[3];
+        for (int i = 0; i < 3; ++i) {
+            ts[i] = new TParsedTransaction(&a);
+            ts[i]->SetDate(fromYmd(2017, 1, 10 * (i + 1)));
+        }
+        delete ts[2];
+        c.change(ts[0]);
+        EXPECT_EQ(a.MinDate(), c.min);
+        EXPECT_EQ(a.MaxDate(), c.max);
+    }
 }
 
 TEST_F(ParsedAccountTest, ApplyBalanceBothWays)
