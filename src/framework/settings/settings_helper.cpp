@@ -1,6 +1,7 @@
 #include "framework/settings/settings_helper.h"
 
 #include "framework/settings/ini_file.h"
+#include "platform/error.h"
 #include "platform/folders.h"
 #include "platform/numbers.h"
 
@@ -210,13 +211,15 @@ void InitStorages(const QString& ProductName, const QString& AppDataBase)
 
 void FreeStorages()
 {
-    if (auto& s = appStore()) {
-        s->Flush();
-        s.reset();
-    }
-    if (auto& s = companyStore()) {
-        s->Flush();
-        s.reset();
+    // A flush that fails here repeats a write failure the caller was already
+    // told about; it must not stop the program's end or keep a store alive.
+    for (auto* store : {&appStore(), &companyStore()}) {
+        if (!*store) continue;
+        try {
+            (*store)->Flush();
+        } catch (const Error&) {
+        }
+        store->reset();
     }
 }
 

@@ -236,6 +236,18 @@ TEST_F(InitStoragesTest, LegacyMakerFile)
     EXPECT_EQ(GetAppStorage().FileName(), base.path() + QStringLiteral("/Vorlith/Ledgrove.ini"));
 }
 
+TEST_F(InitStoragesTest, ProgramEndAfterAFailedWriteFreesBothStores)
+{
+    InitStorages(QStringLiteral("Ledgrove"), base.path());
+    GetAppStorage().AssignFile(base.filePath(QStringLiteral("missing/Ledgrove.ini")));
+    EXPECT_THROW(GetAppStorage().WriteString(QStringLiteral("a"), QStringLiteral("1")), Error);
+    // The unsaved change fails once more at the end; that is no reason to
+    // stop there or to leave the maker-wide store behind.
+    EXPECT_NO_THROW(FreeStorages());
+    EXPECT_EQ(GetAppStorage().FileName(), QString());
+    EXPECT_EQ(GetCompanyStorage().FileName(), QString());
+}
+
 TEST_F(InitStoragesTest, DefaultBaseIsTheConfigHome)
 {
     // The test main points XDG_CONFIG_HOME into a scratch folder.
