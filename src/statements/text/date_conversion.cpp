@@ -73,8 +73,11 @@ QString splitRuns(const QString& s)
 }
 
 // One date order tried on the three parts.
+// noSuchDay: the order read 29 February of a common year, which ends the
+// search unconverted rather than letting a later order read the text anew.
 std::optional<platform::DateTime> tryOrder(const QString& order, const QStringList& parts,
-                                           const QString& splitText, const QString& original)
+                                           const QString& splitText, const QString& original,
+                                           bool& noSuchDay)
 {
     const QStringList orderParts = platform::splitText(order, QLatin1Char('/'));
     int dayAt = -1, monthAt = -1, yearAt = -1;
@@ -111,7 +114,10 @@ std::optional<platform::DateTime> tryOrder(const QString& order, const QStringLi
     // Checked on the values as written: a month of 65537 must not wrap
     // around into January, and 29 February of a common year is no date.
     const auto date = platform::tryEncodeDate(static_cast<int>(year), month, day);
-    if (!date) return std::nullopt;
+    if (!date) {
+        noSuchDay = month == 2 && day == 29;
+        return std::nullopt;
+    }
 
     if (day >= 13 && day <= 31 && !platform::tryStrToInt(splitText) &&
         (original.contains(QLatin1Char('/')) || original.contains(QLatin1Char('.'))) &&
@@ -238,7 +244,10 @@ bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
         }
     for (qsizetype k = 0; k < orders.size(); ++k) {
         const QString& order = orders.at((start + k) % orders.size());
-        if (const auto d = tryOrder(order, parts, t, s)) {
+        bool noSuchDay = false;
+        const auto d = tryOrder(order, parts, t, s, noSuchDay);
+        if (noSuchDay) return false;
+        if (d) {
             // Converted dates carry 13:00, away from any day boundary.
             aDate = *d > 0 ? platform::dateOf(*d) + 780.0 / 1440.0 : *d;
             return true;

@@ -67,6 +67,9 @@ TEST_F(DateConversionTest, ConvertDate)
         // Converted only when the day exists: no "success" with no date.
         {u"02/29/2017", "m/d/y", 0, 0, 0, 0, nullptr},
         {u"02/29/2016", "m/d/y", 0, 2016, 2, 29, "m/d/y"},
+        // ... and no later order reads such a text anew (not 2 February 2029).
+        {u"29/02/02", "d/m/y", 0, 0, 0, 0, nullptr},
+        {u"29/02/02", "m/d/y", 0, 0, 0, 0, nullptr},
         // A month that would wrap around in 16 bits is no month.
         {u"65537/1/2017", "m/d/y", 0, 0, 0, 0, nullptr},
         {u"", "m/d/y", 0, 0, 0, 0, nullptr},
