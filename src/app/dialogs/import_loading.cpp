@@ -131,6 +131,13 @@ void TfmImportLoading::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TfmImportLoading::reject()
+{
+    // A window hidden without cancelling would leave no way to stop the read.
+    StopLoading = true;
+    QDialog::reject();
+}
+
 void TfmImportLoading::btCancelClick()
 {
     StopLoading = true;

@@ -48,6 +48,9 @@ public:
     std::uint32_t last_update = 0;
     bool StopLoading = false;
 
+    // Escape hides the window like the close box, so it cancels as well.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

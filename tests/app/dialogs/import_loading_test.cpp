@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "framework/translation/translator.h"
 #include "platform/clock.h"
@@ -101,12 +102,21 @@ TEST_F(ImportLoadingTest, ClosingTheWindowOrTheMainWindowCancels)
     EXPECT_FALSE(at(1200, 1, 2));
     at(1300, 2);
 
+    // Escape hides the window as the close box does, so it cancels too:
+    // a hidden window would leave no way to stop the read.
+    at(1500, 0);
+    ASSERT_TRUE(at(2100, 1, 1));
+    QTest::keyClick(TfmImportLoading::current(), Qt::Key_Escape);
+    EXPECT_FALSE(TfmImportLoading::current()->isVisible());
+    EXPECT_FALSE(at(2700, 1, 2));
+    at(2800, 2);
+
     // Before any window exists.
-    at(2000, 0);
+    at(4000, 0);
     TfmImportLoading::RequestCancel();
-    EXPECT_TRUE(at(2100, 1, 1));
-    EXPECT_FALSE(at(2600, 1, 1));
-    at(2700, 2);
+    EXPECT_TRUE(at(4100, 1, 1));
+    EXPECT_FALSE(at(4600, 1, 1));
+    at(4700, 2);
 }
 
 TEST_F(ImportLoadingTest, TranslationSetsCaptionsAndTheLabelPrefix)
