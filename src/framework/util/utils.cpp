@@ -37,6 +37,21 @@ QString browserProgram(const QString& command)
     return command.mid(first + 1, second - first - 1);
 }
 
+// The bytes before the first line end; when the prefix ends inside a line,
+// without the trailing bytes of a UTF-8 character that the prefix cut off.
+QByteArray firstLineBytes(QByteArray bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\r' || bytes[i] == '\n') return bytes.left(i);
+    qsizetype lead = bytes.size();
+    while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return bytes;
+    const uchar c = uchar(bytes[lead - 1]);
+    const qsizetype need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (bytes.size() - (lead - 1) < need) bytes.truncate(lead - 1);
+    return bytes;
+}
+
 }  // namespace
 
 QString GetFileVersion()
@@ -53,7 +68,9 @@ QString ComposeAppVersion(const QString& FileVersion, const QString& ExeName)
         QFile f(origin);
         if (!f.open(QIODevice::ReadOnly)) return result;
         // Only the first line matters; a generous prefix is enough to find it.
-        const QString text = platform::decodeLegacyText(f.read(4096));
+        // Its encoding is judged on that line alone, never on a character
+        // that the prefix cut in two.
+        const QString text = platform::decodeLegacyText(firstLineBytes(f.read(4096)));
         const QStringList lines = platform::splitLines(text);
         if (lines.isEmpty()) return result;
         const QString suffix = platform::trim(lines.first().left(50));

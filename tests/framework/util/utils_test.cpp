@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "platform/folders.h"
-#include "support/qt_printers.h"
 #include "platform/registry.h"
 #include "platform/ui_services.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 namespace ledgrove {
@@ -45,6 +45,14 @@ TEST(Utils, VersionTextWithAndWithoutOrigin)
          QByteArray("\xEF\xBB\xBF"
                     "b\xC3\xA9ta"),
          "3.0.0.2-béta"},
+        // Only a prefix of a long file is read; a character cut at its end
+        // must not make the first line look like legacy text.
+        {"utf8 line, long second line",
+         QByteArray("Z\xC3\xBCrich!\n") + QByteArray("\xC3\xBC").repeated(3000), "3.0.0.2-Zürich!"},
+        {"long utf8 first line",
+         QByteArray("Z\xC3\xBCrich") + QByteArray("\xC3\xBC").repeated(3000),
+         "3.0.0.2-Zürichüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüü"},
+        {"legacy line, utf8 second line", QByteArray("b\xE9ta\r\n\xC3\xBC"), "3.0.0.2-béta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
