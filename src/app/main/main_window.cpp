@@ -309,11 +309,9 @@ void TfmMain::buildLayout()
     connect(btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
     connect(btCopyToClipboard, &QPushButton::clicked, this, [this] { btCopyToClipboardClick(); });
     connect(ckSelectAll, &QCheckBox::clicked, this, [this] { ckSelectAllClick(); });
-    connect(pcMain, &QTabWidget::tabBarClicked, this, [this](int index) {
-        // Runs after the switch, as a page-change event does.
-        if (index >= 0 && index != pcMain->currentIndex())
-            QTimer::singleShot(0, this, [this] { pcMainChange(); });
-    });
+    // Every switch by the user, by mouse or keyboard; creation's own switches
+    // run with the signals blocked.
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { pcMainChange(); });
     connect(pcContents, &QTabWidget::currentChanged, this, [this] {
         // Only the category and memorized pages convert without the report.
         const QWidget* page = pcContents->currentWidget();
@@ -515,9 +513,13 @@ void TfmMain::readPatternSettings(const QString& key, QComboBox* box)
 {
     const QString listKey = key + QStringLiteral("List");
     if (settingStored(listKey)) {
+        // New items replace the old ones, not the pattern shown: an empty
+        // stored pattern keeps the layout's text.
         const QSignalBlocker block(box);
+        const QString text = box->currentText();
         box->clear();
         box->addItems(readSettingList(listKey));
+        box->setEditText(text);
     }
     const QString pattern = readSettingString(key, QString());
     if (!pattern.isEmpty()) {

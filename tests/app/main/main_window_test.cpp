@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,7 +218,13 @@ TEST_F(MainWindowTest, UnusualStoredValues)
         {"[main]\ninputdateformat=2\n", 2, 7, "0.00;-0.00"},
         // A stored list replaces the items; an empty pattern keeps the layout's text.
         {"[main]\nCurrencyFormatList=2\nCurrencyFormat=\n[main_CurrencyFormatList]\n0=0.0\n1=#.#\n",
-         0, 2, "0.0"},
+         0, 2, "0.00;-0.00"},
+        {"[main]\nCurrencyFormatList=2\n[main_CurrencyFormatList]\n0=0.0\n1=#.#\n", 0, 2,
+         "0.00;-0.00"},
+        {"[main]\nCurrencyFormatList=0\n", 0, 0, "0.00;-0.00"},
+        {"[main]\nCurrencyFormatList=2\nCurrencyFormat=#.#\n[main_CurrencyFormatList]\n0=0.0\n"
+         "1=#.#\n",
+         0, 2, "#.#"},
         {"[main]\nCurrencyFormat=0.000\n", 0, 7, "0.000"},
     };
     for (const auto& c : cases) {
@@ -405,6 +412,17 @@ TEST_F(MainWindowTest, ChangingPageHandsChangedPatternsOverAndRefillsTheList)
     ASSERT_EQ(transactions().item(0).cells.at(3), QStringLiteral("-1.25"));
     w.cbCurrencyFormat->setEditText(QStringLiteral("0.00;(0.00)"));
     w.pcMainChange();
+    EXPECT_EQ(transactions().item(0).cells.at(3), QStringLiteral("(1.25)"));
+}
+
+TEST_F(MainWindowTest, AKeyboardPageChangeHandsTheStoredPatternOver)
+{
+    writeSettings("[main]\nCurrencyFormat=0.00;(0.00)\n");
+    const QString a = write(QStringLiteral("a.qfx"), ofxFile(2, QStringLiteral("111")).toUtf8());
+    TfmMain& w = create({a});  // the command line reads with the built-in patterns
+    ASSERT_EQ(transactions().item(0).cells.at(3), QStringLiteral("-1.25"));
+    QTest::keyClick(w.pcMain->tabBar(), Qt::Key_Right);
+    ASSERT_EQ(w.pcMain->currentWidget(), w.tsFile);
     EXPECT_EQ(transactions().item(0).cells.at(3), QStringLiteral("(1.25)"));
 }
 
