@@ -8,7 +8,9 @@
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/legacy_text.h"
+#include "platform/text.h"
 #include "platform/ui_services.h"
+#include "statements/model/parsed_account.h"
 #include "statements/readers/reader_dispatcher.h"
 #include "statements/text/date_helper.h"
 
@@ -68,6 +70,36 @@ std::uint32_t lastCount(const QStringList& stack)
     return ok ? n : 0;
 }
 
+// Lines of a mapping list are "name=value"; a line without "=" has neither.
+int indexOfName(const QStringList& list, const QString& name)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        const qsizetype eq = list.at(i).indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(list.at(i)).left(eq) == name) return i;
+    }
+    return -1;
+}
+
+QString valueOf(const QStringList& list, const QString& name)
+{
+    const int i = indexOfName(list, name);
+    return i < 0 ? QString() : list.at(i).mid(list.at(i).indexOf(QLatin1Char('=')) + 1);
+}
+
+// An empty value removes the name, as the name=value list does.
+void setValue(QStringList& list, const QString& name, const QString& value)
+{
+    const int i = indexOfName(list, name);
+    const QString line = name + QLatin1Char('=') + value;
+    if (value.isEmpty()) {
+        if (i >= 0) list.removeAt(i);
+    } else if (i >= 0) {
+        list[i] = line;
+    } else {
+        list.append(line);
+    }
+}
+
 }  // namespace
 
 PresenterTexts& presenterTexts()
@@ -120,13 +152,14 @@ TParsedFilePresenter::~TParsedFilePresenter() = default;
 
 void TParsedFilePresenter::Init(StatementList* lv, StatementList* lvCategories,
                                 StatementList* lvMemorized, SourceView sourceView,
-                                StatusBar statusBar)
+                                StatusBar statusBar, QStringList* AccountMapping)
 {
     FListView = lv;
     FListViewCategories = lvCategories;
     FListViewMemorized = lvMemorized;
     FSourceView = std::move(sourceView);
     FStatusBar = std::move(statusBar);
+    FAccountMapping = AccountMapping;
 }
 
 bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Currency,
@@ -173,6 +206,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
             AdjustColumnWidthByHeader(FListView);
             AdjustColumnWidthByHeader(FListViewCategories);
             AdjustColumnWidthByHeader(FListViewMemorized);
+            if (FAccountMapping) PopulateAccountMapping(FAccountMapping);
             PopulateSecurityDetails();
         }
     }
@@ -319,6 +353,56 @@ void TParsedFilePresenter::PopulateSecurityDetails()
         t->PopulateSecurityByName();
         if (!t->Ticker().isEmpty()) FillTransactionListItem(*FListView, i);
     }
+}
+
+void TParsedFilePresenter::PopulateAccountMapping(QStringList* list)
+{
+    if (!list || !FListView) return;
+    bool first = true;
+    TParsedAccount* previous = nullptr;
+    for (int i = 0; i < FListView->count(); ++i) {
+        const StatementItem& it = FListView->item(i);
+        if (!it.checked || !it.transaction) continue;
+        TParsedAccount* a = it.transaction->Account();
+        if (!first && a == previous) continue;
+        first = false;
+        previous = a;
+        if (!a) continue;
+        a->SetTargetAccountID(!a->AccountID().isEmpty()
+                                  ? a->AccountID()
+                                  : QString::number(qint64(list->size()) + 10000001));
+        AddAccountMapping(a);
+    }
+}
+
+void TParsedFilePresenter::AddAccountMapping(TParsedAccount* A)
+{
+    if (!FAccountMapping || !A) return;
+    if (indexOfName(*FAccountMapping, platform::trim(A->AccountLabel())) < 0)
+        setValue(*FAccountMapping, A->AccountLabel(), A->TargetAccountID());
+}
+
+void TParsedFilePresenter::CleanUpAccountMapping()
+{
+    if (!FAccountMapping) return;
+    for (int i = int(FAccountMapping->size()) - 1; i >= 0; --i) {
+        const QString& line = FAccountMapping->at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && platform::trim(line.left(eq)) == platform::trim(line.mid(eq + 1)))
+            FAccountMapping->removeAt(i);
+    }
+}
+
+void TParsedFilePresenter::SetTargetAccountID(TParsedAccount* A)
+{
+    if (FAccountMapping && A)
+        A->SetTargetAccountID(platform::trim(valueOf(*FAccountMapping, A->AccountLabel())));
+}
+
+void TParsedFilePresenter::SetTargetAccountName(TParsedAccount* A)
+{
+    if (FAccountMapping && A)
+        A->SetTargetAccountName(platform::trim(valueOf(*FAccountMapping, A->AccountLabel())));
 }
 
 void TParsedFilePresenter::PopulateHeaderOrRow(QStringList& list,

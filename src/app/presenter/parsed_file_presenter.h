@@ -50,9 +50,10 @@ public:
     TParsedFilePresenter& operator=(const TParsedFilePresenter&) = delete;
 
     // Lists and views are not owned; the category and memorized lists may
-    // be null.
+    // be null. AccountMapping ("label=identifier" lines, not owned) is null
+    // in this program.
     void Init(StatementList* lv, StatementList* lvCategories, StatementList* lvMemorized,
-              SourceView sourceView, StatusBar statusBar);
+              SourceView sourceView, StatusBar statusBar, QStringList* AccountMapping = nullptr);
 
     StatementList* ListView() const { return FListView; }
     StatementList* ListViewCategories() const { return FListViewCategories; }
@@ -93,6 +94,14 @@ public:
     // Completes tickers from the security registry.
     void PopulateSecurityDetails();
 
+    // Account labels mapped to target account identifiers; nothing in this
+    // program assigns a mapping list.
+    void PopulateAccountMapping(QStringList* list);
+    void AddAccountMapping(TParsedAccount* A);
+    void CleanUpAccountMapping();
+    void SetTargetAccountID(TParsedAccount* A);
+    void SetTargetAccountName(TParsedAccount* A);
+
     // Row texts with the presenter's patterns.
     void PopulateHeaderOrRow(QStringList& list, const TParsedTransaction* Transaction) const;
     void PopulateHeaderOrRowCategory(QStringList& list, const TParsedCategory* Category) const;
@@ -126,6 +135,7 @@ private:
     QStringList FCategoriesLoadList;
     StatusBar FStatusBar;
     SourceView FSourceView;
+    QStringList* FAccountMapping = nullptr;
     bool FReading = false;
 };
 

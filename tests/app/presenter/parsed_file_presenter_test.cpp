@@ -210,5 +210,43 @@ TEST_F(PresenterTest, CaptionTranslationReachesTheHeadersAtPopulateColumnHeader)
     EXPECT_TRUE(transactions.isRightAligned(tcIn)) << "alignment follows the translated set";
 }
 
+TEST_F(PresenterTest, AccountMappingListsEachAccountOnceAndCleansUp)
+{
+    QStringList mapping{QStringLiteral("Checking:111=999")};
+    presenter().Init(&transactions, &categories, &memorized, nullptr, nullptr, &mapping);
+    auto* checking = new TParsedAccount(QStringLiteral("a.ofx"));
+    checking->SetAccountName(QStringLiteral("Checking"));
+    checking->SetAccountID(QStringLiteral("111"));
+    auto* card = new TParsedAccount(QStringLiteral("a.ofx"));
+    card->SetAccountName(QStringLiteral("Card"));
+    auto* skipped = new TParsedAccount(QStringLiteral("a.ofx"));
+    skipped->SetAccountID(QStringLiteral("333"));
+    for (TParsedAccount* a : {checking, card, card, skipped, checking})
+        presenter().TryImportCallback(TParsedTransaction::Claim(new TParsedTransaction(a)));
+    transactions.setChecked(3, false);
+
+    presenter().PopulateAccountMapping(&mapping);
+    EXPECT_EQ(checking->TargetAccountID(), QStringLiteral("111"));
+    EXPECT_EQ(card->TargetAccountID(), QStringLiteral("10000002")) << "one line, plus 10000001";
+    EXPECT_EQ(skipped->TargetAccountID(), QString()) << "unchecked items are not mapped";
+    EXPECT_EQ(mapping, (QStringList{"Checking:111=999", "Card=10000002"}))
+        << "a label already mapped keeps its line";
+
+    presenter().SetTargetAccountID(checking);
+    EXPECT_EQ(checking->TargetAccountID(), QStringLiteral("999"));
+    presenter().SetTargetAccountName(card);
+    EXPECT_EQ(card->TargetAccountName(), QStringLiteral("10000002"));
+
+    mapping << QStringLiteral(" 444 = 444") << QStringLiteral("no separator");
+    presenter().CleanUpAccountMapping();
+    EXPECT_EQ(mapping, (QStringList{"Checking:111=999", "Card=10000002", "no separator"}));
+
+    // A successful load fills an assigned mapping list.
+    mapping.clear();
+    ASSERT_TRUE(presenter().ClearListView(nullptr, 0));
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("m.qif"), {"P"}), QString(), 0));
+    EXPECT_EQ(mapping.size(), 1);
+}
+
 }  // namespace
 }  // namespace ledgrove::test
