@@ -452,6 +452,7 @@ void TfmMain::FormCreate()
         return;
     }
 
+    mnEditClick();
     placeWindow();
     update();
     // The first idle moment opens the file dialog unless a file was loaded.
@@ -775,6 +776,7 @@ void TfmMain::btReadFileClick()
         QApplication::processEvents();
         if (platform::tickCount() - started > 60000) uiServices().beep();
     }
+    mnEditClick();
 }
 
 void TfmMain::updatePageCaptions()
@@ -801,10 +803,12 @@ void TfmMain::showFirstFilledPage()
 void TfmMain::edFileNameKeyPress()
 {
     const QString file = edFileName->text();
-    if (platform::fileExists(file))
+    if (platform::fileExists(file)) {
         GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
-    else
+        mnEditClick();
+    } else {
         btReadFileClick();
+    }
 }
 
 void TfmMain::btSaveClick()
@@ -847,6 +851,8 @@ void TfmMain::ckSelectAllClick()
         if (list->item(i).transaction) list->setChecked(i, checked);
 }
 
+// Also run after every load and undo: a disabled action takes no Ctrl+Z, so
+// its state can't wait for the next opening of the menu.
 void TfmMain::mnEditClick()
 {
     UndoLastLoad1->setEnabled(!GetParsedFilePresenter().LoadList().isEmpty());
@@ -855,6 +861,7 @@ void TfmMain::mnEditClick()
 void TfmMain::UndoLastLoad1Click()
 {
     GetParsedFilePresenter().ResetToPreviousState();
+    mnEditClick();
 }
 
 void TfmMain::mnExitClick()

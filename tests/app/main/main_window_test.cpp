@@ -364,6 +364,28 @@ TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)
     EXPECT_FALSE(w.UndoLastLoad1->isEnabled());
 }
 
+TEST_F(MainWindowTest, UndoShortcutFollowsLoadsWithoutOpeningTheMenu)
+{
+    // Ctrl+Z reaches only an enabled action, so its state has to follow every
+    // load and undo, not just the last opening of the Edit menu.
+    const QString a = write(QStringLiteral("a.qfx"), ofxFile(3, QStringLiteral("111")).toUtf8());
+    const QString b = write(QStringLiteral("b.qfx"), ofxFile(5, QStringLiteral("222")).toUtf8());
+    TfmMain& w = create();
+    EXPECT_FALSE(w.UndoLastLoad1->isEnabled());
+    ui->openAnswers = {{a}};
+    w.btReadFileClick();
+    EXPECT_TRUE(w.UndoLastLoad1->isEnabled()) << "after Browse and Load";
+    w.UndoLastLoad1->trigger();
+    EXPECT_FALSE(w.UndoLastLoad1->isEnabled()) << "after the last undo";
+    w.edFileName->setText(b);
+    QTest::keyClick(w.edFileName, Qt::Key_Return);
+    EXPECT_TRUE(w.UndoLastLoad1->isEnabled()) << "after Enter in the file box";
+    window.reset();
+
+    TfmMain& started = create({a});
+    EXPECT_TRUE(started.UndoLastLoad1->isEnabled()) << "after a command-line load";
+}
+
 TEST_F(MainWindowTest, PatternPreviewsAndTheirBoxes)
 {
     TfmMain& w = create();
