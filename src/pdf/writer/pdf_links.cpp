@@ -9,6 +9,17 @@
 
 namespace ledgrove {
 
+namespace {
+
+// 0-based index of a page number; numbers below 1 name no page (-1), and
+// the lowest integer cannot overflow.
+int pageIndexOf(int number)
+{
+    return number > 0 ? number - 1 : -1;
+}
+
+}  // namespace
+
 void TPDFExport::AddHyperlinkAnnot(const TView& view)
 {
     const QString& value = view.Hyperlink.Value;
@@ -23,7 +34,7 @@ void TPDFExport::AddHyperlinkAnnot(const TView& view)
             break;
         case hkPageNumber:
             // A value that is not a page number links nowhere rather than ending the export.
-            if (const auto n = platform::tryStrToInt(value)) AddGoToAnnot(*n - 1, 0);
+            if (const auto n = platform::tryStrToInt(value)) AddGoToAnnot(pageIndexOf(*n), 0);
             break;
         default:
             break;
@@ -37,7 +48,7 @@ void TPDFExport::AddUrlAnnot(const QString& url)
             if (const TAnchor* anchor = Report->PreparedPages.FindAnchor(url.mid(1)))
                 AddGoToAnnot(anchor->Page, anchor->Top);
     } else if (url.startsWith(QLatin1Char('@'))) {
-        if (const auto n = platform::tryStrToInt(url.mid(1))) AddGoToAnnot(*n - 1, 0);
+        if (const auto n = platform::tryStrToInt(url.mid(1))) AddGoToAnnot(pageIndexOf(*n), 0);
     } else {
         AddUriAnnot(url);
     }

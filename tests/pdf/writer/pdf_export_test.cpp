@@ -30,7 +30,9 @@ QString artifact(const QString& name)
     return test::artifactDir(QStringLiteral("pdf")) + QLatin1Char('/') + name;
 }
 
-QByteArray exportToBuffer(TReport& report, TPDFExport& filter)
+// Exports to memory. Unless `check` is false the document is also kept
+// under the artifacts and must pass the independent tools.
+QByteArray exportToBuffer(TReport& report, TPDFExport& filter, bool check = true)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -39,6 +41,15 @@ QByteArray exportToBuffer(TReport& report, TPDFExport& filter)
     filter.ShowDialog = false;
     EXPECT_TRUE(ExportReport(report, filter));
     filter.Stream = nullptr;
+    if (check) {
+        static int serial = 0;
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        QFile out(artifact(QStringLiteral("%1_%2.pdf").arg(QLatin1String(test)).arg(++serial)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        expectValidPdf(out.fileName(), filter.UserPassword);
+    }
     return bytes;
 }
 
@@ -80,7 +91,7 @@ TEST(PdfExport, EmptyDocumentLayout)
     platform::ScopedClock pin(clock);
     auto report = makeReport({.pages = 0});
     TPDFExport f;
-    const QByteArray pdf = exportToBuffer(*report, f);
+    const QByteArray pdf = exportToBuffer(*report, f, false);
 
     const QByteArray expectedStart =
         "%PDF-1.5\r\n%\xE2\xE3\xCF\xD3\r\n"
@@ -208,8 +219,10 @@ TEST(PdfExport, OutlineAndLinks)
     };
     const Link links[] = {
         {hkAnchor, QStringLiteral("page3"), {}},
-        {hkPageNumber, QStringLiteral("abc"), {}},  // not a number: no link
-        {hkPageNumber, QStringLiteral("9"), {}},    // beyond the pages: no destination
+        {hkPageNumber, QStringLiteral("abc"), {}},          // not a number: no link
+        {hkPageNumber, QStringLiteral("9"), {}},            // beyond the pages: no destination
+        {hkPageNumber, QStringLiteral("-2147483648"), {}},  // the lowest number: none either
+        {hkURL, {}, QStringLiteral("@-2147483648")},
         {hkURL, {}, QStringLiteral("@2")},
         {hkURL, {}, QStringLiteral("#nowhere")},  // unknown anchor: no link
         {hkURL, {}, QStringLiteral("file:C:\\statements\\a (1).pdf")},
@@ -237,14 +250,14 @@ TEST(PdfExport, OutlineAndLinks)
     EXPECT_TRUE(pdf.contains("/Type /Outlines\r\n/Count 2\r\n"));
     EXPECT_TRUE(pdf.contains("/URI (file:C:\\\\statements\\\\a \\(1\\).pdf)"));
     EXPECT_TRUE(pdf.contains("/URI (https://www.example.com/statement?page=1)"));
-    // Annotations on page 1: two per page from the generator plus four here.
+    // Annotations on page 1: two per page from the generator plus six here.
     const qsizetype annots = pdf.indexOf("/Annots [");
     const int page1Annots = pdf.mid(annots, pdf.indexOf(']', annots) - annots).count(" 0 R\r\n");
-    EXPECT_EQ(page1Annots, 6);
+    EXPECT_EQ(page1Annots, 8);
     // The outline item of the first page at its top: y = 792.
     EXPECT_TRUE(pdf.contains("/XYZ 0 792 0]"));
     EXPECT_TRUE(pdf.contains("/XYZ 0 717 0]"));          // 792 - 100 * 0.75
-    EXPECT_EQ(pdf.count("/Border [16 16 0]\r\n>>"), 1);  // the link to page 9
+    EXPECT_EQ(pdf.count("/Border [16 16 0]\r\n>>"), 3);  // page 9 and the lowest number
 
     // Only pages 2 and 3: the first item and its child go, the second item
     // points at the second page object written; links to page 1 lose /Dest.
@@ -300,7 +313,7 @@ TEST(PdfExport, LongOutlineChainNeedsNoDeepRecursion)
         report->PreparedPages.Outline.AddItem(QStringLiteral("x"), 0, 0);
     TPDFExport f;
     f.Outline = true;
-    const QByteArray pdf = exportToBuffer(*report, f);
+    const QByteArray pdf = exportToBuffer(*report, f, false);  // too big to keep
     EXPECT_TRUE(pdf.contains("/Count 200000"));
     expectConsistentLayout(pdf);
 }
