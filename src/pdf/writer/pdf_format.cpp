@@ -98,6 +98,9 @@ QByteArray GlyphsToHex(const PdfGlyphs& codes)
 QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, double x)
 {
     QByteArray out;
+    // A degenerate spacing must not turn into a garbage integer in the TJ array.
+    if (!std::isfinite(x)) x = 0;
+    x = std::fmax(-1e9, std::fmin(1e9, x));
     double running = 0;
     const double whole = std::trunc(x);
     const double fraction = x - whole;

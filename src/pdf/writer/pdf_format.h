@@ -32,7 +32,8 @@ QByteArray DashPatternText(TFrameStyle style, double width);
 
 QByteArray GlyphsToHex(const PdfGlyphs& codes);
 // TJ array body: hex codes with the spacing `x` after every blank of
-// `source`; fractions are carried so the total spacing stays exact.
+// `source`; fractions are carried so the total spacing stays exact. A
+// non-finite spacing counts as 0.
 QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, double x);
 
 // A link target as ASCII bytes: printable ASCII kept, every other character

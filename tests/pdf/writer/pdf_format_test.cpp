@@ -112,6 +112,10 @@ TEST(PdfFormat, GlyphStrings)
         {"a b c", {1, 3, 2, 3, 4}, -0.7, "0001000300020003>-1<0004"},
         // No blanks: plain hex.
         {"abc", {1, 2, 3}, -50, "000100020003"},
+        // A spacing that is not a number adds nothing; no garbage integers.
+        {"a b", {1, 3, 2}, std::nan(""), "000100030002"},
+        {"a b", {1, 3, 2}, -std::numeric_limits<double>::infinity(), "000100030002"},
+        {"a b", {1, 3, 2}, 1e300, "00010003>1000000000<0002"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
