@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
 #include <chrono>
@@ -208,7 +209,8 @@ bool TSelfUpdater::StartMe(const QString& location)
     sys.sleep(500);
     if (location.isEmpty() || !fileId(QFile::encodeName(location).constData()).regular)
         return false;
-    sys.startProgram(location);  // the answer is not examined
+    // A bare name would be looked up on PATH; start the file just checked.
+    sys.startProgram(QFileInfo(location).absoluteFilePath());  // the answer is not examined
     return true;
 }
 

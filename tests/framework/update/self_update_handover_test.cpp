@@ -204,6 +204,14 @@ TEST_F(HandoverTest, StartMeWaitsAndStartsOnlyAnExistingFile)
     EXPECT_EQ(sleeps, std::vector<int>{500});
     EXPECT_EQ(started, QStringList{dest});
 
+    // A name without a folder is the file in the working folder, never one on PATH.
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath(QStringLiteral("apps"))));
+    started.clear();
+    EXPECT_TRUE(TSelfUpdater::StartMe(QStringLiteral("Ledgrove.exe")));
+    QDir::setCurrent(saved);
+    EXPECT_EQ(started, QStringList{dest});
+
     // The start's own answer is not examined.
     handoverSystem().startProgram = [](const QString&) { return false; };
     EXPECT_TRUE(TSelfUpdater::StartMe(dest));
