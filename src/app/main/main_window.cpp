@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -978,9 +979,14 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event)
                 laCopyright->setPalette(QPalette());
                 break;
             }
-            case QEvent::MouseButtonRelease:
-                laCopyrightClick();
+            case QEvent::MouseButtonRelease: {
+                // A click: the left button, let go over the label.
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton &&
+                    laCopyright->rect().contains(mouse->position().toPoint()))
+                    laCopyrightClick();
                 return true;
+            }
             default:
                 break;
         }

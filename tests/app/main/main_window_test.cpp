@@ -510,6 +510,20 @@ TEST_F(MainWindowTest, CopyToClipboardAsksAndOpensAPageOnYes)
     EXPECT_TRUE(ui->openedUrls[0].contains(QStringLiteral("ledgrove")));
 }
 
+TEST_F(MainWindowTest, MakerLabelOpensTheHomePageOnALeftClickOnly)
+{
+    TfmMain& w = create();
+    QTest::mouseClick(w.laCopyright, Qt::RightButton);
+    EXPECT_TRUE(ui->openedUrls.isEmpty());
+    QTest::mousePress(w.laCopyright, Qt::LeftButton);
+    QTest::mouseRelease(w.laCopyright, Qt::LeftButton, {},
+                        QPoint(w.laCopyright->width() + 5, w.laCopyright->height() + 5));
+    EXPECT_TRUE(ui->openedUrls.isEmpty()) << "let go outside the label";
+    QTest::mouseClick(w.laCopyright, Qt::LeftButton);
+    ASSERT_EQ(ui->openedUrls.size(), 1);
+    EXPECT_TRUE(ui->openedUrls[0].startsWith(QStringLiteral("https://")));
+}
+
 TEST_F(MainWindowTest, ScreenshotsOfEveryTab)
 {
     const QString a =
