@@ -461,6 +461,65 @@ TEST(PdfExport, StartOptions)
     QFile::remove(slave.FileName);
 }
 
+TEST(PdfExport, ShowModalRunsTheDialogThenTheSaveBox)
+{
+    auto report = makeReport({.pages = 1});
+    report->PreviewOptions.OutlineVisible = true;
+    struct Seen {
+        bool outline = false;
+        bool open = false;
+    } seen;
+    int answer = 1;
+    TPDFExport::SetDialogRunner([&](TPDFExport& f) {
+        seen = {f.Outline, f.OpenAfterExport};
+        return answer;
+    });
+    struct RunnerReset {
+        ~RunnerReset() { TPDFExport::SetDialogRunner(nullptr); }
+    } resetRunner;
+    platform::ScopedRecordingUi ui;
+    const QString target = artifact(QStringLiteral("dialog.pdf"));
+    QFile::remove(target);
+
+    // Cancelled save box: nothing is written.
+    TPDFExport cancelled;
+    cancelled.DefaultPath = test::scratchDir();
+    EXPECT_FALSE(ExportReport(*report, cancelled));
+    ASSERT_EQ(ui->saveDialogs.size(), 1u);
+    const platform::FileDialogOptions& box = ui->saveDialogs[0];
+    EXPECT_EQ(box.fileName, QStringLiteral("statement.pdf"));
+    EXPECT_EQ(box.initialFolder, test::scratchDir());
+    EXPECT_FALSE(box.overwritePrompt);
+    EXPECT_TRUE(seen.outline);  // from the report's preview options
+
+    // Confirmed: the chosen file is written and opened.
+    ui->saveAnswers.push_back(target);
+    TPDFExport confirmed;
+    confirmed.OpenAfterExport = true;
+    confirmed.OverwritePrompt = true;
+    EXPECT_TRUE(ExportReport(*report, confirmed));
+    EXPECT_TRUE(ui->saveDialogs.back().overwritePrompt);
+    EXPECT_EQ(confirmed.FileName, target);
+    EXPECT_EQ(ui->openedFiles, QStringList{target});
+    expectValidPdf(target);
+
+    // A slave export has no save box and never opens its file.
+    TPDFExport slave;
+    slave.SlaveExport = true;
+    slave.OpenAfterExport = true;
+    slave.FileName = artifact(QStringLiteral("dialog_slave.pdf"));
+    EXPECT_TRUE(ExportReport(*report, slave));
+    EXPECT_FALSE(seen.open);
+    EXPECT_EQ(ui->saveDialogs.size(), 2u);
+    EXPECT_EQ(ui->openedFiles.size(), 1);
+
+    // The dialog cancelled: no save box, no file.
+    answer = 2;
+    TPDFExport dropped;
+    EXPECT_FALSE(ExportReport(*report, dropped));
+    EXPECT_EQ(ui->saveDialogs.size(), 2u);
+}
+
 TEST(PdfExport, ProtectionOptions)
 {
     auto report = makeReport({.pages = 1});
