@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
+#include "statements/text/date_helper.h"
 
 namespace ledgrove {
 
@@ -42,6 +43,7 @@ void finalizeModules()
     resetTranslator();
     FreeParsedFilePresenter();
     finalizeStatementModel();
+    resetDateState();
     finishAppInformation();
 }
 
