@@ -259,6 +259,25 @@ TEST_F(OfxReaderTest, StatementsBecomeAccounts)
     EXPECT_EQ(handOverCounts, (std::vector<int>{0, 1, 2, 0, 1}));
 }
 
+// While reading, mode 1 carries the number of records kept so far; the
+// hand-over follows the whole read, each transaction then its index.
+TEST_F(OfxReaderTest, ProgressSequence)
+{
+    ASSERT_EQ(read(ofxFile(sampleBank(), Shape::SgmlLines)), 3);
+    const auto firstHandOver =
+        std::find_if(spy.progress.begin(), spy.progress.end(),
+                     [](const std::pair<int, int>& p) { return p.first == 9; });
+    std::vector<int> reading;
+    for (auto it = spy.progress.begin() + 1; it != firstHandOver; ++it) {
+        EXPECT_EQ(it->first, 1);
+        if (reading.empty() || reading.back() != it->second) reading.push_back(it->second);
+    }
+    EXPECT_EQ(reading, (std::vector<int>{0, 1, 2, 3}));
+    const std::vector<std::pair<int, int>> handOver(firstHandOver, spy.progress.end());
+    EXPECT_EQ(handOver, (std::vector<std::pair<int, int>>{
+                            {9, 1}, {1, 0}, {9, 2}, {1, 1}, {9, 3}, {1, 2}, {2, 0}}));
+}
+
 TEST_F(OfxReaderTest, CardTransfersSplitSubAccounts)
 {
     QString text = "<OFX><CCSTMTRS><CCACCTFROM><ACCTID>C-1</CCACCTFROM>";

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -226,6 +228,17 @@ TEST_F(QifReaderTest, IgnoredBlocksAndHeaders)
               1);
     EXPECT_EQ(spy.items.at(0)->AccountName(), "A");
     EXPECT_EQ(spy.items.at(0)->AmountIn(), 5);
+}
+
+// Mode 1 before every line with the count so far; hand-overs (logged as
+// 9) as records end, the open record's at the end of input.
+TEST_F(QifReaderTest, ProgressSequence)
+{
+    ASSERT_EQ(read("!Type:Cat\nNFood\n^\n!Type:Bank\nT5\n^\nT-1"), 2);
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {1, 0}, {1, 0},
+                                                       {9, 1}, {1, 0}, {1, 0}, {1, 0},
+                                                       {9, 1}, {1, 1}, {9, 2}, {2, 0}};
+    EXPECT_EQ(spy.progress, expected);
 }
 
 TEST_F(QifReaderTest, CancelAtEveryLine)

@@ -1,0 +1,115 @@
+#include "statements/readers/ofx_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace ledgrove::test {
+namespace {
+
+using Items = std::vector<std::pair<QString, QString>>;
+
+// The plain form of the tokenizer: a copy of the window per step, as slow
+// as it is obvious. The fast tokenizer must produce the same items.
+Items naiveItems(const QStringList& lines)
+{
+    Items out;
+    qsizetype next = 0;
+    bool started = false, wantMore = false, ended = false;
+    QString window, tag, value;
+    bool hasTag = false;
+    for (;;) {
+        if (!started) {
+            while (next < lines.size()) {
+                const QString& line = lines.at(next++);
+                qsizetype p = line.indexOf(QLatin1String("<OFX>"));
+                if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
+                if (p >= 0) {
+                    started = true;
+                    window += platform::trim(line.mid(p + 5));
+                    wantMore = true;
+                    break;
+                }
+            }
+        }
+        if (started && wantMore) {
+            wantMore = false;
+            if (next < lines.size()) window += platform::trim(lines.at(next++));
+        }
+        ended = next >= lines.size();
+        if (ended && window.isEmpty()) break;
+        if (!hasTag) {
+            qsizetype lt = window.indexOf(QLatin1Char('<'));
+            qsizetype gt = window.indexOf(QLatin1Char('>'));
+            if ((lt < 0 || gt < 0) && !ended) {
+                wantMore = true;
+                continue;
+            }
+            if (lt < 0) lt = window.size();
+            if (gt < 0) gt = window.size();
+            if (gt > lt) {
+                tag = platform::upperAscii(window.mid(lt, gt - lt + 1));
+                hasTag = true;
+            }
+            window = window.mid(gt + 1);
+            continue;
+        }
+        if (window.isEmpty()) {
+            wantMore = true;
+            continue;
+        }
+        const qsizetype lt = window.indexOf(QLatin1Char('<'));
+        if (lt < 0 && !ended) {
+            wantMore = true;
+            continue;
+        }
+        value = platform::trim(lt < 0 ? window : window.left(lt));
+        window = lt < 0 ? QString() : window.mid(lt);
+        out.emplace_back(tag, value);
+        hasTag = false;
+    }
+    return out;
+}
+
+Items fastItems(const QStringList& lines)
+{
+    Items out;
+    OfxTokenizer t(lines);
+    int guard = 0;
+    while (t.hasInput() && ++guard < 100000) {
+        if (!t.advance()) continue;
+        out.emplace_back(t.tag(), t.value());
+        t.clearToken();
+    }
+    return out;
+}
+
+TEST(OfxTokenizer, AgreesWithThePlainFormOnRandomText)
+{
+    std::mt19937 rng(20240601);
+    const char alphabet[] = "<<>>/ aB\t";
+    for (int round = 0; round < 3000; ++round) {
+        QStringList lines;
+        // Some long inputs, so the consumed front of the buffer is cut off.
+        const int count = round % 100 == 0 ? 2000 : int(rng() % 6) + 1;
+        const int start = int(rng() % count);
+        for (int i = 0; i < count; ++i) {
+            QString line;
+            const int len = int(rng() % 12);
+            for (int k = 0; k < len; ++k)
+                line += QLatin1Char(alphabet[rng() % (sizeof alphabet - 1)]);
+            if (i == start) line.insert(int(rng() % (line.size() + 1)), QStringLiteral("<OFX>"));
+            lines << line;
+        }
+        SCOPED_TRACE(lines.join(QStringLiteral("\\n")).toStdString());
+        ASSERT_EQ(fastItems(lines), naiveItems(lines));
+    }
+}
+
+}  // namespace
+}  // namespace ledgrove::test
