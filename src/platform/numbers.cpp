@@ -137,7 +137,7 @@ std::optional<double> tryStrToFloat(const QString& s, QChar decimalSeparator)
         if (i == digitsStart) return std::nullopt;
         ascii += expDigits;
         if (expDigits.size() < 9)
-            exponent = std::stoi(expDigits);
+            std::from_chars(expDigits.data(), expDigits.data() + expDigits.size(), exponent);
         else
             exponent = 999999999;
         if (ascii[ascii.size() - expDigits.size() - 1] == '-') exponent = -exponent;
