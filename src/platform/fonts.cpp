@@ -1,0 +1,438 @@
+#include "platform/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <fribidi.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <hb.h>
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/error.h"
+
+namespace ledgrove::platform {
+
+namespace {
+
+// Font files beyond this are not fonts we could ever embed.
+constexpr qint64 kMaxFontFileSize = 256LL * 1024 * 1024;
+
+std::mutex& fontconfigMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString fcString(FcPattern* p, const char* object)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(p, object, 0, &value) != FcResultMatch || !value) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+int fcInt(FcPattern* p, const char* object, int fallback)
+{
+    int value = 0;
+    return FcPatternGetInteger(p, object, 0, &value) == FcResultMatch ? value : fallback;
+}
+
+bool fcBool(FcPattern* p, const char* object, bool fallback)
+{
+    FcBool value = FcFalse;
+    return FcPatternGetBool(p, object, 0, &value) == FcResultMatch ? value != FcFalse : fallback;
+}
+
+int scaled(long value, int unitsPerEm)
+{
+    return static_cast<int>(std::lround(static_cast<double>(value) * 1000.0 / unitsPerEm));
+}
+
+bool isLatinLike(hb_script_t script)
+{
+    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_CYRILLIC ||
+           script == HB_SCRIPT_GREEK || script == HB_SCRIPT_COMMON ||
+           script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+}  // namespace
+
+FontLocation findFont(const QString& family, bool bold, bool italic)
+{
+    std::lock_guard lock(fontconfigMutex());
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config) throw Error(QStringLiteral("Font configuration is not available"));
+
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray familyUtf8 = family.toUtf8();
+    if (!familyUtf8.isEmpty())
+        FcPatternAddString(pattern, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+
+    FontLocation found;
+    bool ok = false;
+    for (int i = 0; set && i < set->nfont && !ok; ++i) {
+        FcPattern* candidate = set->fonts[i];
+        // Only TrueType outlines can be subset and embedded; CFF faces and
+        // named instances of variable fonts are passed over.
+        if (fcString(candidate, FC_FONTFORMAT) != QLatin1String("TrueType")) continue;
+        if (!fcBool(candidate, FC_OUTLINE, false)) continue;
+        if (fcBool(candidate, FC_VARIABLE, false)) continue;
+        const int index = fcInt(candidate, FC_INDEX, 0);
+        if (index < 0 || index > 0xFFFF) continue;
+        const QString file = fcString(candidate, FC_FILE);
+        if (file.isEmpty()) continue;
+        found.file = file;
+        found.index = index;
+        found.family = fcString(candidate, FC_FAMILY);
+        found.fullName = fcString(candidate, FC_FULLNAME);
+        found.bold = fcInt(candidate, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
+        found.italic = fcInt(candidate, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+        ok = true;
+    }
+    if (set) FcFontSetDestroy(set);
+    if (!ok)
+        throw Error(QStringLiteral("No TrueType font is installed for \"%1\"").arg(family));
+    return found;
+}
+
+QByteArray readFontFile(const FontLocation& location)
+{
+    QFile file(location.file);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read the font file \"%1\"").arg(location.file));
+    if (file.size() > kMaxFontFileSize)
+        throw Error(QStringLiteral("The font file \"%1\" is too large").arg(location.file));
+    QByteArray data = file.readAll();
+    if (data.isEmpty())
+        throw Error(QStringLiteral("Cannot read the font file \"%1\"").arg(location.file));
+    return data;
+}
+
+struct Font::Impl {
+    FontLocation location;
+    FontMetrics metrics;
+    QByteArray data;  // kept alive for HarfBuzz
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+
+    ~Impl()
+    {
+        if (font) hb_font_destroy(font);
+        if (face) hb_face_destroy(face);
+        if (blob) hb_blob_destroy(blob);
+    }
+
+    void open(int index);
+    void readMetrics(int index);
+    void shapeRun(const QString& text, int start, int length, bool rtl, hb_script_t script,
+                  std::vector<ShapedGlyph>& out) const;
+};
+
+namespace {
+
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeTypeFace()
+    {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+}  // namespace
+
+void Font::Impl::readMetrics(int index)
+{
+    FreeTypeFace ft;
+    if (FT_Init_FreeType(&ft.library) != 0)
+        throw Error(QStringLiteral("Font engine cannot start"));
+    if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(data.constData()),
+                           static_cast<FT_Long>(data.size()), index, &ft.face) != 0)
+        throw Error(QStringLiteral("TrueType font format error"));
+    FT_ULong glyfLength = 0;
+    if (!FT_IS_SFNT(ft.face) ||
+        FT_Load_Sfnt_Table(ft.face, TTAG_glyf, 0, nullptr, &glyfLength) != 0)
+        throw Error(QStringLiteral("The font has no TrueType outlines"));
+    const int upem = ft.face->units_per_EM;
+    if (upem < 16 || upem > 16384) throw Error(QStringLiteral("TrueType font format error"));
+
+    FontMetrics& m = metrics;
+    m.unitsPerEm = upem;
+    m.fontBoxLeft = scaled(ft.face->bbox.xMin, upem);
+    m.fontBoxBottom = scaled(ft.face->bbox.yMin, upem);
+    m.fontBoxRight = scaled(ft.face->bbox.xMax, upem);
+    m.fontBoxTop = scaled(ft.face->bbox.yMax, upem);
+    m.ascent = scaled(ft.face->ascender, upem);
+    m.descent = scaled(ft.face->descender, upem);
+    m.lineGap = scaled(ft.face->height - ft.face->ascender + ft.face->descender, upem);
+    m.winAscent = m.ascent;
+    m.winDescent = -m.descent;
+
+    if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_HHEA)))
+        m.maxCharWidth = scaled(hhea->advance_Width_Max, upem);
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_POST))) {
+        m.italicAngle = static_cast<double>(post->italicAngle) / 65536.0;
+        m.underlinePosition = scaled(post->underlinePosition, upem);
+        m.underlineThickness = scaled(post->underlineThickness, upem);
+    }
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) {
+        m.ascent = scaled(os2->sTypoAscender, upem);
+        m.descent = scaled(os2->sTypoDescender, upem);
+        m.lineGap = scaled(os2->sTypoLineGap, upem);
+        m.winAscent = scaled(os2->usWinAscent, upem);
+        m.winDescent = scaled(os2->usWinDescent, upem);
+        m.averageCharWidth = scaled(os2->xAvgCharWidth, upem);
+        m.weight = os2->usWeightClass;
+        if (os2->version >= 2) {
+            m.capHeight = scaled(os2->sCapHeight, upem);
+            m.xHeight = scaled(os2->sxHeight, upem);
+            m.defaultChar = static_cast<char16_t>(os2->usDefaultChar);
+        }
+    }
+    if (m.weight < 1 || m.weight > 1000) m.weight = 400;
+    m.height = m.winAscent + m.winDescent;
+    m.internalLeading = m.height - 1000;
+    if (m.capHeight == 0) m.capHeight = m.ascent;
+    if (m.averageCharWidth == 0) m.averageCharWidth = m.maxCharWidth / 2;
+}
+
+void Font::Impl::open(int index)
+{
+    if (index < 0 || index > 0xFFFF) throw Error(QStringLiteral("TrueType font format error"));
+    readMetrics(index);
+    blob = hb_blob_create(data.constData(), static_cast<unsigned>(data.size()),
+                          HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    face = hb_face_create(blob, static_cast<unsigned>(index));
+    font = hb_font_create(face);
+    // Glyph space of a PDF: the em is 1000 units.
+    hb_font_set_scale(font, 1000, 1000);
+    hb_font_make_immutable(font);
+}
+
+Font::Font(const FontLocation& location) : impl_(std::make_unique<Impl>())
+{
+    impl_->location = location;
+    impl_->data = readFontFile(location);
+    impl_->open(location.index);
+}
+
+Font::Font(const QByteArray& fileData, int index) : impl_(std::make_unique<Impl>())
+{
+    impl_->location.index = index;
+    impl_->data = fileData;
+    if (impl_->data.isEmpty() || impl_->data.size() > kMaxFontFileSize)
+        throw Error(QStringLiteral("TrueType font format error"));
+    impl_->open(index);
+}
+
+Font::~Font() = default;
+
+const FontLocation& Font::location() const { return impl_->location; }
+const FontMetrics& Font::metrics() const { return impl_->metrics; }
+
+void Font::Impl::shapeRun(const QString& text, int start, int length, bool rtl,
+                          hb_script_t script, std::vector<ShapedGlyph>& out) const
+{
+    hb_buffer_t* buffer = hb_buffer_create();
+    // The whole text goes in as context, so clusters are indexes into it.
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(start), length);
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, script);
+    hb_buffer_guess_segment_properties(buffer);
+
+    // One glyph, one width: no kerning, and no ligatures in scripts that
+    // read fine without them (complex scripts keep theirs).
+    std::vector<hb_feature_t> features;
+    const bool latin = isLatinLike(script);
+    for (const char* tag : {"kern", "liga", "clig", "dlig", "hlig"}) {
+        if (!latin && tag[0] != 'k') continue;
+        hb_feature_t f{};
+        f.tag = hb_tag_from_string(tag, -1);
+        f.value = 0;
+        f.start = HB_FEATURE_GLOBAL_START;
+        f.end = HB_FEATURE_GLOBAL_END;
+        features.push_back(f);
+    }
+    hb_shape(font, buffer, features.data(), static_cast<unsigned>(features.size()));
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph g;
+        g.glyphId = static_cast<std::uint16_t>(info[i].codepoint);
+        g.advance = pos[i].x_advance;
+        g.cluster = static_cast<int>(info[i].cluster);
+        out.push_back(g);
+    }
+    hb_buffer_destroy(buffer);
+}
+
+std::vector<ShapedGlyph> Font::shape(const QString& text, bool rtl) const
+{
+    std::vector<ShapedGlyph> out;
+    if (text.isEmpty()) return out;
+
+    // Code points and the UTF-16 index where each starts.
+    const std::vector<char32_t> ucs = [&] {
+        std::vector<char32_t> v;
+        const QList<uint> list = text.toUcs4();
+        v.assign(list.begin(), list.end());
+        return v;
+    }();
+    const int n = static_cast<int>(ucs.size());
+    std::vector<int> unitIndex(n + 1);
+    for (int i = 0, u = 0; i < n; ++i) {
+        unitIndex[i] = u;
+        u += ucs[i] > 0xFFFF ? 2 : 1;
+        unitIndex[i + 1] = u;
+    }
+    // A lone surrogate decodes to U+FFFD but still occupies its code unit.
+    unitIndex[n] = static_cast<int>(text.size());
+
+    std::vector<FriBidiCharType> types(n);
+    std::vector<FriBidiBracketType> brackets(n);
+    std::vector<FriBidiLevel> levels(n);
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(ucs.data());
+    fribidi_get_bidi_types(chars, n, types.data());
+    fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+    FriBidiParType baseDir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &baseDir,
+                                            levels.data()) == 0)
+        std::fill(levels.begin(), levels.end(), static_cast<FriBidiLevel>(rtl ? 1 : 0));
+
+    // Scripts: common and inherited characters join their neighbours.
+    hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(n);
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (int i = 0; i < n; ++i) {
+        hb_script_t s = hb_unicode_script(ufuncs, ucs[i]);
+        if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN)
+            s = last;
+        scripts[i] = s;
+        last = s;
+    }
+    hb_script_t next = HB_SCRIPT_COMMON;
+    for (int i = n - 1; i >= 0; --i) {
+        if (scripts[i] == HB_SCRIPT_COMMON) scripts[i] = next;
+        else next = scripts[i];
+    }
+
+    struct Run {
+        int first, last;  // code point range, inclusive
+        FriBidiLevel level;
+        hb_script_t script;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < n; ++i) {
+        if (!runs.empty() && runs.back().level == levels[i] && runs.back().script == scripts[i])
+            runs.back().last = i;
+        else
+            runs.push_back({i, i, levels[i], scripts[i]});
+    }
+    // Visual order of the runs: from the highest level down to the lowest
+    // odd one, reverse every stretch of runs at that level or above.
+    FriBidiLevel maxLevel = 0, minOdd = 255;
+    for (const Run& r : runs) {
+        maxLevel = std::max(maxLevel, r.level);
+        if (r.level % 2) minOdd = std::min(minOdd, r.level);
+    }
+    for (int level = maxLevel; level >= minOdd && level > 0; --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= level) ++j;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
+                         runs.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+    for (const Run& r : runs) {
+        const int start = unitIndex[r.first];
+        const int end = unitIndex[r.last + 1];
+        impl_->shapeRun(text, start, end - start, r.level % 2 != 0, r.script, out);
+    }
+    return out;
+}
+
+int Font::textWidth(const QString& text, bool rtl) const
+{
+    int width = 0;
+    for (const ShapedGlyph& g : shape(text, rtl)) width += g.advance;
+    return width;
+}
+
+std::uint16_t Font::glyphFor(char32_t ch) const
+{
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(impl_->font, ch, &glyph)) return 0;
+    return static_cast<std::uint16_t>(glyph);
+}
+
+int Font::glyphAdvance(std::uint16_t glyphId) const
+{
+    return hb_font_get_glyph_h_advance(impl_->font, glyphId);
+}
+
+namespace {
+
+struct FontCache {
+    std::mutex mutex;
+    std::map<std::tuple<QString, bool, bool>, std::shared_ptr<const Font>> fonts;
+};
+
+FontCache& fontCache()
+{
+    // Never destroyed: program end empties it with releaseFonts().
+    static FontCache* cache = new FontCache;
+    return *cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const Font> fontFor(const QString& family, bool bold, bool italic)
+{
+    FontCache& cache = fontCache();
+    const auto key = std::make_tuple(family, bold, italic);
+    {
+        std::lock_guard lock(cache.mutex);
+        auto it = cache.fonts.find(key);
+        if (it != cache.fonts.end()) return it->second;
+    }
+    auto font = std::make_shared<const Font>(findFont(family, bold, italic));
+    std::lock_guard lock(cache.mutex);
+    return cache.fonts.emplace(key, std::move(font)).first->second;
+}
+
+void releaseFonts()
+{
+    FontCache& cache = fontCache();
+    std::lock_guard lock(cache.mutex);
+    cache.fonts.clear();
+}
+
+}  // namespace ledgrove::platform
