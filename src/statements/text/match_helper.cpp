@@ -1,5 +1,7 @@
 #include "statements/text/match_helper.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace ledgrove {
@@ -11,10 +13,16 @@ QString normalizeSubject(const QString& s)
     static const char16_t removed[] = {
         u'(',      u')',      u':',      u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5',
         u'\u00C2', u'\u2122', u'\u00AE', u'*', u'&', u'\\',     u'|',      u'.'};
-    QString t = s;
-    for (char16_t c : removed) t.remove(QChar(c));
-    t = platform::replaceText(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
-                              {true, true});
+    // Every description of every transaction passes here: drop the removed
+    // characters in one pass instead of one pass per character.
+    QString t;
+    t.reserve(s.size());
+    for (QChar c : s)
+        if (std::find(std::begin(removed), std::end(removed), c.unicode()) == std::end(removed))
+            t.append(c);
+    if (t.contains(QLatin1String("payment s"), Qt::CaseInsensitive))
+        t = platform::replaceText(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
+                                  {true, true});
     t.remove(QLatin1Char(' '));
     return platform::upperText(t);
 }
@@ -65,8 +73,9 @@ bool matchesPhrase(const QString& text, const QString& phrase, bool HasToBeExact
                    bool HastoStartWith)
 {
     if (HasToBeExact) return text == phrase;
-    const int p = platform::pos(phrase, text);
-    return HastoStartWith ? p == 1 : p > 0;
+    // Same answer as a search for position 1, without scanning the whole text.
+    if (HastoStartWith) return !phrase.isEmpty() && text.startsWith(phrase);
+    return platform::pos(phrase, text) > 0;
 }
 
 }  // namespace
