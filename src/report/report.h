@@ -1,13 +1,23 @@
 #pragma once
 
-// The report as the exporters see it: name, file name, prepared pages and
-// the preview showing it (if any). The template and the preparer fill it.
+// The report: its template, the datasets bound to it, the prepared pages
+// and the preview showing it (if any). Load a template, add the datasets,
+// PrepareReport, then Export through a filter or show the pages.
 
 #include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
 
 #include "report/prepared_pages.h"
+#include "report/report_template.h"
+
+class QIODevice;
 
 namespace ledgrove {
+
+class TCustomExportFilter;
+class TDBDataset;
 
 // What an export asks of the preview window that shows the report.
 class TReportPreview {
@@ -24,10 +34,42 @@ struct TPreviewOptions {
 class TReport {
 public:
     QString Name;
-    QString FileName;  // the template's file name, may be empty
+    QString FileName;     // the template's file name, may be empty
+    QString Description;  // the report's description (title) text
     TPreparedPages PreparedPages;
     TPreviewOptions PreviewOptions;
     TReportPreview* Preview = nullptr;  // not owned
+
+    // Asked for names the report does not know; leaving `value` invalid
+    // means the name is unknown.
+    std::function<void(const QString& name, QVariant& value)> OnGetValue;
+
+    // Replaces the template; throws Error when the stream holds no valid
+    // template (the previous template is kept then).
+    void LoadFromStream(QIODevice& stream);
+    // The built-in template of that resource name; throws Error when missing.
+    void LoadFromResource(const QString& resourceName);
+    bool HasTemplate() const { return hasTemplate_; }
+    const TReportTemplate& Template() const { return template_; }
+
+    // Binds a dataset under its UserName; not owned. A second dataset of the
+    // same name replaces the first.
+    void AddDataSet(TDBDataset* dataSet);
+    TDBDataset* FindDataSet(const QString& userName) const;
+    const std::vector<TDBDataset*>& DataSets() const { return dataSets_; }
+
+    // Builds the prepared pages afresh from the template and the datasets.
+    // Throws Error when there is no template, a dataset is missing or an
+    // expression is wrong; the pages are empty then.
+    void PrepareReport();
+
+    // Runs the export driver over the prepared pages (see ExportReport).
+    bool Export(TCustomExportFilter& filter);
+
+private:
+    TReportTemplate template_;
+    bool hasTemplate_ = false;
+    std::vector<TDBDataset*> dataSets_;
 };
 
 }  // namespace ledgrove

@@ -1,0 +1,82 @@
+#pragma once
+
+// The report's modal preview window: shows the prepared pages, pages and
+// zooms through them, prints them through QPrinter and exports them through
+// the export filters handed to it (the engine knows no writer of its own).
+
+#include <QDialog>
+#include <vector>
+
+#include "report/report.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QPrintPreviewWidget;
+class QToolButton;
+
+namespace ledgrove {
+
+class TCustomExportFilter;
+
+class TPreviewWindow : public QDialog, public TReportPreview {
+    Q_OBJECT
+
+public:
+    // `report` and the filters are not owned and must outlive the window;
+    // the report names this window as its preview while it is open.
+    TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*> filters,
+                   QWidget* parent = nullptr);
+    ~TPreviewWindow() override;
+
+    // TReportPreview.
+    bool OutlineVisible() const override;
+    int PageNo() const override;
+
+    int PageCount() const;
+    void SetPageNo(int pageNo);  // 1-based, clamped to the pages there are
+    void FirstPage();
+    void PriorPage();
+    void NextPage();
+    void LastPage();
+
+    double Zoom() const;
+    void SetZoom(double factor);  // 1 = actual size
+    void ZoomIn();
+    void ZoomOut();
+    void FitPageWidth();
+    void FitWholePage();
+
+    QMenu* ExportMenu() const { return exportMenu_; }
+    // Runs filter `index` of the export menu over the report; false when
+    // its dialog was cancelled or it found nowhere to write. Errors of the
+    // filter propagate.
+    bool Export(int index);
+    // Paints the pages the printer's print range selects; false when the
+    // printer could not start.
+    bool PrintTo(QPrinter& printer);
+    // Print dialog, then PrintTo.
+    void Print();
+
+    // Modal; returns the dialog's result.
+    int ShowModal();
+
+    QPrintPreviewWidget* PreviewWidget() const { return preview_; }
+
+private:
+    void paintPages(QPrinter* printer);
+    void updateStatus();
+    void runExport(int index);
+
+    TReport& report_;
+    std::vector<TCustomExportFilter*> filters_;
+    TReportPreview* previousPreview_;
+    QPrinter* previewPrinter_;
+    QPrintPreviewWidget* preview_;
+    QMenu* exportMenu_;
+    QToolButton* exportButton_;
+    QLabel* pageLabel_;
+};
+
+}  // namespace ledgrove
