@@ -20,7 +20,18 @@ QString zone()
 }
 
 // Positions as a choice box would hold them.
-enum Ofx { RegularOFX, QBOnline, YNAB, IBank, Ariett, MSMoney99, GoDaddy, PeachTree, Dominio, Xero };
+enum Ofx {
+    RegularOFX,
+    QBOnline,
+    YNAB,
+    IBank,
+    Ariett,
+    MSMoney99,
+    GoDaddy,
+    PeachTree,
+    Dominio,
+    Xero
+};
 enum Qfx { Quicken2017, QfxYNAB = 4 };
 
 class OfxWriterTest : public WriterTest {
@@ -42,10 +53,10 @@ protected:
 TEST_F(OfxWriterTest, DefaultBankTransaction)
 {
     TParsedTransaction* t = transaction(account(1), fromYmd(2017, 3, 8), -12.5, "Corner Shop");
-    EXPECT_EQ(block(t), QStringList({"<STMTTRN>", "<TRNTYPE>DEBIT",
-                                     "<DTPOSTED>20170308000000.000" + zone(), "<TRNAMT>-12.50",
-                                     "<FITID>R202005061530000001", "<NAME>Corner Shop",
-                                     "<MEMO>Corner Shop", "</STMTTRN>"}));
+    EXPECT_EQ(block(t),
+              QStringList({"<STMTTRN>", "<TRNTYPE>DEBIT", "<DTPOSTED>20170308000000.000" + zone(),
+                           "<TRNAMT>-12.50", "<FITID>R202005061530000001", "<NAME>Corner Shop",
+                           "<MEMO>Corner Shop", "</STMTTRN>"}));
     // The id sequence only grows.
     EXPECT_EQ(valueOf(block(t), "<FITID>"), "R202005061530000002");
 
@@ -74,25 +85,53 @@ TEST_F(OfxWriterTest, PayeeMemoCheckAndTypeRules)
         {"check on bank", 1, "", "", "101", -1, {}, "CHECK", "CHECK 101", nullptr, "101"},
         {"check on card is none", 2, "", "", "101", -1, {}, "DEBIT", "No Payee", nullptr, nullptr},
         {"money in", 1, "Pay", "", "101", 5, {}, "CREDIT", "Pay", nullptr, "101"},
-        {"xero never CHECK", 1, "P", "", "7", -1, [] { TOFXWriter::SetOFXVersion(Xero); },
-         "DEBIT", "P", nullptr, "7"},
+        {"xero never CHECK", 1, "P", "", "7", -1, [] { TOFXWriter::SetOFXVersion(Xero); }, "DEBIT",
+         "P", nullptr, "7"},
         {"non-numeric check off", 1, "P", "", "abc", -1,
          [] { TOFXWriter::SetNonNumericChecks(false); }, "DEBIT", "P", "P", nullptr},
         {"numeric check stays", 1, "P", "", "0012", -1,
          [] { TOFXWriter::SetNonNumericChecks(false); }, "CHECK", "P", nullptr, "0012"},
-        {"check cut to 12", 1, "P", "M", "1234567890123456", -1, {}, "CHECK", "P", "M",
+        {"check cut to 12",
+         1,
+         "P",
+         "M",
+         "1234567890123456",
+         -1,
+         {},
+         "CHECK",
+         "P",
+         "M",
          "123456789012"},
         {"memo fills payee", 1, "", "Rent", "", -1, {}, "DEBIT", "Rent", "Rent", nullptr},
         {"no duplicate", 1, "P", "", "", -1, [] { TOFXWriter::SetPayeeMemoDuplicate(false); },
          "DEBIT", "P", nullptr, nullptr},
-        {"ampersand and markup", 1, "Tom & Jerry<br>", "a<BR>b>c<d", "", -1, {}, "DEBIT",
-         "Tom   Jerry", "abcd", nullptr},
+        {"ampersand and markup",
+         1,
+         "Tom & Jerry<br>",
+         "a<BR>b>c<d",
+         "",
+         -1,
+         {},
+         "DEBIT",
+         "Tom   Jerry",
+         "abcd",
+         nullptr},
         {"switch", 1, "P", "M", "", -1, [] { TOFXWriter::SetSwitchPayeeDescription(true); },
          "DEBIT", "M", "P", nullptr},
         {"add description", 1, "P", "M", "", -1, [] { TOFXWriter::SetAddDescriptionToPayee(true); },
          "DEBIT", "P M", "M", nullptr},
-        {"western folds", 1, "Caf\xc3\xa9 \xe2\x82\xac\t1", "\xc5\x81\xc3\xb3" "dz", "", -1, {},
-         "DEBIT", "Cafe ? 1", "?odz", nullptr},
+        {"western folds",
+         1,
+         "Caf\xc3\xa9 \xe2\x82\xac\t1",
+         "\xc5\x81\xc3\xb3"
+         "dz",
+         "",
+         -1,
+         {},
+         "DEBIT",
+         "Cafe ? 1",
+         "?odz",
+         nullptr},
         {"utf8 keeps", 1, "Caf\xc3\xa9", "", "", -1, [] { TOFXWriter::SetEncoding("UTF8"); },
          "DEBIT", "Caf\xc3\xa9", "Caf\xc3\xa9", nullptr},
         {"memo limit", 1, "P", "abcdef", "", -1, [] { TOFXWriter::SetLimitMemo(false, 3); },
@@ -318,14 +357,19 @@ TEST_F(OfxWriterTest, AccountBlocksByKind)
         QStringList footer;
     };
     const Case cases[] = {
-        {"bank without id", 1, "", {},
+        {"bank without id",
+         1,
+         "",
+         {},
          {"<STMTTRNRS>", "<TRNUID>0", "<STATUS>", "<CODE>0", "<SEVERITY>INFO", "<MESSAGE>OK",
           "</STATUS>", "<STMTRS>", "<CURDEF>USD", "<BANKACCTFROM>", "<BANKID>1", "<ACCTID>1",
           "<ACCTTYPE>CHECKING", "</BANKACCTFROM>", "<BANKTRANLIST>", "<DTSTART>" + d1,
           "<DTEND>" + d2},
          {"</BANKTRANLIST>", "<LEDGERBAL>", "<BALAMT>-1234.50", "<DTASOF>" + d2, "</LEDGERBAL>",
           "</STMTRS>", "</STMTTRNRS>"}},
-        {"savings, id with dashes, own bank id kept", 8, " 12-34-56 ",
+        {"savings, id with dashes, own bank id kept",
+         8,
+         " 12-34-56 ",
          [](TParsedAccount* a) {
              a->SetBankID("987");
              a->SetCurrency("EUR");
@@ -333,11 +377,13 @@ TEST_F(OfxWriterTest, AccountBlocksByKind)
              TOFXWriter::SetBranchID(" 55 ");
          },
          {"<STMTTRNRS>", "<TRNUID>0", "<STATUS>", "<CODE>0", "<SEVERITY>INFO", "<MESSAGE>OK",
-          "</STATUS>", "<STMTRS>", "<CURDEF>EUR", "<BANKACCTFROM>", "<BANKID>987",
-          "<BRANCHID>55", "<ACCTID>123456", "<ACCTTYPE>SAVINGS", "</BANKACCTFROM>",
-          "<BANKTRANLIST>", "<DTSTART>" + d1, "<DTEND>" + d2},
+          "</STATUS>", "<STMTRS>", "<CURDEF>EUR", "<BANKACCTFROM>", "<BANKID>987", "<BRANCHID>55",
+          "<ACCTID>123456", "<ACCTTYPE>SAVINGS", "</BANKACCTFROM>", "<BANKTRANLIST>",
+          "<DTSTART>" + d1, "<DTEND>" + d2},
          {}},
-        {"credit line, target id wins, forced currency", 7, "1",
+        {"credit line, target id wins, forced currency",
+         7,
+         "1",
          [](TParsedAccount* a) {
              a->SetTargetAccountID("T-9");
              a->SetCurrency("EUR");
@@ -350,27 +396,35 @@ TEST_F(OfxWriterTest, AccountBlocksByKind)
           "<ACCTTYPE>CREDITLINE", "</BANKACCTFROM>", "<BANKTRANLIST>", "<DTSTART>" + d1,
           "<DTEND>" + d2},
          {}},
-        {"credit card", 2, "4111",
+        {"credit card",
+         2,
+         "4111",
          {},
          {"<CCSTMTTRNRS>", "<TRNUID>0", "<STATUS>", "<CODE>0", "<SEVERITY>INFO", "<MESSAGE>OK",
-          "</STATUS>", "<CCSTMTRS>", "<CURDEF>USD", "<CCACCTFROM>", "<ACCTID>4111",
-          "</CCACCTFROM>", "<BANKTRANLIST>", "<DTSTART>" + d1, "<DTEND>" + d2},
+          "</STATUS>", "<CCSTMTRS>", "<CURDEF>USD", "<CCACCTFROM>", "<ACCTID>4111", "</CCACCTFROM>",
+          "<BANKTRANLIST>", "<DTSTART>" + d1, "<DTEND>" + d2},
          {"</BANKTRANLIST>", "<LEDGERBAL>", "<BALAMT>-1234.50", "<DTASOF>" + d2, "</LEDGERBAL>",
           "</CCSTMTRS>", "</CCSTMTTRNRS>"}},
-        {"investment", 4, "77",
+        {"investment",
+         4,
+         "77",
          {},
          {"<INVSTMTTRNRS>", "<TRNUID>0", "<STATUS>", "<CODE>0", "<SEVERITY>INFO", "<MESSAGE>OK",
           "</STATUS>", "<INVSTMTRS>", "<DTASOF>" + d2, "<CURDEF>USD", "<INVACCTFROM>",
           "<BROKERID>1", "<ACCTID>77", "</INVACCTFROM>", "<INVTRANLIST>", "<DTSTART>" + d1,
           "<DTEND>" + d2},
          {"</INVTRANLIST>", "</INVSTMTRS>", "</INVSTMTTRNRS>"}},
-        {"type 0 takes the default type text", 0, "5",
+        {"type 0 takes the default type text",
+         0,
+         "5",
          [](TParsedAccount*) { TOFXWriter::SetDefaultAccountType("Credit Card"); },
          {"<CCSTMTTRNRS>", "<TRNUID>0", "<STATUS>", "<CODE>0", "<SEVERITY>INFO", "<MESSAGE>OK",
-          "</STATUS>", "<CCSTMTRS>", "<CURDEF>USD", "<CCACCTFROM>", "<ACCTID>5",
-          "</CCACCTFROM>", "<BANKTRANLIST>", "<DTSTART>" + d1, "<DTEND>" + d2},
+          "</STATUS>", "<CCSTMTRS>", "<CURDEF>USD", "<CCACCTFROM>", "<ACCTID>5", "</CCACCTFROM>",
+          "<BANKTRANLIST>", "<DTSTART>" + d1, "<DTEND>" + d2},
          {}},
-        {"type 0 as a bank writes the default type text", 0, "5",
+        {"type 0 as a bank writes the default type text",
+         0,
+         "5",
          [](TParsedAccount*) { TOFXWriter::SetDefaultAccountType("MONEYMRKT"); },
          {"<STMTTRNRS>", "<TRNUID>0", "<STATUS>", "<CODE>0", "<SEVERITY>INFO", "<MESSAGE>OK",
           "</STATUS>", "<STMTRS>", "<CURDEF>USD", "<BANKACCTFROM>", "<BANKID>1", "<ACCTID>5",
@@ -421,13 +475,28 @@ TEST_F(OfxWriterTest, HeaderEncodingPairs)
         TOFXWriter::SetEncoding(c.encoding);
         QStringList lines;
         TOFXWriter::AddOFXHeader(lines, "ignored");
-        EXPECT_EQ(lines, QStringList({"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102",
-                                      "SECURITY:NONE", c.first, c.second, "COMPRESSION:NONE",
-                                      "OLDFILEUID:NONE", "NEWFILEUID:NONE", "", "<OFX>",
-                                      "<SIGNONMSGSRSV1>", "<SONRS>", "<STATUS>", "<CODE>0",
-                                      "<SEVERITY>INFO", "<MESSAGE>OK", "</STATUS>",
-                                      "<DTSERVER>20200506153000.000" + zone(), "<LANGUAGE>ENG",
-                                      "</SONRS>", "</SIGNONMSGSRSV1>"}));
+        EXPECT_EQ(lines, QStringList({"OFXHEADER:100",
+                                      "DATA:OFXSGML",
+                                      "VERSION:102",
+                                      "SECURITY:NONE",
+                                      c.first,
+                                      c.second,
+                                      "COMPRESSION:NONE",
+                                      "OLDFILEUID:NONE",
+                                      "NEWFILEUID:NONE",
+                                      "",
+                                      "<OFX>",
+                                      "<SIGNONMSGSRSV1>",
+                                      "<SONRS>",
+                                      "<STATUS>",
+                                      "<CODE>0",
+                                      "<SEVERITY>INFO",
+                                      "<MESSAGE>OK",
+                                      "</STATUS>",
+                                      "<DTSERVER>20200506153000.000" + zone(),
+                                      "<LANGUAGE>ENG",
+                                      "</SONRS>",
+                                      "</SIGNONMSGSRSV1>"}));
     }
 }
 
@@ -437,14 +506,31 @@ TEST_F(OfxWriterTest, SecurityList)
     TSecurity bare{"", "", QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9"), ""};
     QStringList lines;
     TOFXWriter::OFXSecurities(lines, QList<const TSecurity*>{&plain, &bare});
-    EXPECT_EQ(lines,
-              QStringList({"<SECLISTMSGSRSV1>", "<SECLIST>", "<MFINFO>", "<SECINFO>", "<SECID>",
-                           "<UNIQUEID>1", "<UNIQUEIDTYPE>CUSIP", "</SECID>",
-                           "<SECNAME>Acme &amp; &lt;Sons&gt;", "<TICKER>ACME", "</SECINFO>",
-                           "<MFTYPE>OTHER", "</MFINFO>", "<MFINFO>", "<SECINFO>", "<SECID>",
-                           "<UNIQUEID>", "<UNIQUEIDTYPE>", "</SECID>",
-                           QString::fromUtf8("<SECNAME>Soci\xc3\xa9t\xc3\xa9"), "</SECINFO>",
-                           "<MFTYPE>OTHER", "</MFINFO>", "</SECLIST>", "</SECLISTMSGSRSV1>"}));
+    EXPECT_EQ(lines, QStringList({"<SECLISTMSGSRSV1>",
+                                  "<SECLIST>",
+                                  "<MFINFO>",
+                                  "<SECINFO>",
+                                  "<SECID>",
+                                  "<UNIQUEID>1",
+                                  "<UNIQUEIDTYPE>CUSIP",
+                                  "</SECID>",
+                                  "<SECNAME>Acme &amp; &lt;Sons&gt;",
+                                  "<TICKER>ACME",
+                                  "</SECINFO>",
+                                  "<MFTYPE>OTHER",
+                                  "</MFINFO>",
+                                  "<MFINFO>",
+                                  "<SECINFO>",
+                                  "<SECID>",
+                                  "<UNIQUEID>",
+                                  "<UNIQUEIDTYPE>",
+                                  "</SECID>",
+                                  QString::fromUtf8("<SECNAME>Soci\xc3\xa9t\xc3\xa9"),
+                                  "</SECINFO>",
+                                  "<MFTYPE>OTHER",
+                                  "</MFINFO>",
+                                  "</SECLIST>",
+                                  "</SECLISTMSGSRSV1>"}));
 }
 
 TEST_F(OfxWriterTest, ElementRuleAndSmallHelpers)
@@ -458,8 +544,11 @@ TEST_F(OfxWriterTest, ElementRuleAndSmallHelpers)
     struct Case {
         const char* raw;
         const char* action;
-    } actions[] = {{" buyStock", "BUY"}, {"BUYX", "BUY"}, {"sellmf", "SELL"},
-                   {" Reinvest ", "REINVEST"}, {"", ""}};
+    } actions[] = {{" buyStock", "BUY"},
+                   {"BUYX", "BUY"},
+                   {"sellmf", "SELL"},
+                   {" Reinvest ", "REINVEST"},
+                   {"", ""}};
     for (const Case& c : actions) EXPECT_EQ(TOFXWriter::GetInvestmentAction(c.raw), c.action);
 
     QStringList ofx{"first"}, qfx, enc;
@@ -467,7 +556,8 @@ TEST_F(OfxWriterTest, ElementRuleAndSmallHelpers)
     TOFXWriter::FillQFXVersions(qfx);
     TOFXWriter::FillOFXEncoding(enc);
     EXPECT_EQ(ofx.size(), 12);
-    EXPECT_EQ(ofx.at(9), QString::fromUtf8("Dom\xc3\xadnio Cont\xc3\xa1" "bil"));
+    EXPECT_EQ(ofx.at(9), QString::fromUtf8("Dom\xc3\xadnio Cont\xc3\xa1"
+                                           "bil"));
     EXPECT_EQ(qfx, QStringList({"Quicken 2017", "Quicken 2016", "Quicken 2015", "Quicken 2014",
                                 "YNAB", "As regular QFX"}));
     EXPECT_EQ(enc, QStringList({"Western", "UTF8", "Polish", "Hebrew", "Japanese"}));
