@@ -217,11 +217,6 @@ void TPDFExport::DrawView(TView& view)
         DrawViewAsImage(view);
 }
 
-void TPDFExport::DrawMemoView(TCustomMemoView&) {}
-void TPDFExport::DrawLineView(TCustomLineView&) {}
-void TPDFExport::DrawShapeView(TShapeView&) {}
-void TPDFExport::DrawCheckBoxView(TCheckBoxView&) {}
-void TPDFExport::DrawViewAsImage(TView&) {}
 void TPDFExport::EmitPdfAParts() {}
 
 void TPDFExport::Finish()

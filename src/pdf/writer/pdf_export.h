@@ -118,6 +118,12 @@ public:
     void AddGoToAnnot(int pageIndex, double topPixels);
     void SetAnnotRect(const QByteArray& rect) { FAnnotRect = rect; }
 
+    // The view's frame as vector lines, over its background or image.
+    void DrawFrame(const TView& view);
+    void DrawFrameSide(TColor color, TFrameStyle style, double width, const QByteArray& x1,
+                       const QByteArray& y1, const QByteArray& x2, const QByteArray& y2);
+    static double EffectiveLineWidth(double width) { return width > 1 ? width : 0; }
+
     // True when the page list is empty or holds index + 1.
     bool IsPageSelected(int pageIndex) const;
     // Position of a prepared page among the written page objects, or -1.
