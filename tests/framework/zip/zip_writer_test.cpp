@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include "framework/zip/zip_archive.h"
+#include "framework/zip/zip_test_support.h"
+#include "platform/error.h"
+
+namespace ledgrove {
+namespace {
+
+using test::fileBytes;
+using test::get32;
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST(ZipWriter, EmptyArchiveIsTheEndRecordAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.zip"));
+    { TZipArchive a; a.CreateArchive(path); }
+    const QByteArray b = fileBytes(path);
+    ASSERT_EQ(b.size(), 22);
+    EXPECT_TRUE(b.startsWith("PK\x05\x06"));
+    EXPECT_EQ(b.mid(4), QByteArray(18, 0));
+    TZipArchive r;
+    EXPECT_EQ(errorOf([&] { r.OpenArchive(path); }), QStringLiteral("Can't open zip archive"));
+}
+
+TEST(ZipWriter, RoundTripThroughOurReaderAndAnotherTool)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("round.zip"));
+    QByteArray big;
+    for (unsigned i = 0; i < 300000; ++i) big.append(static_cast<char>((i * 7919u) % 251u));
+    {
+        TZipArchive a;
+        a.CreateArchive(path);
+        std::unique_ptr<QIODevice> s = a.CreateFile(QStringLiteral("readme.txt"));
+        s->write("hello ");
+        s->write("zip");
+        EXPECT_EQ(s->size(), 9);
+        EXPECT_TRUE(s->seek(9));  // where it is: allowed
+        EXPECT_EQ(errorOf([&] { s->seek(0); }), QStringLiteral("Unsupported feature"));
+        EXPECT_EQ(errorOf([&] { s->read(1); }), QStringLiteral("Read: Unsupported feature"));
+        s->close();
+        s.reset();
+        a.CreateFile(QStringLiteral("dir\\sub\\f.txt"))->write(big);
+        a.CreateFile(QStringLiteral("empty.txt")).reset();
+        a.CreateFolder(QStringLiteral("dir/other"));
+        a.Close();
+    }
+
+    TZipArchive r;
+    r.OpenArchive(path);
+    const QStringList expected = {
+        QStringLiteral("readme.txt"), QStringLiteral("dir/"),      QStringLiteral("dir/sub/"),
+        QStringLiteral("dir/sub/f.txt"), QStringLiteral("empty.txt"), QStringLiteral("dir/other/")};
+    ASSERT_EQ(r.ZipEntries().Count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        TZipEntry* e = r.ZipEntries().GetEntry(i);
+        EXPECT_EQ(e->FileName(), expected[i]);
+        EXPECT_EQ(e->IsFolder(), expected[i].endsWith(QLatin1Char('/')));
+        EXPECT_EQ(e->CompressionMethod(), e->IsFolder() ? cmStored : cmDeflated);
+    }
+    EXPECT_EQ(r.OpenFile(QStringLiteral("readme.txt"))->readAll(), QByteArray("hello zip"));
+    EXPECT_EQ(r.OpenFile(QStringLiteral("DIR/SUB/F.TXT"))->readAll(), big);
+
+    // An entry nobody wrote to: CRC and size 0, an empty deflate stream.
+    TCentralDirectoryFile* empty = r.ZipEntries().GetEntry(4)->CentralDirectoryFile();
+    EXPECT_EQ(empty->FCrc32, 0u);
+    EXPECT_EQ(empty->FUnCompressedSize, 0u);
+    EXPECT_EQ(empty->FCompressedSize, 2u);
+    EXPECT_EQ(empty->FExternalFileAttributes, 32u);
+    EXPECT_EQ(r.OpenFile(QStringLiteral("empty.txt"))->readAll(), QByteArray());
+
+    // The local headers carry the final CRC and sizes too; another tool
+    // checks every CRC and reads the names.
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_EQ(get32(bytes, 14), r.ZipEntries().GetEntry(0)->CentralDirectoryFile()->FCrc32);
+    EXPECT_EQ(get32(bytes, 22), 9u);
+    EXPECT_TRUE(test::runPython(QStringLiteral(R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+assert z.namelist() == ['readme.txt', 'dir/', 'dir/sub/', 'dir/sub/f.txt', 'empty.txt', 'dir/other/'], z.namelist()
+assert z.read('readme.txt') == b'hello zip'
+assert len(z.read('dir/sub/f.txt')) == 300000
+)"),
+                                {path}));
+}
+
+TEST(ZipWriter, RefusesBadNamesDuplicatesAndWrongModes)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    TZipArchive a;
+    EXPECT_EQ(errorOf([&] { a.CreateFile(QStringLiteral("x")); }),
+              QStringLiteral("Invalid operation!"));
+    EXPECT_EQ(errorOf([&] { a.CreateFolder(QStringLiteral("x")); }),
+              QStringLiteral("Invalid operation!"));
+    a.CreateArchive(&buffer);
+    a.CreateFile(QStringLiteral("f.txt")).reset();
+
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Invalid file name"},
+        {" \t ", "Invalid file name"},
+        {"new/", "Invalid file name"},
+        {"F.TXT", "file already exist"},
+        {"/f.txt", "file already exist"},
+        {"../up.txt", "Invalid file name"},
+        {"a/../../up.txt", "Invalid file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { a.CreateFile(QString::fromLatin1(c.name)); }),
+                  QString::fromLatin1(c.message));
+    }
+    // The folder of a refused "new/" stays.
+    EXPECT_TRUE(a.ZipEntries().Exists(QStringLiteral("new/")));
+    EXPECT_FALSE(a.ZipEntries().Exists(QStringLiteral("up.txt")));
+    a.Close();
+    EXPECT_EQ(errorOf([&] { a.CreateFile(QStringLiteral("late.txt")); }),
+              QStringLiteral("Invalid operation!"));
+
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TZipArchive r;
+    r.OpenArchive(&in);
+    EXPECT_EQ(r.ZipEntries().Count(), 2);
+}
+
+TEST(ZipWriter, ArchiveFileThatCannotBeCreated)
+{
+    TZipArchive a;
+    const QString path = QStringLiteral("/nonexistent-folder/x.zip");
+    EXPECT_EQ(errorOf([&] { a.CreateArchive(path); }),
+              QStringLiteral("Cannot create file %1").arg(path));
+}
+
+}  // namespace
+}  // namespace ledgrove
