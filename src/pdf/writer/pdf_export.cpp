@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "pdf/crypto/md5.h"
+#include "pdf/writer/pdf_options_dialog.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/folders.h"
@@ -17,7 +18,7 @@ namespace {
 
 TPDFExport::DialogRunner& dialogRunner()
 {
-    static TPDFExport::DialogRunner runner;
+    static TPDFExport::DialogRunner runner = ShowPdfExportDialog;
     return runner;
 }
 
@@ -217,7 +218,6 @@ void TPDFExport::DrawView(TView& view)
         DrawViewAsImage(view);
 }
 
-void TPDFExport::EmitPdfAParts() {}
 
 void TPDFExport::Finish()
 {
