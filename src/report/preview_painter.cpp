@@ -599,7 +599,9 @@ QImage RenderPreparedPage(const TPreparedPage& page, double scale, PaintTarget t
     // A page beyond any paper size (or a silly scale) is refused rather than
     // allocating gigabytes.
     constexpr double kMaxSide = 20000;
-    const double w = std::ceil(page.Width * scale), h = std::ceil(page.Height * scale);
+    // Sizes come from millimetres at 3.78 pixels each (Letter is 816.1 wide):
+    // the nearest whole pixel, not always one more.
+    const double w = std::floor(page.Width * scale + 0.5), h = std::floor(page.Height * scale + 0.5);
     if (!(scale > 0) || !(w >= 1) || !(h >= 1) || w > kMaxSide || h > kMaxSide) return QImage();
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(3780);  // 96 per inch

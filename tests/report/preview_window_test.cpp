@@ -1,0 +1,362 @@
+#include "report/preview_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStringList>
+
+#include "platform/error.h"
+#include "platform/ui_services.h"
+#include "report/export_filter.h"
+#include "report/preview_painter.h"
+#include "support/test_env.h"
+
+namespace ledgrove {
+namespace {
+
+// Records the export calls; can fail on the first object.
+class RecordingFilter : public TCustomExportFilter {
+public:
+    QString Description() const override { return QStringLiteral("Recording writer"); }
+    bool Start() override
+    {
+        calls << "Start";
+        return true;
+    }
+    void ExportObject(TReportComponent& object) override
+    {
+        if (fail) throw Error(QStringLiteral("disk full"));
+        if (object.Name != QLatin1String("_pagebackground")) calls << object.Name;
+    }
+    void Finish() override { calls << "Finish"; }
+    void FinishPage(TPreparedPage&, int) override {}
+    void StartPage(TPreparedPage&, int index) override
+    {
+        calls << QStringLiteral("page %1").arg(index);
+    }
+    QStringList calls;
+    bool fail = false;
+};
+
+constexpr TColor kRed = rgbColor(255, 0, 0);
+constexpr TColor kBlue = rgbColor(0, 0, 255);
+
+// A report of `pages` Letter pages, each with one object of every kind at
+// known places (band at 100,100 from the paper's corner).
+std::unique_ptr<TReport> makeReport(int pages)
+{
+    auto report = std::make_unique<TReport>();
+    report->Description = QStringLiteral("Preview test");
+    for (int p = 0; p < pages; ++p) {
+        auto page = std::make_unique<TPreparedPage>();
+        page->SetPaperSize(215.9, 279.4);
+        page->LeftMargin = page->TopMargin = page->RightMargin = page->BottomMargin = 10;
+        auto band = std::make_unique<TBand>();
+        band->Name = QStringLiteral("band");
+        // Views measure from the page, which the driver places at its margins.
+        band->Left = 100 - 10 * kPixelsPerMillimetre;
+        band->Top = 100 - 10 * kPixelsPerMillimetre;
+        band->Width = 600;
+        band->Height = 400;
+
+        auto memo = std::make_unique<TMemoView>();
+        memo->Name = QStringLiteral("memo");
+        memo->Width = 300;
+        memo->Height = 40;
+        memo->Memo << QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
+        memo->Font.Size = 20;
+        memo->Font.Style = fsBold;
+        memo->Frame.Typ = ftAll;
+        band->Add(std::move(memo));
+
+        auto shape = std::make_unique<TShapeView>();
+        shape->Name = QStringLiteral("shape");
+        shape->Top = 60;
+        shape->Width = 80;
+        shape->Height = 80;
+        shape->Color = kRed;
+        band->Add(std::move(shape));
+
+        auto ellipse = std::make_unique<TShapeView>();
+        ellipse->Name = QStringLiteral("ellipse");
+        ellipse->Shape = skEllipse;
+        ellipse->Left = 100;
+        ellipse->Top = 60;
+        ellipse->Width = 80;
+        ellipse->Height = 80;
+        ellipse->Color = kBlue;
+        band->Add(std::move(ellipse));
+
+        auto line = std::make_unique<TLineView>();
+        line->Name = QStringLiteral("line");
+        line->Left = 200;
+        line->Top = 100;
+        line->Width = 150;
+        line->Height = 0;
+        line->Frame.Width = 3;
+        line->ArrowEnd = true;
+        line->ArrowSolid = true;
+        band->Add(std::move(line));
+
+        auto box = std::make_unique<TCheckBoxView>();
+        box->Name = QStringLiteral("check");
+        box->Left = 380;
+        box->Top = 60;
+        box->Width = 40;
+        box->Height = 40;
+        box->Frame.Typ = ftAll;
+        band->Add(std::move(box));
+
+        auto picture = std::make_unique<TPictureView>();
+        picture->Name = QStringLiteral("picture");
+        picture->Left = 450;
+        picture->Top = 60;
+        picture->Width = 60;
+        picture->Height = 60;
+        QImage green(6, 6, QImage::Format_RGB32);
+        green.fill(QColor(0, 200, 0));
+        picture->Picture = green;
+        band->Add(std::move(picture));
+
+        auto rotated = std::make_unique<TMemoView>();
+        rotated->Name = QStringLiteral("rotated");
+        rotated->Left = 540;
+        rotated->Top = 0;
+        rotated->Width = 40;
+        rotated->Height = 200;
+        rotated->Rotation = 90;
+        rotated->Color = rgbColor(255, 255, 0);
+        rotated->Memo << QStringLiteral("Sideways");
+        band->Add(std::move(rotated));
+
+        page->AddBand(std::move(band));
+        report->PreparedPages.AddPage(std::move(page));
+    }
+    return report;
+}
+
+bool isDark(QRgb c)
+{
+    return qGray(c) < 100;
+}
+
+// Dark pixels inside a box of the image.
+int darkPixels(const QImage& image, QRect box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (isDark(image.pixel(x, y))) ++n;
+    return n;
+}
+
+TEST(PreviewPainter, PaintsEveryKindAtItsPlaceAndKeepsTheMarginsBlank)
+{
+    auto report = makeReport(1);
+    const TPreparedPage& page = *report->PreparedPages.Page(0);
+    const QImage image = RenderPreparedPage(page, 1.0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 816);  // Letter at 96 per inch
+    EXPECT_EQ(image.height(), 1056);
+    ASSERT_TRUE(image.save(QDir(test::artifactDir("preview")).filePath("page_kinds.png")));
+
+    EXPECT_EQ(image.pixel(140, 200), QColor(255, 0, 0).rgb());   // rectangle fill
+    EXPECT_EQ(image.pixel(240, 200), QColor(0, 0, 255).rgb());   // ellipse centre
+    EXPECT_EQ(image.pixel(203, 163), QColor(Qt::white).rgb());   // outside the ellipse
+    EXPECT_EQ(image.pixel(580, 190), QColor(0, 200, 0).rgb());   // stretched picture
+    EXPECT_EQ(image.pixel(645, 120), QColor(255, 255, 0).rgb()); // rotated memo's fill
+    EXPECT_GT(darkPixels(image, QRect(105, 105, 290, 30)), 100);   // memo text
+    EXPECT_GT(darkPixels(image, QRect(300, 195, 50, 10)), 50);     // line and arrow head
+    EXPECT_GT(darkPixels(image, QRect(485, 165, 30, 30)), 20);     // check mark
+    EXPECT_GT(darkPixels(image, QRect(630, 110, 30, 180)), 30);    // sideways text
+    EXPECT_EQ(darkPixels(image, QRect(0, 0, 816, 37)), 0);         // top margin
+    EXPECT_EQ(darkPixels(image, QRect(0, 600, 816, 456)), 0);      // below the band
+
+    const QImage twice = RenderPreparedPage(page, 2.0);
+    EXPECT_EQ(twice.width(), 1632);
+    EXPECT_EQ(twice.pixel(280, 400), QColor(255, 0, 0).rgb());
+    EXPECT_TRUE(RenderPreparedPage(page, 0).isNull());
+    EXPECT_TRUE(RenderPreparedPage(page, 1e6).isNull());  // refused, not allocated
+}
+
+TEST(PreviewPainter, ViewsShowWhereTheirVisibilityAllows)
+{
+    struct Case {
+        const char* name;
+        TVisibilityTypes visibility;
+        bool printable;
+        bool visible;
+        bool inPreview;
+        bool inPrint;
+    };
+    const Case cases[] = {
+        {"everywhere", vsPreview | vsExport | vsPrint, true, true, true, true},
+        {"preview only", vsPreview, true, true, true, false},
+        {"print only", vsPrint, true, true, false, true},
+        {"not printable", vsPreview | vsPrint, false, true, true, false},
+        {"invisible", vsPreview | vsPrint, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPreparedPage page;
+        page.SetPaperSize(50, 50);
+        auto band = std::make_unique<TBand>();
+        auto shape = std::make_unique<TShapeView>();
+        shape->Left = 10;
+        shape->Top = 10;
+        shape->Width = 50;
+        shape->Height = 50;
+        shape->Color = kRed;
+        shape->Visibility = c.visibility;
+        shape->Printable = c.printable;
+        shape->Visible = c.visible;
+        band->Add(std::move(shape));
+        page.AddBand(std::move(band));
+        const QRgb red = QColor(255, 0, 0).rgb();
+        EXPECT_EQ(RenderPreparedPage(page, 1, PaintTarget::Preview).pixel(30, 30) == red,
+                  c.inPreview);
+        EXPECT_EQ(RenderPreparedPage(page, 1, PaintTarget::Print).pixel(30, 30) == red, c.inPrint);
+    }
+}
+
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TReport> report = makeReport(3);
+    RecordingFilter filter;
+};
+
+TEST_F(PreviewWindowTest, OpensWithEveryPageAndPagesThroughThem)
+{
+    {
+        TPreviewWindow window(*report, {&filter});
+        EXPECT_EQ(report->Preview, &window);
+        window.show();
+        EXPECT_EQ(window.PageCount(), 3);
+        EXPECT_EQ(window.PreviewWidget()->pageCount(), 3);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Preview test"));
+        EXPECT_EQ(window.PageNo(), 1);
+        window.NextPage();
+        EXPECT_EQ(window.PageNo(), 2);
+        window.LastPage();
+        EXPECT_EQ(window.PageNo(), 3);
+        window.NextPage();
+        EXPECT_EQ(window.PageNo(), 3);
+        window.FirstPage();
+        window.PriorPage();
+        EXPECT_EQ(window.PageNo(), 1);
+        window.SetPageNo(99);
+        EXPECT_EQ(window.PageNo(), 3);
+
+        window.SetZoom(1.0);
+        window.ZoomIn();
+        EXPECT_NEAR(window.Zoom(), 1.25, 1e-9);
+        window.ZoomOut();
+        window.ZoomOut();
+        EXPECT_NEAR(window.Zoom(), 0.8, 1e-9);
+        window.SetZoom(1000);
+        EXPECT_LE(window.Zoom(), 8.0);
+
+        // What the window shows, as an image of its preview area.
+        const QImage shot = window.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        shot.save(QDir(test::artifactDir("preview")).filePath("window.png"));
+    }
+    EXPECT_EQ(report->Preview, nullptr);
+}
+
+TEST_F(PreviewWindowTest, ExportMenuRunsTheHandedFilter)
+{
+    TPreviewWindow window(*report, {&filter});
+    const QList<QAction*> actions = window.ExportMenu()->actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Recording writer"));
+
+    filter.ShowDialog = false;
+    actions[0]->trigger();
+    EXPECT_EQ(filter.calls.first(), QStringLiteral("Start"));
+    EXPECT_EQ(filter.calls.count(QStringLiteral("memo")), 3);
+    EXPECT_TRUE(filter.calls.contains(QStringLiteral("page 2")));
+    EXPECT_EQ(filter.calls.last(), QStringLiteral("Finish"));
+
+    // "Current page" asks the window which page it shows.
+    filter.calls.clear();
+    filter.CurPage = true;
+    window.SetPageNo(2);
+    EXPECT_TRUE(window.Export(0));
+    EXPECT_EQ(filter.calls.mid(0, 2), QStringList({"Start", "page 1"}));
+    EXPECT_EQ(filter.calls.count(QStringLiteral("memo")), 1);
+
+    EXPECT_FALSE(window.Export(1));  // no such filter
+}
+
+TEST_F(PreviewWindowTest, FailedExportFromTheMenuIsShownNotThrown)
+{
+    platform::ScopedRecordingUi ui;
+    TPreviewWindow window(*report, {&filter});
+    filter.ShowDialog = false;
+    filter.fail = true;
+    EXPECT_THROW(window.Export(0), Error);
+    window.ExportMenu()->actions()[0]->trigger();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("disk full"));
+    EXPECT_EQ(ui->messages[0].style, 16);
+}
+
+TEST_F(PreviewWindowTest, WithoutFiltersTheExportMenuIsEmpty)
+{
+    TPreviewWindow window(*report, {nullptr});
+    EXPECT_TRUE(window.ExportMenu()->actions().isEmpty());
+    EXPECT_FALSE(window.Export(0));
+}
+
+int pdfPages(const QString& file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0) return -1;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
+{
+    TPreviewWindow window(*report, {&filter});
+    struct Case {
+        const char* name;
+        QPrinter::PrintRange range;
+        int from, to;
+        int current;
+        int pages;
+    };
+    const Case cases[] = {
+        {"all", QPrinter::AllPages, 0, 0, 1, 3},
+        {"range 2-3", QPrinter::PageRange, 2, 3, 1, 2},
+        {"range past the end", QPrinter::PageRange, 3, 9, 1, 1},
+        {"current page", QPrinter::CurrentPage, 0, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(test::artifactDir("preview"))
+                                 .filePath(QStringLiteral("print_%1.pdf").arg(c.pages) +
+                                           QString::fromLatin1(c.name).replace(' ', '_'));
+        QFile::remove(file);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPrintRange(c.range);
+        if (c.from > 0) printer.setFromTo(c.from, c.to);
+        window.SetPageNo(c.current);
+        ASSERT_TRUE(window.PrintTo(printer));
+        EXPECT_EQ(pdfPages(file), c.pages);
+    }
+}
+
+}  // namespace
+}  // namespace ledgrove
