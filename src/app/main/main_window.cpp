@@ -24,7 +24,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/dialogs/about_box.h"
 #include "app/dialogs/import_loading.h"
 #include "app/main/command_line.h"
 #include "app/main/csv_output.h"
@@ -35,10 +37,12 @@
 #include "app/presenter/parsed_file_presenter.h"
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_list_view.h"
+#include "framework/translation/self_translate.h"
 #include "framework/translation/translator.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/folders.h"
+#include "platform/locale_service.h"
 #include "platform/picture_format.h"
 #include "platform/ui_services.h"
 #include "statements/text/date_helper.h"
@@ -357,11 +361,10 @@ void TfmMain::buildMenus()
     mnHelp->addSeparator();
     mnAbout = mnHelp->addAction(QStringLiteral("About"));
 
-    // The language entries, the editor, the submission, the update check and
-    // the about box come with their own windows; until then they do nothing.
-    for (QAction* a :
-         {mnAddEditTranslation, Submitselectedtranslation1, mnCheckForUpdates, mnAbout})
-        a->setEnabled(false);
+    // The submission follows the current language at each opening of the
+    // submenu; the update check comes with the updater.
+    Submitselectedtranslation1->setEnabled(false);
+    mnCheckForUpdates->setEnabled(false);
     // Print and the transaction report need the report engine.
     btPrint->setEnabled(false);
     btSave->setEnabled(false);
@@ -374,6 +377,12 @@ void TfmMain::buildMenus()
     connect(mnCopyToClipboard, &QAction::triggered, this, [this] { btCopyToClipboardClick(); });
     connect(UndoLastLoad1, &QAction::triggered, this, [this] { UndoLastLoad1Click(); });
     connect(mnOnlineHelp, &QAction::triggered, this, [this] { mnOnlineHelpClick(); });
+    connect(mnAbout, &QAction::triggered, this, [this] { mnAboutClick(); });
+    connect(mnLanguage, &QMenu::aboutToShow, this, [this] { mnLanguageClick(); });
+    connect(mnAddEditTranslation, &QAction::triggered, this,
+            [this] { mnAddEditTranslationClick(); });
+    connect(Submitselectedtranslation1, &QAction::triggered, this,
+            [this] { Submitselectedtranslation1Click(); });
 }
 
 // ---------------------------------------------------------------- creation
@@ -957,6 +966,82 @@ void TfmMain::laCopyrightClick()
 void TfmMain::mnOnlineHelpClick()
 {
     uiServices().openUrl(productHelpPageUrl());
+}
+
+void TfmMain::mnAboutClick()
+{
+    TfmAbout::ShowForm(kProductKey, appVersionText(), productHomePageUrl(), 2008);
+}
+
+void TfmMain::mnLanguageClick()
+{
+    // The fixed entries and the separator carry the tag 1; the rest was
+    // built at the last opening.
+    for (QAction* a : mnLanguage->actions()) {
+        if (a->data().toInt() == 1) continue;
+        mnLanguage->removeAction(a);
+        delete a;
+    }
+
+    const TMorvaneTranslator& translator = GetTranslator();
+    struct Entry {
+        QString caption;
+        QString code;
+    };
+    std::vector<Entry> entries;
+    for (const QString& locale : platform::localeService().supportedLocales()) {
+        TMyLocaleInfo info = translator.GetMyLocaleInfo(locale, true);
+        // An empty code would test the current language instead of this locale's.
+        auto available = [&translator](const QString& code) {
+            return !code.isEmpty() && translator.IsTranslationAvailable(code);
+        };
+        if (!available(info.CountryLanguage)) {
+            info = translator.GetMyLocaleInfo(locale, false);
+            if (!available(info.CountryLanguage)) continue;
+        }
+        const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.caption.compare(info.Caption, Qt::CaseInsensitive) == 0;
+        });
+        if (!known) entries.push_back({info.Caption, info.CountryLanguage});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.caption.compare(b.caption, Qt::CaseInsensitive) < 0;
+    });
+    for (const Entry& e : entries) {
+        auto* item = new QAction(e.caption, mnLanguage);
+        item->setData(0);
+        item->setStatusTip(e.code);
+        item->setCheckable(true);
+        item->setChecked(e.code.compare(translator.Language(), Qt::CaseInsensitive) == 0);
+        connect(item, &QAction::triggered, this, [this, item] { LanguageMenuItemClick(item); });
+        mnLanguage->addAction(item);
+    }
+
+    Submitselectedtranslation1->setEnabled(translator.GetTranslationType() == tlftFile);
+}
+
+void TfmMain::LanguageMenuItemClick(QAction* item)
+{
+    const QString code = item->statusTip();
+    // Qt toggles a checkable entry on every click; the mark shows the language in force.
+    item->setChecked(code.compare(GetTranslator().Language(), Qt::CaseInsensitive) == 0);
+    if (code == GetTranslator().Language()) return;
+    GetTranslator().SetLanguage(code);
+    writeSettingString(QStringLiteral("language"), GetTranslator().Language());
+}
+
+void TfmMain::mnAddEditTranslationClick()
+{
+    const QString language = TfmSelfTranslate::ShowSelfTranslate(
+        GetTranslator().Language(), kProductKey, appVersionText(), productHomePageUrl());
+    if (!language.isEmpty()) GetTranslator().SetLanguage(language);
+}
+
+void TfmMain::Submitselectedtranslation1Click()
+{
+    TMorvaneTranslator& translator = GetTranslator();
+    TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(),
+                                       kProductKey, appVersionText(), productHomePageUrl());
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)

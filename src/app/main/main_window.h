@@ -80,6 +80,12 @@ public:
     void cbDateFormatExit();
     void laCopyrightClick();
     void mnOnlineHelpClick();
+    void mnAboutClick();
+    // Rebuilds the language entries of the Language submenu (on each opening).
+    void mnLanguageClick();
+    void LanguageMenuItemClick(QAction* item);
+    void mnAddEditTranslationClick();
+    void Submitselectedtranslation1Click();
 
     // Controls, named as the layout names them.
     QWidget* paTop = nullptr;

@@ -1,0 +1,165 @@
+#include "app/report/transaction_printer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include "app/presenter/statement_list.h"
+#include "pdf/writer/pdf_export.h"
+#include "report/preview_window.h"
+#include "report/report.h"
+#include "report/report_dataset.h"
+#include "report/report_resources.h"
+#include "statements/model/parsed_transaction.h"
+
+namespace ledgrove {
+
+namespace {
+
+constexpr int kTextFieldSize = 255;
+
+TTransactionPrinter::PreviewRunner& previewRunner()
+{
+    static TTransactionPrinter::PreviewRunner runner;
+    return runner;
+}
+
+// Keeps a table's views quiet for a scope, also when the scope is left by
+// an error.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~ControlsDisabled() { ds_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    TDataSet& ds_;
+};
+
+// The report over the table, loaded from the built-in template and bound
+// under "ReportDB"; owns nothing it is handed.
+void loadReport(TReport& report, TDBDataset& adapter, const QString& resourceName,
+                const QString& title, TDataSet& dataset, TTransactionPrinter& printer)
+{
+    // A missing template fails here, before anything is written.
+    const QByteArray bytes = ReportResource(resourceName);
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    adapter.UserName = QStringLiteral("ReportDB");
+    adapter.DataSet = &dataset;
+    report.Description = title;
+    report.OnGetValue = [&printer](const QString& name, QVariant& value) {
+        printer.frReport1GetValue(name, value);
+    };
+    report.LoadFromStream(stream);
+    report.AddDataSet(&adapter);
+}
+
+}  // namespace
+
+TTransactionPrinter::TTransactionPrinter() = default;
+
+TTransactionPrinter::~TTransactionPrinter() = default;
+
+TDataSet* TTransactionPrinter::GetDataset()
+{
+    if (!FDataset) {
+        auto ds = std::make_unique<TClientDataSet>();
+        ds->AddField(QStringLiteral("tdate"), ftDate, 0, QStringLiteral("Date"));
+        ds->AddField(QStringLiteral("amount"), ftCurrency, 0, QStringLiteral("Amount"));
+        ds->AddField(QStringLiteral("inflow"), ftCurrency, 0, QStringLiteral("In"));
+        ds->AddField(QStringLiteral("outflow"), ftCurrency, 0, QStringLiteral("Out"));
+        ds->AddField(QStringLiteral("balance"), ftCurrency, 0, QStringLiteral("Balance"));
+        ds->AddField(QStringLiteral("payee"), ftString, kTextFieldSize, QStringLiteral("Payee"));
+        ds->AddField(QStringLiteral("memo"), ftString, kTextFieldSize, QStringLiteral("Memo"));
+        ds->AddField(QStringLiteral("category"), ftString, kTextFieldSize,
+                     QStringLiteral("Category"));
+        ds->AddField(QStringLiteral("checknum"), ftString, kTextFieldSize,
+                     QStringLiteral("Check #"));
+        ds->AddField(QStringLiteral("filename"), ftString, kTextFieldSize,
+                     QStringLiteral("File Name"));
+        ds->CreateDataSet();
+        FDataset = std::move(ds);
+    }
+    return FDataset.get();
+}
+
+void TTransactionPrinter::AddTransactions(TDataSet* aDataSet, const StatementList& aListView)
+{
+    if (!aDataSet) return;
+    ControlsDisabled quiet(*aDataSet);
+    aDataSet->Close();
+    aDataSet->Open();
+    for (int i = 0; i < aListView.count(); ++i) {
+        const StatementItem& item = aListView.item(i);
+        if (item.checked && item.transaction) AddTransaction(aDataSet, *item.transaction);
+    }
+}
+
+void TTransactionPrinter::AddTransaction(TDataSet* aDataSet, const TParsedTransaction& T)
+{
+    if (!aDataSet) return;
+    aDataSet->Append();
+    try {
+        aDataSet->FieldByName(QStringLiteral("tdate")).SetAsDateTime(T.Date());
+        aDataSet->FieldByName(QStringLiteral("amount")).SetAsFloat(T.Amount());
+        aDataSet->FieldByName(QStringLiteral("inflow")).SetAsFloat(T.AmountIn());
+        aDataSet->FieldByName(QStringLiteral("outflow")).SetAsFloat(T.AmountOut());
+        aDataSet->FieldByName(QStringLiteral("balance")).SetAsFloat(T.Balance());
+        aDataSet->FieldByName(QStringLiteral("payee")).SetAsString(T.Payee());
+        aDataSet->FieldByName(QStringLiteral("memo")).SetAsString(T.Memo());
+        aDataSet->FieldByName(QStringLiteral("category")).SetAsString(T.RawCategory());
+        aDataSet->FieldByName(QStringLiteral("checknum")).SetAsString(T.CheckNum());
+        aDataSet->FieldByName(QStringLiteral("filename")).SetAsString(T.FileName());
+    } catch (...) {
+        // A half-filled row must not stay pending for the next append.
+        aDataSet->Cancel();
+        throw;
+    }
+    aDataSet->Post();
+}
+
+void TTransactionPrinter::PDF(const QString& aFileName, const QString& aResourceName,
+                              const QString& aTitle, TDataSet* aDataset)
+{
+    if (!aDataset) return;
+    TDBDataset adapter;
+    TPDFExport writer;
+    TReport report;
+    loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
+    ControlsDisabled quiet(*aDataset);
+    report.PrepareReport();
+    writer.FileName = aFileName;
+    writer.ShowDialog = false;
+    report.Export(writer);
+}
+
+void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTitle,
+                                TDataSet* aDataset)
+{
+    if (!aDataset) return;
+    TDBDataset adapter;
+    // Only so that the preview's export menu offers it, with its dialog.
+    TPDFExport writer;
+    TReport report;
+    loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
+    ControlsDisabled quiet(*aDataset);
+    report.PrepareReport();
+    TPreviewWindow window(report, {&writer});
+    if (previewRunner())
+        previewRunner()(window);
+    else
+        window.ShowModal();
+}
+
+void TTransactionPrinter::frReport1GetValue(const QString& /*ParName*/, QVariant& /*ParValue*/) {}
+
+TTransactionPrinter::PreviewRunner TTransactionPrinter::SetPreviewRunner(PreviewRunner runner)
+{
+    PreviewRunner previous = std::move(previewRunner());
+    previewRunner() = std::move(runner);
+    return previous;
+}
+
+}  // namespace ledgrove
