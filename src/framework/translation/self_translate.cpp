@@ -166,8 +166,7 @@ void TfmSelfTranslate::PostTranslate() {}
 QString TfmSelfTranslate::GetSelectedLanguage(const QComboBox* cb) const
 {
     if (!cb || cb->currentIndex() < 0) return QString();
-    const auto* item =
-        reinterpret_cast<const TLanguageItem*>(cb->currentData().value<quintptr>());
+    const auto* item = reinterpret_cast<const TLanguageItem*>(cb->currentData().value<quintptr>());
     return item ? item->Language : QString();
 }
 
@@ -206,8 +205,7 @@ void TfmSelfTranslate::fillLanguages(QComboBox* cb,
             const TMyLocaleInfo info = translator.GetMyLocaleInfo(locale, withCountry);
             // An empty code would stand for the current language, not this locale's.
             if (info.CountryLanguage.isEmpty()) continue;
-            if (availableOnly && !translator.IsTranslationAvailable(info.CountryLanguage))
-                continue;
+            if (availableOnly && !translator.IsTranslationAvailable(info.CountryLanguage)) continue;
             const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
                 return e.caption.compare(info.Caption, Qt::CaseInsensitive) == 0;
             });
@@ -261,10 +259,9 @@ void TfmSelfTranslate::LoadTranslationGrid(const QString& base, const QString& t
 {
     const bool dirty = FDirty;
     const TMorvaneTranslator& translator = GetTranslator();
-    // An empty code would mean the current language; nothing selected means none.
-    auto available = [&](const QString& code) {
-        return !code.isEmpty() && translator.IsTranslationAvailable(code);
-    };
+    // Nothing selected gives an empty code, which the translator reads as its
+    // current language.
+    auto available = [&](const QString& code) { return translator.IsTranslationAvailable(code); };
 
     QStringList baseLines;
     const bool baseAvailable = available(base);

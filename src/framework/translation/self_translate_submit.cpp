@@ -21,8 +21,7 @@ constexpr int kInactivityTimeoutMs = 60000;
 
 QString contentTypeForFile(const QString& fileName)
 {
-    const QMimeType type =
-        QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     return type.isValid() && !type.isDefault() ? type.name()
                                                : QStringLiteral("application/octet-stream");
 }
@@ -57,9 +56,9 @@ bool TfmSelfTranslate::SendLanguageFile(const QString& aLanguage, const QString&
         ShowMessageBox(t.SendFailedText, p::MbInformationOk);
         return false;
     }
-    ShowMessageBox(t.ReceivedResponseText + QStringLiteral("\r\n") +
-                       p::decodeLegacyText(response.body),
-                   p::MbInformationOk);
+    ShowMessageBox(
+        t.ReceivedResponseText + QStringLiteral("\r\n") + p::decodeLegacyText(response.body),
+        p::MbInformationOk);
     return true;
 }
 

@@ -11,8 +11,9 @@ SelfTranslateTexts defaultTexts()
         QStringLiteral("Could not save the language file. Please select another location");
     t.SaveDialogTitleText = QStringLiteral("Save the language file");
     t.ReceivedResponseText = QStringLiteral("Received response:");
-    t.SendFailedText = QStringLiteral("Unable to send the file.\r\nPlease send us the file by email (") +
-                       supportEmailAddress() + QLatin1Char(')');
+    t.SendFailedText =
+        QStringLiteral("Unable to send the file.\r\nPlease send us the file by email (") +
+        supportEmailAddress() + QLatin1Char(')');
     t.SendOfferText = QStringLiteral(
         "Would you like to send the language file to us to be included on the official release?");
     return t;

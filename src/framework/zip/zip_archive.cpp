@@ -52,8 +52,8 @@ std::unique_ptr<QIODevice> TZipEntry::GetStream(QIODevice* inputstream)
     const int method = FCdFile->CompressionMethod();
     if (method != cmStored && method != cmDeflated)
         throw Error(QStringLiteral("Unsupported compression method"));
-    auto window =
-        std::make_unique<TZipSubStream>(inputstream, FLFile->DataOffset(), FLFile->CompressedSize());
+    auto window = std::make_unique<TZipSubStream>(inputstream, FLFile->DataOffset(),
+                                                  FLFile->CompressedSize());
     if (method == cmStored) return window;
     return std::make_unique<TZipInflateStream>(std::move(window));
 }
@@ -144,10 +144,6 @@ int TCentralDirectory::Parse(QIODevice* inputstream)
     for (int i = 0; i < FEOCD.TotalEntries(); ++i) {
         auto record = std::make_unique<TCentralDirectoryFile>();
         if (record->Parse(inputstream) != 1) return -2;
-        if (!IsSafeZipName(NormalizeZipName(record->FileName()))) {
-            FZes.Add(std::move(record));
-            return -3;
-        }
         FZes.Add(std::move(record));
     }
     for (int i = 0; i < FZes.Count(); ++i) {
@@ -188,9 +184,11 @@ std::unique_ptr<QIODevice> TCentralDirectory::CreateFile(const QString& filename
                                                          const QDateTime& date,
                                                          QIODevice* outputstream)
 {
-    if (platform::trim(filename).isEmpty()) invalidName();
     const QString name = NormalizeZipName(filename);
-    if (!IsSafeZipName(name)) invalidName();
+    // "/" or "C:\" alone normalise to nothing: no name left to store.
+    if (platform::trim(filename).isEmpty() || platform::trim(name).isEmpty() ||
+        !IsSafeZipName(name))
+        invalidName();
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) {
         CreateFolder(name.left(slash + 1), date, outputstream);
@@ -230,8 +228,6 @@ void TZipArchive::parse()
 {
     FMode = ArchiveModeOpen;
     const int result = Fcd->Parse(FInputStream);
-    if (result == -3)
-        throw Error(QStringLiteral("Can't open zip archive: an entry name leaves its folder"));
     if (result != 1) throw Error(QStringLiteral("Can't open zip archive"));
 }
 
@@ -276,15 +272,28 @@ void TZipArchive::CreateArchive(QIODevice* stream)
     FMode = ArchiveModeCreate;
 }
 
+void TZipArchive::completeOpenEntry()
+{
+    // Its data must end before the next header: completing it here also means
+    // the stream never touches the entry after the archive is gone.
+    if (FOpenEntry) FOpenEntry->close();
+    FOpenEntry = nullptr;
+}
+
 std::unique_ptr<QIODevice> TZipArchive::CreateFile(const QString& filename)
 {
     if (FMode != ArchiveModeCreate || FClosed) throw Error(QStringLiteral("Invalid operation!"));
-    return Fcd->CreateFile(filename, QDateTime::currentDateTime(), FOutputStream);
+    completeOpenEntry();
+    std::unique_ptr<QIODevice> stream =
+        Fcd->CreateFile(filename, QDateTime::currentDateTime(), FOutputStream);
+    FOpenEntry = stream.get();
+    return stream;
 }
 
 void TZipArchive::CreateFolder(const QString& foldername)
 {
     if (FMode != ArchiveModeCreate || FClosed) throw Error(QStringLiteral("Invalid operation!"));
+    completeOpenEntry();
     Fcd->CreateFolder(foldername, QDateTime::currentDateTime(), FOutputStream);
 }
 
@@ -293,11 +302,12 @@ void TZipArchive::Close()
     if (FClosed) return;
     FClosed = true;
     if (FMode == ArchiveModeCreate) {
+        completeOpenEntry();
         Fcd->Write(FOutputStream);
         if (auto* file = qobject_cast<QFile*>(FOwnedStream.get())) {
             if (!file->flush())
-                throw Error(QStringLiteral("Cannot write the zip archive: %1")
-                                .arg(file->errorString()));
+                throw Error(
+                    QStringLiteral("Cannot write the zip archive: %1").arg(file->errorString()));
         }
     }
     FOwnedStream.reset();

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QIODevice>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -71,7 +72,8 @@ private:
 class TCentralDirectory {
 public:
     // 1 success, -1 no end record or a local header missing, -2 a central
-    // directory record missing, -3 an entry name that would leave the folder.
+    // directory record missing. Names are kept as stored: they are lookup
+    // keys, and whoever turns one into a path checks it with IsSafeZipName.
     int Parse(QIODevice* inputstream);
     std::unique_ptr<QIODevice> CreateFile(const QString& filename, const QDateTime& date,
                                           QIODevice* outputstream);
@@ -96,7 +98,7 @@ public:
     TZipArchive(const TZipArchive&) = delete;
     TZipArchive& operator=(const TZipArchive&) = delete;
 
-    // Throws "Can't open zip archive" (or an unsafe-name error).
+    // Throws "Can't open zip archive".
     void OpenArchive(const QString& filename);
     void OpenArchive(QIODevice* stream);  // the caller keeps the stream
     std::unique_ptr<QIODevice> OpenFile(const QString& filename);
@@ -105,7 +107,8 @@ public:
     void CreateArchive(const QString& filename);
     void CreateArchive(QIODevice* stream);  // seekable; the caller keeps it
     // The entry's data goes through the returned stream; close or free it
-    // before the next entry and before the archive is completed.
+    // before the next entry and before the archive is completed. A stream
+    // still open then is completed first, so entries never interleave.
     std::unique_ptr<QIODevice> CreateFile(const QString& filename);
     void CreateFolder(const QString& foldername);
     // In create mode: writes the central directory and the end record, and
@@ -117,6 +120,7 @@ public:
 
 private:
     void parse();
+    void completeOpenEntry();
 
     std::unique_ptr<QIODevice> FOwnedStream;
     QIODevice* FInputStream = nullptr;
@@ -124,6 +128,8 @@ private:
     std::unique_ptr<TCentralDirectory> Fcd;
     TArchiveMode FMode = ArchiveModeNone;
     bool FClosed = false;
+    // The write stream of the entry being written, until it is freed.
+    QPointer<QIODevice> FOpenEntry;
 };
 
 }  // namespace ledgrove

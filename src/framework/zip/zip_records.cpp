@@ -90,10 +90,10 @@ std::uint32_t DosDateTime(const QDateTime& date)
     const QDate d = date.date();
     const QTime t = date.time();
     const int year = std::clamp(d.year(), 1980, 2107);
-    const std::uint32_t time = static_cast<std::uint32_t>((t.hour() << 11) | (t.minute() << 5) |
-                                                          (t.second() / 2));
-    const std::uint32_t day = static_cast<std::uint32_t>(((year - 1980) << 9) | (d.month() << 5) |
-                                                         d.day());
+    const std::uint32_t time =
+        static_cast<std::uint32_t>((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+    const std::uint32_t day =
+        static_cast<std::uint32_t>(((year - 1980) << 9) | (d.month() << 5) | d.day());
     return (day << 16) | time;
 }
 
@@ -152,8 +152,8 @@ void TLocalFile::Store(QIODevice* outputstream)
     FOffset = outputstream->pos();
 }
 
-void TLocalFile::Update(QIODevice* outputstream, std::uint32_t crc32,
-                        std::uint32_t compressedsize, std::uint32_t auncompressedsize)
+void TLocalFile::Update(QIODevice* outputstream, std::uint32_t crc32, std::uint32_t compressedsize,
+                        std::uint32_t auncompressedsize)
 {
     FCrc32 = crc32;
     FCompressedSize = compressedsize;

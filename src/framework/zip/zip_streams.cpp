@@ -121,8 +121,8 @@ qint64 TZipOutputSubStream::writeData(const char* data, qint64 maxSize)
 {
     const qint64 n = FBaseStream->write(data, maxSize);
     if (n != maxSize)
-        throw Error(QStringLiteral("Cannot write the zip archive: %1")
-                        .arg(FBaseStream->errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the zip archive: %1").arg(FBaseStream->errorString()));
     FSize += n;
     return n;
 }
@@ -133,8 +133,8 @@ TZipOutputStream::TZipOutputStream(QIODevice* stream, TZipEntry* entry)
     : FBaseStream(stream), FStartOffset(stream->pos()), FZipEntry(entry)
 {
     FSubStream = std::make_unique<TZipOutputSubStream>(stream);
-    if (deflateInit2(&FZ, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&FZ, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
         throw Error(QStringLiteral("Out of memory"));
     FZOpen = true;
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -180,6 +180,9 @@ void TZipOutputStream::deflateChunk(const char* data, qint64 size, int flush)
 qint64 TZipOutputStream::writeData(const char* data, qint64 maxSize)
 {
     if (!FZOpen) return -1;
+    // Checked before any byte goes out, so the sizes recorded stay true.
+    if (FPosition + maxSize > 0xFFFFFFFFll)
+        throw Error(QStringLiteral("The zip entry is too large"));
     qint64 done = 0;
     while (done < maxSize) {
         const qint64 n = std::min<qint64>(maxSize - done, 1 << 30);
@@ -189,7 +192,6 @@ qint64 TZipOutputStream::writeData(const char* data, qint64 maxSize)
         done += n;
     }
     FPosition += maxSize;
-    if (FPosition > 0xFFFFFFFFll) throw Error(QStringLiteral("The zip entry is too large"));
     return maxSize;
 }
 

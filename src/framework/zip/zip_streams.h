@@ -4,10 +4,11 @@
 // raw-inflate reader over such a window, and on the writing side the raw
 // deflater that receives a new entry's data.
 
+#include <zlib.h>
+
 #include <QIODevice>
 #include <cstdint>
 #include <memory>
-#include <zlib.h>
 
 namespace ledgrove {
 

@@ -27,7 +27,8 @@ QStringList codes(const QComboBox* cb)
 {
     QStringList list;
     for (int i = 0; i < cb->count(); ++i) {
-        const auto* item = reinterpret_cast<const TLanguageItem*>(cb->itemData(i).value<quintptr>());
+        const auto* item =
+            reinterpret_cast<const TLanguageItem*>(cb->itemData(i).value<quintptr>());
         list.append(item->Language);
     }
     return list;
@@ -116,13 +117,15 @@ TEST_F(SelfTranslateTest, LanguageListsOfferEveryLocaleOnceAndSelectCurrentAndDe
 
     // All: both entries of each locale, one per caption, sorted by caption;
     // "xx" has no native names, so its two entries share a caption.
-    EXPECT_EQ(captions(w.cbLanguageLocale),
-              (QStringList{QStringLiteral("de - Deutsch"), QStringLiteral("de - Deutsch ( Deutschland )"),
-                           QStringLiteral("de - Deutsch ( Österreich )"), QStringLiteral("en - English"),
-                           QStringLiteral("en - English ( Canada )"), QStringLiteral("nl - Nederlands"),
-                           QStringLiteral("nl - Nederlands ( Nederland )"), QStringLiteral("xx - xx")}));
+    EXPECT_EQ(
+        captions(w.cbLanguageLocale),
+        (QStringList{QStringLiteral("de - Deutsch"), QStringLiteral("de - Deutsch ( Deutschland )"),
+                     QStringLiteral("de - Deutsch ( Österreich )"), QStringLiteral("en - English"),
+                     QStringLiteral("en - English ( Canada )"), QStringLiteral("nl - Nederlands"),
+                     QStringLiteral("nl - Nederlands ( Nederland )"), QStringLiteral("xx - xx")}));
     EXPECT_EQ(codes(w.cbLanguageLocale)[2], QStringLiteral("de-at"));
-    EXPECT_EQ(w.GetSelectedLanguage(w.cbLanguageLocale), QStringLiteral("nl-nl")) << "the user's default locale";
+    EXPECT_EQ(w.GetSelectedLanguage(w.cbLanguageLocale), QStringLiteral("nl-nl"))
+        << "the user's default locale";
     EXPECT_EQ(w.GetActiveLanguage(), QStringLiteral("nl-nl"));
 
     // The current language has no entry: nothing is selected.
@@ -202,6 +205,19 @@ TEST_F(SelfTranslateTest, ExistingTargetIsLoadedWithTheBaseTextsBesideIt)
     EXPECT_EQ(grid->keyDescription(1), QStringLiteral(" Browse"));
 }
 
+TEST_F(SelfTranslateTest, NoExistingChoiceStandsForTheCurrentLanguage)
+{
+    // "xy" is no locale of the system, so the existing list cannot show it;
+    // its texts still serve as the base.
+    writeFile(user + QStringLiteral("xy.lng"), "[TfmMain]\n10003=Durch\n");
+    GetTranslator().SetLanguage(QStringLiteral("xy"));
+    TfmSelfTranslate w;
+    EXPECT_EQ(w.GetExistingLanguage(), QString());
+    ASSERT_EQ(w.listTranslation->rowCount(), 2);
+    EXPECT_EQ(w.listTranslation->keyDescription(1), QStringLiteral("Durch"));
+    EXPECT_EQ(w.GetActiveLanguage(), QStringLiteral("nl-nl"));
+}
+
 TEST_F(SelfTranslateTest, EditsStopCombosFromReloadingButLoadDiscardsThem)
 {
     TfmSelfTranslate w;  // base and target de (built in)
@@ -252,7 +268,8 @@ TEST_F(SelfTranslateTest, FailedSaveOffersTheDialogUntilASaveSucceedsOrItIsCance
         EXPECT_EQ(ui->messages.back().style,
                   c.saved ? platform::MbQuestionYesNo : platform::MbErrorOk);
     }
-    EXPECT_TRUE(readAll(other + QStringLiteral("mine.lng")).startsWith("\xEF\xBB\xBF[credits]\r\n"));
+    EXPECT_TRUE(
+        readAll(other + QStringLiteral("mine.lng")).startsWith("\xEF\xBB\xBF[credits]\r\n"));
     EXPECT_FALSE(QFile::exists(missing + QStringLiteral("nl-nl.lng")));
 }
 
@@ -316,8 +333,8 @@ TEST_F(SelfTranslateTest, YesSubmitsTheSavedFile)
     EXPECT_TRUE(server.requests[0].body.contains("filename=\"de-at.lng\""));
     ASSERT_EQ(ui->messages.size(), 2u);
     // The editor runs in German here, so the answer's prefix is German too.
-    EXPECT_EQ(ui->messages[1].text, selfTranslateTexts().ReceivedResponseText +
-                                        QStringLiteral("\r\nthanks"));
+    EXPECT_EQ(ui->messages[1].text,
+              selfTranslateTexts().ReceivedResponseText + QStringLiteral("\r\nthanks"));
     EXPECT_NE(selfTranslateTexts().ReceivedResponseText, QStringLiteral("Received response:"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,6 +30,39 @@ TEST(ExtractSetupExecutable, WritesTheMatchingEntryBesideTheArchive)
     EXPECT_EQ(QFile::permissions(exe) & (QFileDevice::ReadOther | QFileDevice::ReadGroup |
                                          QFileDevice::ExeOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+}
+
+TEST(ExtractSetupExecutable, NamesInTheArchiveNeverChooseWhereToWrite)
+{
+    QTemporaryDir dir;
+    const QString inner = dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const QString zip = inner + QStringLiteral("/Ledgrove.zip");
+    struct Case {
+        const char* what;
+        bool withGoodEntry;
+    };
+    for (const Case& c : {Case{"only a parent-folder entry", false}, Case{"both", true}}) {
+        SCOPED_TRACE(c.what);
+        {
+            TZipArchive a;
+            a.CreateArchive(zip);
+            a.CreateFile(QStringLiteral("ab/Ledgrove.exe"))->write("evil");
+            if (c.withGoodEntry) a.CreateFile(QStringLiteral("Ledgrove.exe"))->write("good");
+        }
+        QByteArray b = test::fileBytes(zip);
+        b.replace("ab/", "../");
+        test::writeBytes(zip, b);
+        const QString exe = ExtractSetupExecutable(zip);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Ledgrove.exe"))));
+        if (c.withGoodEntry) {
+            EXPECT_EQ(exe, inner + QStringLiteral("/Ledgrove.exe"));
+            EXPECT_EQ(test::fileBytes(exe), QByteArray("good"));
+        } else {
+            EXPECT_EQ(exe, QString());
+        }
+        QFile::remove(inner + QStringLiteral("/Ledgrove.exe"));
+    }
 }
 
 TEST(ExtractSetupExecutable, UnusableArchivesGiveNothingAndLeaveNoFile)

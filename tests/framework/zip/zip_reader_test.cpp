@@ -60,11 +60,12 @@ protected:
 
 TEST_F(ZipReaderTest, ReadsStoredAndDeflatedEntriesOfAnotherTool)
 {
-    const QByteArray big = QByteArray("0123456789abcdef").repeated(6000);  // one argument stays below 128 KiB
-    const QString path = make({QStringLiteral("plain.txt"), QStringLiteral("stored data"),
-                               QStringLiteral("stored"), QStringLiteral("sub/big.txt"),
-                               QString::fromLatin1(big), QStringLiteral("deflated"),
-                               QStringLiteral("folder/"), QString(), QStringLiteral("dir")});
+    const QByteArray big =
+        QByteArray("0123456789abcdef").repeated(6000);  // one argument stays below 128 KiB
+    const QString path =
+        make({QStringLiteral("plain.txt"), QStringLiteral("stored data"), QStringLiteral("stored"),
+              QStringLiteral("sub/big.txt"), QString::fromLatin1(big), QStringLiteral("deflated"),
+              QStringLiteral("folder/"), QString(), QStringLiteral("dir")});
     TZipArchive a;
     a.OpenArchive(path);
     TZipEntries& e = a.ZipEntries();
@@ -129,11 +130,11 @@ TEST_F(ZipReaderTest, StoredWindowSeeksWithinItsBoundsAndIsReadOnly)
 TEST_F(ZipReaderTest, LookupFoldsAsciiCaseAndSeparatorsOnly)
 {
     TZipArchive a;
-    a.OpenArchive(make({QStringLiteral("Ledgrove.exe"), QStringLiteral("new"),
-                        QStringLiteral("deflated"), QStringLiteral("dir\\app.exe"),
-                        QStringLiteral("app"), QStringLiteral("stored"),
-                        QString::fromUtf8("\xc3\x84pfel.txt"), QStringLiteral("fruit"),
-                        QStringLiteral("stored")}));
+    a.OpenArchive(
+        make({QStringLiteral("Ledgrove.exe"), QStringLiteral("new"), QStringLiteral("deflated"),
+              QStringLiteral("dir\\app.exe"), QStringLiteral("app"), QStringLiteral("stored"),
+              QString::fromUtf8("\xc3\x84pfel.txt"), QStringLiteral("fruit"),
+              QStringLiteral("stored")}));
     EXPECT_EQ(readEntry(a, QStringLiteral("LEDGROVE.EXE")), QByteArray("new"));
     EXPECT_EQ(readEntry(a, QStringLiteral("dir/app.exe")), QByteArray("app"));
     EXPECT_EQ(readEntry(a, QStringLiteral("DIR\\APP.EXE")), QByteArray("app"));
@@ -173,8 +174,8 @@ TEST_F(ZipReaderTest, EndRecordIsFoundBehindCommentsOfEveryLength)
     for (int comment : {0, 233, 234, 235, 236, 237, 300, 65535}) {
         SCOPED_TRACE(comment);
         TZipArchive a;
-        a.OpenArchive(make({QStringLiteral("f"), QStringLiteral("x"), QStringLiteral("stored")},
-                           comment));
+        a.OpenArchive(
+            make({QStringLiteral("f"), QStringLiteral("x"), QStringLiteral("stored")}, comment));
         EXPECT_EQ(readEntry(a, QStringLiteral("f")), QByteArray("x"));
     }
 }
@@ -230,20 +231,6 @@ TEST_F(ZipReaderTest, DamagedArchivesFailClearly)
              return b;
          },
          cant},
-        {"parent folder in a name",
-         [&] {
-             QByteArray b = good;
-             b.replace("g.txt", "../gg");
-             return b;
-         },
-         QStringLiteral("Can't open zip archive: an entry name leaves its folder")},
-        {"absolute name",
-         [&] {
-             QByteArray b = good;
-             b.replace("g.txt", "//etc");
-             return b;
-         },
-         QStringLiteral("Can't open zip archive: an entry name leaves its folder")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,17 +243,39 @@ TEST_F(ZipReaderTest, DamagedArchivesFailClearly)
         missing.OpenArchive(dir.filePath(QStringLiteral("missing.zip")));
         ADD_FAILURE();
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Cannot open file %1").arg(dir.filePath(QStringLiteral("missing.zip"))));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Cannot open file %1").arg(dir.filePath(QStringLiteral("missing.zip"))));
     }
+}
+
+TEST_F(ZipReaderTest, NamesThatWouldLeaveAFolderAreKeptAsLookupKeys)
+{
+    // Reading never turns a name into a path, so such entries open and are
+    // found by their stored name; IsSafeZipName tells an extractor apart.
+    QByteArray bytes =
+        fileBytes(make({QStringLiteral("f.txt"), QStringLiteral("hello"), QStringLiteral("stored"),
+                        QStringLiteral("g.txt"), QStringLiteral("up"), QStringLiteral("stored"),
+                        QStringLiteral("h.txt"), QStringLiteral("abs"), QStringLiteral("stored")}));
+    bytes.replace("g.txt", "../gg");
+    bytes.replace("h.txt", "//etc");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TZipArchive a;
+    a.OpenArchive(&buffer);
+    ASSERT_EQ(a.ZipEntries().Count(), 3);
+    EXPECT_EQ(readEntry(a, QStringLiteral("../gg")), QByteArray("up"));
+    EXPECT_EQ(readEntry(a, QStringLiteral("//etc")), QByteArray("abs"));
+    EXPECT_FALSE(IsSafeZipName(a.ZipEntries().GetEntry(1)->ZipFileName()));
+    EXPECT_FALSE(IsSafeZipName(a.ZipEntries().GetEntry(2)->ZipFileName()));
+    EXPECT_TRUE(IsSafeZipName(a.ZipEntries().GetEntry(0)->ZipFileName()));
 }
 
 TEST_F(ZipReaderTest, BadEntryDataFailsOnReading)
 {
-    QByteArray bytes =
-        fileBytes(make({QStringLiteral("s"), QStringLiteral("stored"), QStringLiteral("stored"),
-                        QStringLiteral("d"), QStringLiteral("deflated deflated"),
-                        QStringLiteral("deflated")}));
+    QByteArray bytes = fileBytes(make(
+        {QStringLiteral("s"), QStringLiteral("stored"), QStringLiteral("stored"),
+         QStringLiteral("d"), QStringLiteral("deflated deflated"), QStringLiteral("deflated")}));
     QByteArray descriptorLike = bytes;
     // Sizes only in a trailing descriptor: the local header says 0.
     const qsizetype second = descriptorLike.indexOf("PK\x03\x04", 4);

@@ -15,7 +15,9 @@ namespace ledgrove::test {
 inline bool runPython(const QString& script, const QStringList& args = {})
 {
     QProcess p;
-    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                              : QStringLiteral("python3"),
+            QStringList{QStringLiteral("-c"), script} + args);
     if (!p.waitForFinished(60000)) return false;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << p.readAllStandardError().toStdString();

@@ -27,7 +27,10 @@ TEST(ZipWriter, EmptyArchiveIsTheEndRecordAlone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.zip"));
-    { TZipArchive a; a.CreateArchive(path); }
+    {
+        TZipArchive a;
+        a.CreateArchive(path);
+    }
     const QByteArray b = fileBytes(path);
     ASSERT_EQ(b.size(), 22);
     EXPECT_TRUE(b.startsWith("PK\x05\x06"));
@@ -62,9 +65,9 @@ TEST(ZipWriter, RoundTripThroughOurReaderAndAnotherTool)
 
     TZipArchive r;
     r.OpenArchive(path);
-    const QStringList expected = {
-        QStringLiteral("readme.txt"), QStringLiteral("dir/"),      QStringLiteral("dir/sub/"),
-        QStringLiteral("dir/sub/f.txt"), QStringLiteral("empty.txt"), QStringLiteral("dir/other/")};
+    const QStringList expected = {QStringLiteral("readme.txt"), QStringLiteral("dir/"),
+                                  QStringLiteral("dir/sub/"),   QStringLiteral("dir/sub/f.txt"),
+                                  QStringLiteral("empty.txt"),  QStringLiteral("dir/other/")};
     ASSERT_EQ(r.ZipEntries().Count(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -125,6 +128,8 @@ TEST(ZipWriter, RefusesBadNamesDuplicatesAndWrongModes)
         {"/f.txt", "file already exist"},
         {"../up.txt", "Invalid file name"},
         {"a/../../up.txt", "Invalid file name"},
+        {"/", "Invalid file name"},
+        {"C:\\", "Invalid file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +148,37 @@ TEST(ZipWriter, RefusesBadNamesDuplicatesAndWrongModes)
     TZipArchive r;
     r.OpenArchive(&in);
     EXPECT_EQ(r.ZipEntries().Count(), 2);
+}
+
+TEST(ZipWriter, AnEntryStillOpenIsCompletedBeforeTheNextOneAndTheEnd)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    std::unique_ptr<QIODevice> first;
+    std::unique_ptr<QIODevice> second;
+    {
+        TZipArchive a;
+        a.CreateArchive(&buffer);
+        first = a.CreateFile(QStringLiteral("first.txt"));
+        first->write("one");
+        second = a.CreateFile(QStringLiteral("second.txt"));  // first still held
+        EXPECT_FALSE(first->isOpen());
+        EXPECT_EQ(first->write("lost"), -1) << "a completed entry takes no more data";
+        second->write("two");
+        // The archive is freed while the caller still holds both streams.
+    }
+    first.reset();
+    second.reset();
+
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TZipArchive r;
+    r.OpenArchive(&in);
+    ASSERT_EQ(r.ZipEntries().Count(), 2);
+    EXPECT_EQ(r.OpenFile(QStringLiteral("first.txt"))->readAll(), QByteArray("one"));
+    EXPECT_EQ(r.OpenFile(QStringLiteral("second.txt"))->readAll(), QByteArray("two"));
+    EXPECT_EQ(r.ZipEntries().GetUncompressedSize(QStringLiteral("second.txt")), 3u);
 }
 
 TEST(ZipWriter, ArchiveFileThatCannotBeCreated)
