@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "platform/format_settings.h"
 #include "report/transaction_table.h"
 
 namespace ledgrove {
@@ -39,6 +40,8 @@ TEST(ReportDataset, AppendsAndPostsRowsAndReadsThemBack)
 
 TEST(ReportDataset, KeepsTextWithinItsSizeAndRefusesMisuse)
 {
+    // Numbers in text follow the format settings; pin ".".
+    const platform::ScopedFormatSettings us(platform::FormatSettings::usEnglish());
     TClientDataSet ds;
     ds.AddField(QStringLiteral("t"), ftString, 5);
     ds.AddField(QStringLiteral("n"), ftCurrency);
