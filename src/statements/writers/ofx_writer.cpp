@@ -166,10 +166,21 @@ QString endTag(const char* name)
     return QLatin1String("</") + QLatin1String(name) + QLatin1Char('>');
 }
 
+// A value as SGML text: "&", "<" and ">" as entities, so a statement's
+// text can neither open an element nor start an entity of its own.
+QString escapeText(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return r;
+}
+
 // An element written whatever its value (closed with CloseAllTags).
 void addElementAlways(QStringList& lines, const QString& t, const QString& value)
 {
-    QString line = t + value;
+    QString line = t + escapeText(OneLineText(value));
     if (options().closeAllTags) line += QLatin1String("</") + t.mid(1);
     lines << line;
 }
@@ -339,6 +350,7 @@ void TOFXWriter::AddAccountTypeFooter(QStringList& OFXLines, const TParsedAccoun
 
 void TOFXWriter::AddAccountHeader(QStringList& OFXLines, const TParsedAccount* A)
 {
+    if (!A) return;
     const Options& o = options();
     const std::uint8_t kind = accountKind(A);
     const KindTags k = kindTags(kind);
@@ -392,6 +404,7 @@ void TOFXWriter::AddAccountHeader(QStringList& OFXLines, const TParsedAccount* A
 
 void TOFXWriter::AddAccountFooter(QStringList& OFXLines, const TParsedAccount* A)
 {
+    if (!A) return;
     const std::uint8_t kind = accountKind(A);
     const KindTags k = kindTags(kind);
     OFXLines << endTag(k.transactionList);
@@ -467,11 +480,7 @@ void TOFXWriter::OFXSecurities(QStringList& OFXLines, const QList<const TSecurit
         OFXLines << tag("</SECID>");
         // The name stays text: the file's encoding writes its bytes, so it is
         // never encoded twice.
-        QString name = copy(s->Name, 1, 255);
-        name.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-            .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-            .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-        addElementAlways(OFXLines, tag("<SECNAME>"), name);
+        addElementAlways(OFXLines, tag("<SECNAME>"), copy(s->Name, 1, 255));
         TransactionItemToOFX(OFXLines, tag("<TICKER>"), s->Ticker);
         OFXLines << tag("</SECINFO>");
         addElementAlways(OFXLines, tag("<MFTYPE>"), QStringLiteral("OTHER"));
@@ -497,9 +506,9 @@ void TOFXWriter::AddOFXFooter(QStringList& OFXLines)
 void TOFXWriter::AddOFXTag(QStringList& OFXLines, const QString& OFXTag, const QString& value,
                            bool CloseThisTag)
 {
-    const QString v = trim(value);
+    const QString v = trim(OneLineText(value));
     if (v.isEmpty()) return;
-    QString line = OFXTag + v;
+    QString line = OFXTag + escapeText(v);
     if (CloseThisTag || options().closeAllTags)
         line += QLatin1String("</") + platform::replaceText(OFXTag, QStringLiteral("<"), QString());
     OFXLines << line;
@@ -677,6 +686,8 @@ void TOFXWriter::SaveToFile(const QStringList& OFXLines, const QString& path)
     QByteArray name = "windows-1252";
     if (enc == QLatin1String("UTF8") || enc == QLatin1String("Unicode"))
         name = "UTF-8";
+    else if (enc == QLatin1String("Polish"))
+        name = "windows-1250";  // 1252 would turn most Polish letters into "?"
     else if (enc == QLatin1String("Hebrew"))
         name = "windows-1255";
     else if (enc == QLatin1String("Japanese"))

@@ -46,7 +46,9 @@ public:
     static void AddOFXFooter(QStringList& OFXLines);
 
     // One element line: tag and trimmed value, closed when CloseThisTag or
-    // the CloseAllTags option holds; nothing for an empty value.
+    // the CloseAllTags option holds; nothing for an empty value. The value
+    // is plain text: control characters become blanks and "&", "<", ">"
+    // entities.
     static void AddOFXTag(QStringList& OFXLines, const QString& OFXTag, const QString& value,
                           bool CloseThisTag);
     static void TransactionItemToOFX(QStringList& OFXLines, const QString& OFXType,
@@ -90,9 +92,9 @@ public:
     static void SetDefaultCurrency(const QString& value);
     static void SetBranchID(const QString& value);
 
-    // Writes the lines in the encoding the header declares (UTF-8 for
-    // "UTF8"/"Unicode", code page 1255 for "Hebrew", 932 for "Japanese",
-    // else 1252), atomically. Throws ledgrove::Error.
+    // Writes the lines atomically in the encoding the option names: UTF-8
+    // for "UTF8"/"Unicode", code page 1250 for "Polish", 1255 for "Hebrew",
+    // 932 for "Japanese", else 1252. Throws ledgrove::Error.
     static void SaveToFile(const QStringList& OFXLines, const QString& path);
 };
 

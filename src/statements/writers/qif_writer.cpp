@@ -84,10 +84,12 @@ QString datePicture(const QString& pattern)
 
 QString accountName(const TParsedAccount* A, const QString& DefaultAccountLabel)
 {
-    if (!A) return DefaultAccountLabel;
-    if (!A->TargetAccountName().isEmpty()) return A->TargetAccountName();
-    if (!A->AccountName().isEmpty()) return A->AccountName();
-    return DefaultAccountLabel;
+    QString name = DefaultAccountLabel;
+    if (A && !A->TargetAccountName().isEmpty())
+        name = A->TargetAccountName();
+    else if (A && !A->AccountName().isEmpty())
+        name = A->AccountName();
+    return OneLineText(name);
 }
 
 QString accountTypeText(const TParsedAccount* A, const QString& DefaultAccountType)
@@ -124,7 +126,14 @@ void resetQIFWriterOptions()
 QString TQIFWriter::QIFAccountType(const QString& RawAccountType, const QString& DefaultAccountType)
 {
     const QString raw = RawAccountType.isEmpty() ? DefaultAccountType : RawAccountType;
-    switch (TParsedAccount::GetAccountType(raw)) {
+    // The two QIF types no word of the type table names keep their own type
+    // rather than becoming "Bank".
+    std::uint8_t code = TParsedAccount::GetAccountType(raw);
+    if (platform::sameTextAscii(trim(raw), QLatin1String("Oth A")))
+        code = 5;
+    else if (platform::sameTextAscii(trim(raw), QLatin1String("Oth L")))
+        code = 6;
+    switch (code) {
         case 2:
             return QStringLiteral("CCard");
         case 3:
@@ -281,7 +290,7 @@ QStringList& TQIFWriter::TransactionToQIF(TParsedTransaction* T, QStringList& QI
 void TQIFWriter::TransactionItemToQIF(QStringList& QIFLines, const QString& QIFType,
                                       const QString& QIFValue)
 {
-    if (!QIFValue.isEmpty()) QIFLines << QIFType + QIFValue;
+    if (!QIFValue.isEmpty()) QIFLines << QIFType + OneLineText(QIFValue);
 }
 
 QString TQIFWriter::Cleanup(const QString& s)

@@ -23,8 +23,8 @@ class TQIFWriter {
 public:
     TQIFWriter() = delete;
 
-    // The QIF type text ("Bank", "CCard", ...) of the raw type, or of the
-    // default type when the raw type is empty.
+    // The QIF type text ("Bank", "CCard", ..., "Oth A", "Oth L") of the raw
+    // type, or of the default type when the raw type is empty.
     static QString QIFAccountType(const QString& RawAccountType, const QString& DefaultAccountType);
     // Replaces QIFLines with the account header lines.
     static QStringList& QIFAccountInfo(const TParsedAccount* A, QStringList& QIFLines,
@@ -39,7 +39,8 @@ public:
                                          const QString& QIFNumberFormat,
                                          const QString& QIFSharesFormat, bool AlwaysMarkCleared,
                                          std::uint8_t QIFTarget);
-    // Appends the code and the value when the value is not empty.
+    // Appends the code and the value when the value is not empty; control
+    // characters in the value become blanks, so it never starts a line.
     static void TransactionItemToQIF(QStringList& QIFLines, const QString& QIFType,
                                      const QString& QIFValue);
     // "*" -> "-", "!" -> ".", "'" -> " ".

@@ -17,6 +17,14 @@ bool isUtf8Name(const QByteArray& name)
 
 }  // namespace
 
+QString OneLineText(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
+    return out;
+}
+
 QByteArray EncodeStatementLines(const QStringList& lines, const QByteArray& encodingName)
 {
     QString text;

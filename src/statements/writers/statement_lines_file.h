@@ -9,6 +9,11 @@
 
 namespace ledgrove {
 
+// A value made safe to stand after a tag or record code: every character
+// below 32 (CR and LF among them) becomes a blank, so text from a statement
+// can never end its line and start a record or element of its own.
+QString OneLineText(const QString& s);
+
 // The lines encoded with `encodingName` (a name Qt's converters know, e.g.
 // "UTF-8", "windows-1252"); characters the encoding lacks become "?".
 // Throws ledgrove::Error for an unknown encoding.

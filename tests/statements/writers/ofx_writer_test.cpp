@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <functional>
 
 #include "framework/util/utils_cmd.h"
 #include "statements/writers/writer_test_support.h"
+#include "support/test_env.h"
 
 namespace ledgrove::test {
 namespace {
@@ -573,6 +575,51 @@ TEST_F(OfxWriterTest, ElementRuleAndSmallHelpers)
     EXPECT_EQ(TOFXWriter::GetDefaultBankID(), "9");
     EXPECT_EQ(TOFXWriter::GetDefaultAccountType(), "CHECKING");
     EXPECT_EQ(TOFXWriter::GetDefaultCurrency(), "USD");
+}
+
+TEST_F(OfxWriterTest, SavedBytesFollowTheEncodingOption)
+{
+    struct Case {
+        const char* encoding;
+        const char* payee;
+        QByteArray name;
+    } cases[] = {
+        {"Western",
+         "\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "?od?"},
+        {"Polish",
+         "\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "\xa3\xf3"
+         "d\x9f"},
+        {"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xf9\xec\xe5\xed"},
+        {"Japanese", "\xe6\x97\xa5\xe6\x9c\xac", "\x93\xfa\x96\x7b"},
+        {"UTF8",
+         "\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "\xc5\x81\xc3\xb3"
+         "d\xc5\xba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        resetOFXWriterOptions();
+        TOFXWriter::SetEncoding(c.encoding);
+        QStringList lines;
+        TOFXWriter::AddOFXHeader(lines);
+        TOFXWriter::AddTransaction(
+            lines, transaction(account(1), fromYmd(2020, 1, 2), -1, QString::fromUtf8(c.payee)));
+        const QString path = artifactDir(QStringLiteral("writers")) +
+                             QStringLiteral("/encoding_%1.ofx").arg(c.encoding);
+        TOFXWriter::SaveToFile(lines, path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes.count("\r\n"), lines.size());
+        EXPECT_EQ(bytes.count('\n'), lines.size());
+        const qsizetype at = bytes.indexOf("<NAME>") + 6;
+        EXPECT_EQ(bytes.mid(at, bytes.indexOf("\r\n", at) - at), c.name);
+    }
 }
 
 }  // namespace

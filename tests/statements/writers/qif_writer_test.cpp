@@ -256,12 +256,12 @@ TEST_F(QifWriterTest, AccountHeadersAndList)
     named->SetAccountName("Own");
     named->SetTargetAccountName("Target");
     named->SetAccountRawType("Bank");
-    named->SetTargetAccountRawType("Oth L");  // no word of the type table: "Bank"
+    named->SetTargetAccountRawType("Oth L");  // a QIF type of its own, not "Bank"
     TParsedAccount* bare = account(0);
     QStringList lines{"!Type:Bank"};
     TQIFWriter::QIFAccountListInfo({named, bare}, lines, "Savings", "Default");
     EXPECT_EQ(lines,
-              QStringList({"!OPTION:AUTOSWITCH", "NTarget", "TBank", "^", "NDefault", "TBank", "^",
+              QStringList({"!OPTION:AUTOSWITCH", "NTarget", "TOth L", "^", "NDefault", "TBank", "^",
                            "!CLEAR:AUTOSWITCH", "!OPTION:AUTOSWITCH", "!Type:Bank"}));
 }
 
@@ -272,7 +272,9 @@ TEST_F(QifWriterTest, SmallHelpers)
         const char* fallback;
         const char* type;
     } types[] = {{"Checking", "", "Bank"}, {"", "Credit Card", "CCard"}, {"CASH", "", "Cash"},
-                 {"InvSt", "", "Invst"},   {"MONEYMRKT", "", "Bank"},    {"", "", "Bank"}};
+                 {"InvSt", "", "Invst"},   {"MONEYMRKT", "", "Bank"},    {"", "", "Bank"},
+                 {"Oth A", "", "Oth A"},   {"", "OTH L", "Oth L"},       {"Oth L", "Cash", "Oth L"},
+                 {"Other", "", "Bank"}};
     for (const auto& c : types) EXPECT_EQ(TQIFWriter::QIFAccountType(c.raw, c.fallback), c.type);
 
     struct {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/numbers.h"
@@ -274,6 +277,164 @@ TEST_F(WriterRoundTripTest, QifReadsBackSplitsCategoriesAndInvestmentRecords)
     EXPECT_EQ(s.Commission(), 1);
     EXPECT_EQ(s.Amount(), 70);
     EXPECT_EQ(s.Payee(), "Fund sell");
+}
+
+// Statement text shaped to close the current record and forge another one.
+const QString kForged = QStringLiteral(
+    "x\r\n</NAME></STMTTRN><STMTTRN><TRNAMT>999&amp;\n<FITID>F\r\n^\r\n!Type:Bank\r\n"
+    "D01/01'2020\r\nT999\r\n^\n");
+
+TEST_F(WriterRoundTripTest, OfxTextNeverLeavesItsElement)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("ofxdump"));
+    // After the header every line is one element: a tag, text without
+    // markup or line breaks (entities only), and at most its end tag.
+    static const QRegularExpression element(
+        QStringLiteral("^</?[A-Z0-9.]+>([^<>&\\r\\n]|&(amp|lt|gt);)*(</[A-Z0-9.]+>)?$"));
+    for (const char* encoding : {"Western", "UTF8"}) {
+        SCOPED_TRACE(encoding);
+        resetOFXWriterOptions();
+        TOFXWriter::SetEncoding(encoding);
+        TOFXWriter::SetKeepAsInSource(true);
+        TOFXWriter::SetCloseAllTags(std::string_view(encoding) == "UTF8");
+
+        TParsedAccount* bank = account(1, kForged);
+        bank->SetBankID(kForged);
+        TParsedTransaction* hostile = transaction(bank, fromYmd(2017, 3, 1), -5, kForged, kForged);
+        hostile->SetReference(kForged);
+        hostile->SetCheckNum(kForged);
+        TParsedTransaction* plain = transaction(bank, fromYmd(2017, 3, 2), -1, "Plain");
+        TParsedAccount* broker = account(4, "77");
+        TParsedTransaction* buy = transaction(broker, fromYmd(2017, 3, 3), -20);
+        buy->SetInvestmentAction("BUY");
+        buy->SetQuantity(2);
+        buy->SetReference(kForged);
+        buy->SetSecurityID(kForged);
+        buy->SetSecurityType("CUSIP");
+        const TSecurity security{kForged, kForged, kForged, kForged};
+
+        QStringList lines;
+        TOFXWriter::AddOFXHeader(lines);
+        const qsizetype bodyStart = lines.indexOf(QStringLiteral("<OFX>"));
+        TOFXWriter::AddAccountTypeHeader(lines, bank);
+        TOFXWriter::AddAccountHeader(lines, bank);
+        TOFXWriter::AddTransaction(lines, hostile);
+        TOFXWriter::AddTransaction(lines, plain);
+        TOFXWriter::AddAccountFooter(lines, bank);
+        TOFXWriter::AddAccountTypeFooter(lines, bank);
+        TOFXWriter::AddAccountTypeHeader(lines, broker);
+        TOFXWriter::AddAccountHeader(lines, broker);
+        TOFXWriter::AddInvestmentTransaction(lines, buy);
+        TOFXWriter::AddAccountFooter(lines, broker);
+        TOFXWriter::AddAccountTypeFooter(lines, broker);
+        TOFXWriter::OFXSecurities(lines, QList<const TSecurity*>{&security});
+        TOFXWriter::AddOFXFooter(lines);
+
+        ASSERT_GE(bodyStart, 0);
+        for (const QString& line : lines.mid(bodyStart))
+            EXPECT_TRUE(element.match(line).hasMatch()) << line.toStdString();
+        EXPECT_EQ(lines.count(QStringLiteral("<STMTTRN>")), 2);
+        EXPECT_EQ(valueOf(lines, "<FITID>").left(22), "x  &lt;/NAME&gt;&lt;/S");
+
+        const QString path = artifactDir(QStringLiteral("writers")) +
+                             QStringLiteral("/forged_text_%1.ofx").arg(encoding);
+        TOFXWriter::SaveToFile(lines, path);
+        const auto items = readOfx(path);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0]->Amount(), -5);
+        EXPECT_EQ(items[1]->Amount(), -1);
+        EXPECT_EQ(items[1]->Payee(), "Plain");
+        EXPECT_EQ(items[2]->Quantity(), 2);
+
+        if (tool.isEmpty()) continue;
+        QProcess p;
+        p.start(tool, {path});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(out.count(QStringLiteral("ofx_proc_transaction():")), 3);
+        // The independent reader decodes the entities back to the text.
+        EXPECT_TRUE(out.contains(QStringLiteral(
+            "Financial institution's ID for this transaction: x  </NAME></STMTTRN>")))
+            << out.toStdString();
+    }
+}
+
+TEST_F(WriterRoundTripTest, QifTextNeverStartsALine)
+{
+    TParsedAccount* bank = account(0);
+    bank->SetAccountName(kForged);
+    bank->SetAccountRawType("Bank");
+    struct Case {
+        const char* field;
+        std::function<void(TParsedTransaction*)> set;
+    };
+    const Case cases[] = {
+        {"payee", [](TParsedTransaction* t) { t->SetPayee(kForged); }},
+        {"memo", [](TParsedTransaction* t) { t->SetMemo(kForged); }},
+        {"address", [](TParsedTransaction* t) { t->SetAddress(kForged); }},
+        {"category", [](TParsedTransaction* t) { t->SetRawCategory(kForged); }},
+        {"tag", [](TParsedTransaction* t) { t->SetRawTag(kForged); }},
+        {"check number", [](TParsedTransaction* t) { t->SetCheckNum(kForged); }},
+        {"reference passed as id", [](TParsedTransaction* t) { t->SetReference(kForged); }},
+        {"cleared", [](TParsedTransaction* t) { t->SetCleared(kForged); }},
+        {"reimbursed", [](TParsedTransaction* t) { t->SetReimbursed(kForged); }},
+        {"transfer payee",
+         [](TParsedTransaction* t) {
+             t->SetRawCategory("Transfer");
+             t->SetPayee("Transfer to " + kForged);
+         }},
+        {"security name",
+         [](TParsedTransaction* t) {
+             t->SetSecurityName(kForged);
+             t->SetQuantity(1);
+         }},
+        {"split texts",
+         [](TParsedTransaction* t) {
+             for (double amount : {-1.0, -2.0}) {
+                 auto* part = new TParsedTransaction(t->Account());
+                 part->SetMemo(kForged);
+                 part->SetRawCategory(kForged);
+                 part->SetSplitAmount(amount);
+                 t->AddSplitTransaction(part);
+             }
+         }},
+    };
+    TQIFWriter::SetPassTransactionID(true);
+    QStringList file, part;
+    file += TQIFWriter::QIFAccountInfo(bank, part, "Bank", "Default", 0);
+    double day = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TParsedTransaction* t = transaction(bank, fromYmd(2017, 3, 1) + day++, -3, "P");
+        c.set(t);
+        const QStringList record = TQIFWriter::TransactionToQIF(t, part, "0.00", "0.00", false, 0);
+        for (const QString& line : record) {
+            EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+                << line.toStdString();
+        }
+        EXPECT_EQ(record.count(QStringLiteral("^")), 1);
+        EXPECT_EQ(record.last(), "^");
+        file += record;
+    }
+    TQIFWriter::QIFAccountListInfo({bank}, file, "Bank", "Default");
+    EXPECT_EQ(file.filter(QRegularExpression(QStringLiteral("^!"))),
+              QStringList({"!OPTION:AUTOSWITCH", "!CLEAR:AUTOSWITCH", "!OPTION:AUTOSWITCH",
+                           "!ACCOUNT", "!Type:Bank"}));
+
+    const QString path =
+        artifactDir(QStringLiteral("writers")) + QStringLiteral("/forged_text.qif");
+    TQIFWriter::SaveToFile(file, path);
+    std::vector<std::unique_ptr<TParsedTransaction>> items;
+    TQIFParser::ParseFile(
+        path, {},
+        [&items](std::unique_ptr<TParsedTransaction> t) { items.push_back(std::move(t)); }, {}, {},
+        {}, QStringLiteral("m/d/y"), QStringLiteral("USD"));
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (const auto& t : items) {
+        EXPECT_EQ(t->Amount(), -3);
+        EXPECT_EQ(dayText(t->Date()).left(7), "2017-3-");
+    }
 }
 
 }  // namespace
