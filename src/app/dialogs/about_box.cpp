@@ -12,6 +12,7 @@
 #include "framework/util/utils.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
+#include "platform/ui_services.h"
 
 namespace ledgrove {
 
@@ -32,6 +33,23 @@ QLabel* linkLabel(const QString& text, const char* name, QWidget* parent)
     // Plain text: a caption is an address, never markup.
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+TfmAbout::ShowRunner& showRunner()
+{
+    static TfmAbout::ShowRunner runner;
+    return runner;
+}
+
+// Without a display (offscreen, command line) a modal box would wait for
+// ever; it is simply not shown.
+bool windowsMayBeShown()
+{
+    if (!platform::QtUiServices::windowsAllowed() ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString name = QGuiApplication::platformName();
+    return name != u"offscreen" && name != u"minimal";
 }
 
 }  // namespace
@@ -105,7 +123,17 @@ void TfmAbout::ShowForm(const QString& ProductName, const QString& ProductVersio
 {
     TfmAbout box(QApplication::activeWindow());
     box.fill(ProductName, ProductVersion, ProductURL, FirstYear);
-    box.exec();
+    if (showRunner())
+        showRunner()(box);
+    else if (windowsMayBeShown())
+        box.exec();
+}
+
+TfmAbout::ShowRunner TfmAbout::SetShowRunner(ShowRunner runner)
+{
+    ShowRunner previous = std::move(showRunner());
+    showRunner() = std::move(runner);
+    return previous;
 }
 
 void TfmAbout::wwwClick(QLabel* label)

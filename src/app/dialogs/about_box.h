@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +24,12 @@ public:
                          const QString& ProductURL, std::int32_t FirstYear);
     // "Copyright © <FirstYear>-<this year> Vorlith"; one year when they match.
     static QString GetCopyright(std::int32_t FirstYear);
+
+    // Runs the filled box (default: modal while windows may be shown, else
+    // nothing). Tests install their own; null restores the default. Returns
+    // the previous runner.
+    using ShowRunner = std::function<void(TfmAbout&)>;
+    static ShowRunner SetShowRunner(ShowRunner runner);
 
     // Fills the texts as ShowForm does, without showing the box.
     void fill(const QString& ProductName, const QString& ProductVersion, const QString& ProductURL,

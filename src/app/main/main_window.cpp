@@ -37,14 +37,18 @@
 #include "app/presenter/parsed_file_presenter.h"
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_list_view.h"
+#include "app/report/transaction_printer.h"
 #include "framework/translation/self_translate.h"
 #include "framework/translation/translator.h"
+#include "pdf/writer/pdf_export.h"
+#include "pdf/writer/pdf_options_dialog.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/folders.h"
 #include "platform/locale_service.h"
 #include "platform/picture_format.h"
 #include "platform/ui_services.h"
+#include "report/report_dataset.h"
 #include "statements/text/date_helper.h"
 #include "statements/text/format_checks.h"
 
@@ -55,6 +59,7 @@ using platform::uiServices;
 namespace {
 
 const QString kProductKey = QStringLiteral("Ledgrove");
+const QString kReportResource = QStringLiteral("REP_PARSED_TRANSACTIONS");
 const QString kOpenFilterFormat = QStringLiteral("(Quicken (Web Connect))|*.QFX|%1 (*.*)|*.*");
 
 MainWindowTexts& textsInstance()
@@ -91,6 +96,8 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments)
 {
     setObjectName(QStringLiteral("fmMain"));
+    // The preview's PDF export asks for its options first; "Convert" never does.
+    TPDFExport::SetDialogRunner(ShowPdfExportDialog);
     buildLayout();
     buildMenus();
     try {
@@ -317,12 +324,6 @@ void TfmMain::buildLayout()
     // Every switch by the user, by mouse or keyboard; creation's own switches
     // run with the signals blocked.
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { pcMainChange(); });
-    connect(pcContents, &QTabWidget::currentChanged, this, [this] {
-        // Only the category and memorized pages convert without the report.
-        const QWidget* page = pcContents->currentWidget();
-        btSave->setEnabled(page == tsCategories || page == tsMemorized);
-        if (mnSave) mnSave->setEnabled(btSave->isEnabled());
-    });
     connect(cbCurrencyFormat, &QComboBox::editTextChanged, this,
             [this] { cbCurrencyFormatChange(); });
     connect(cbSharesFormat, &QComboBox::editTextChanged, this, [this] { cbSharesFormatChange(); });
@@ -365,11 +366,6 @@ void TfmMain::buildMenus()
     // submenu; the update check comes with the updater.
     Submitselectedtranslation1->setEnabled(false);
     mnCheckForUpdates->setEnabled(false);
-    // Print and the transaction report need the report engine.
-    btPrint->setEnabled(false);
-    btSave->setEnabled(false);
-    mnSave->setEnabled(false);
-
     connect(mnLoad, &QAction::triggered, this, [this] { btReadFileClick(); });
     connect(mnSave, &QAction::triggered, this, [this] { btSaveClick(); });
     connect(mnExit, &QAction::triggered, this, [this] { mnExitClick(); });
@@ -823,10 +819,6 @@ void TfmMain::edFileNameKeyPress()
 
 void TfmMain::btSaveClick()
 {
-    QWidget* page = pcContents->currentWidget();
-    if (page != tsCategories && page != tsMemorized)
-        return;  // the transaction report comes with the report engine
-
     saveDialogFilter = QStringLiteral("(*.pdf)|*.pdf");
     const QString proposed = saveDialogFileName.isEmpty()
                                  ? platform::changeFileExt(edFileName->text(), QString())
@@ -842,14 +834,30 @@ void TfmMain::btSaveClick()
     if (file.isEmpty()) return;
     saveDialogFileName = file;
 
-    const bool saved = page == tsCategories ? SaveCSVFileCategories(file, csvOptions())
-                                            : SaveCSVFileMemorized(file, csvOptions());
-    if (saved && ckOpenAfterSave->isChecked()) uiServices().openFile(file);
+    QWidget* page = pcContents->currentWidget();
+    if (page == tsCategories || page == tsMemorized) {
+        const bool saved = page == tsCategories ? SaveCSVFileCategories(file, csvOptions())
+                                                : SaveCSVFileMemorized(file, csvOptions());
+        if (saved && ckOpenAfterSave->isChecked()) uiServices().openFile(file);
+        return;
+    }
+
+    {
+        TTransactionPrinter printer;
+        TDataSet* dataset = printer.GetDataset();
+        printer.AddTransactions(dataset, *lvImport->listModel());
+        printer.PDF(file, kReportResource, QString(), dataset);
+    }
+    // The writer reports no failure of its own: the file decides.
+    if (platform::fileExists(file) && ckOpenAfterSave->isChecked()) uiServices().openFile(file);
 }
 
 void TfmMain::btPrintClick()
 {
-    // The preview comes with the report engine.
+    TTransactionPrinter printer;
+    TDataSet* dataset = printer.GetDataset();
+    printer.AddTransactions(dataset, *lvImport->listModel());
+    printer.Print(kReportResource, QString(), dataset);
 }
 
 void TfmMain::ckSelectAllClick()
@@ -1040,8 +1048,8 @@ void TfmMain::mnAddEditTranslationClick()
 void TfmMain::Submitselectedtranslation1Click()
 {
     TMorvaneTranslator& translator = GetTranslator();
-    TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(),
-                                       kProductKey, appVersionText(), productHomePageUrl());
+    TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(), kProductKey,
+                                       appVersionText(), productHomePageUrl());
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)

@@ -1,10 +1,12 @@
 #include "app/report/transaction_printer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 
 #include "app/presenter/statement_list.h"
 #include "pdf/writer/pdf_export.h"
+#include "platform/ui_services.h"
 #include "report/preview_window.h"
 #include "report/report.h"
 #include "report/report_dataset.h"
@@ -21,6 +23,17 @@ TTransactionPrinter::PreviewRunner& previewRunner()
 {
     static TTransactionPrinter::PreviewRunner runner;
     return runner;
+}
+
+// Without a display (offscreen, command line) the modal preview would wait
+// for ever; it is simply not shown.
+bool windowsMayBeShown()
+{
+    if (!platform::QtUiServices::windowsAllowed() ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString name = QGuiApplication::platformName();
+    return name != u"offscreen" && name != u"minimal";
 }
 
 // Keeps a table's views quiet for a scope, also when the scope is left by
@@ -102,7 +115,12 @@ void TTransactionPrinter::AddTransaction(TDataSet* aDataSet, const TParsedTransa
     if (!aDataSet) return;
     aDataSet->Append();
     try {
-        aDataSet->FieldByName(QStringLiteral("tdate")).SetAsDateTime(T.Date());
+        // No date (0) stays empty, as the list shows it, not 1899-12-30.
+        TField& date = aDataSet->FieldByName(QStringLiteral("tdate"));
+        if (T.Date() == 0)
+            date.Clear();
+        else
+            date.SetAsDateTime(T.Date());
         aDataSet->FieldByName(QStringLiteral("amount")).SetAsFloat(T.Amount());
         aDataSet->FieldByName(QStringLiteral("inflow")).SetAsFloat(T.AmountIn());
         aDataSet->FieldByName(QStringLiteral("outflow")).SetAsFloat(T.AmountOut());
@@ -149,7 +167,7 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     TPreviewWindow window(report, {&writer});
     if (previewRunner())
         previewRunner()(window);
-    else
+    else if (windowsMayBeShown())
         window.ShowModal();
 }
 

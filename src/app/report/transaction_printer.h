@@ -54,7 +54,8 @@ public:
     // The report's request for names it does not know; supplies nothing.
     void frReport1GetValue(const QString& ParName, QVariant& ParValue);
 
-    // Runs the preview window (default: modal). Tests install their own;
+    // Runs the preview window (default: modal while windows may be shown,
+    // else nothing). Tests install their own;
     // null restores the default. Returns the previous runner.
     using PreviewRunner = std::function<void(TPreviewWindow&)>;
     static PreviewRunner SetPreviewRunner(PreviewRunner runner);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -22,16 +23,21 @@
 #include <QTest>
 #include <memory>
 
+#include "app/dialogs/about_box.h"
 #include "app/main/main_window_settings.h"
+#include "app/main/web_addresses.h"
 #include "app/presenter/column_captions.h"
 #include "app/presenter/parsed_file_presenter.h"
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_list_view.h"
+#include "app/report/transaction_printer.h"
 #include "framework/settings/settings_helper.h"
 #include "framework/translation/translator.h"
+#include "pdf/writer/pdf_export.h"
 #include "platform/format_settings.h"
 #include "platform/locale_service.h"
 #include "platform/ui_services.h"
+#include "report/preview_window.h"
 #include "statements/model/parsed_account.h"
 #include "statements/text/date_helper.h"
 #include "support/test_env.h"
@@ -149,7 +155,9 @@ TEST_F(MainWindowTest, CreationShowsOnlyTheTransactionListAndHidesTheSettingsGro
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Ledgrove (")));
     EXPECT_TRUE(w.ckOpenAfterSave->isChecked());
     EXPECT_FALSE(w.ckClean->isChecked());
-    EXPECT_FALSE(w.btPrint->isEnabled()) << "printing waits for the report engine";
+    EXPECT_TRUE(w.btPrint->isEnabled());
+    EXPECT_TRUE(w.btSave->isEnabled());
+    EXPECT_TRUE(w.mnSave->isEnabled());
     EXPECT_EQ(transactions().columnCaptions().size(), 27);
     EXPECT_TRUE(w.firstTime());
     // Registered with the translator until destroyed.
@@ -453,7 +461,6 @@ TEST_F(MainWindowTest, ConvertWritesTheCategoryOrMemorizedListAsCsv)
     const QString cats = write(QStringLiteral("cats.qif"), kCategoriesQif);
     const QString memo = write(QStringLiteral("memo.qif"), kMemorizedQif);
     TfmMain& w = create();
-    EXPECT_FALSE(w.btSave->isEnabled()) << "the transaction report is not here yet";
 
     const struct {
         QString input;
@@ -545,6 +552,318 @@ TEST_F(MainWindowTest, ScreenshotsOfEveryTab)
         const QString path = out + QLatin1Char('/') + QString::fromLatin1(p.name);
         EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
     }
+}
+
+// ------------------------------------------------ the report, PDF and print
+
+// Runs an independent PDF tool; returns its exit code and standard output.
+std::pair<int, QString> runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return {-1, QString()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+// The page count pdfinfo reads, or -1 when it cannot read the file.
+int pdfPageCount(const QString& file)
+{
+    const auto [code, out] = runTool(QStringLiteral("pdfinfo"), {file});
+    if (code != 0) return -1;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+bool qpdfAccepts(const QString& file)
+{
+    return runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).first == 0;
+}
+
+// Counts the options dialogs the PDF writer asks for and answers them.
+struct RecordingPdfDialog {
+    explicit RecordingPdfDialog(int answer)
+    {
+        TPDFExport::SetDialogRunner([this, answer](TPDFExport&) {
+            ++shown;
+            return answer;
+        });
+    }
+    ~RecordingPdfDialog() { TPDFExport::SetDialogRunner(nullptr); }
+    int shown = 0;
+};
+
+struct ScopedPreviewRunner {
+    explicit ScopedPreviewRunner(TTransactionPrinter::PreviewRunner r)
+        : previous(TTransactionPrinter::SetPreviewRunner(std::move(r)))
+    {
+    }
+    ~ScopedPreviewRunner() { TTransactionPrinter::SetPreviewRunner(std::move(previous)); }
+    TTransactionPrinter::PreviewRunner previous;
+};
+
+TEST_F(MainWindowTest, ConvertWritesThePdfReportOfTheCheckedTransactions)
+{
+    const QString out = test::artifactDir(QStringLiteral("main_window"));
+    const struct {
+        int rows;
+        bool checkAll;
+        bool openAfter;
+        int pages;
+        const char* file;
+    } cases[] = {
+        {3, true, true, 1, "report_3_rows.pdf"},
+        // Nothing checked still writes the report, with its one blank row.
+        {3, false, true, 1, "report_unchecked.pdf"},
+        {120, true, false, 5, "report_120_rows.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString input = write(QStringLiteral("checking.qfx"),
+                                    ofxFile(c.rows, QStringLiteral("4400123")).toUtf8());
+        window.reset();  // its end empties the shared lists
+        TfmMain& w = create({input});
+        RecordingPdfDialog dialog(platform::MrOk);
+        ASSERT_EQ(transactions().count(), c.rows);
+        if (!c.checkAll) {
+            w.ckSelectAll->setChecked(false);
+            w.ckSelectAllClick();
+        }
+        w.ckOpenAfterSave->setChecked(c.openAfter);
+
+        const QString pdf = out + QLatin1Char('/') + QString::fromLatin1(c.file);
+        QFile::remove(pdf);
+        ui->openedFiles.clear();
+        ui->saveDialogs.clear();
+        ui->saveAnswers = {pdf};
+        w.btSaveClick();
+
+        ASSERT_EQ(ui->saveDialogs.size(), 1u);
+        EXPECT_EQ(ui->saveDialogs[0].fileName, dir.filePath(QStringLiteral("checking.pdf")));
+        EXPECT_TRUE(ui->saveDialogs[0].overwritePrompt);
+        EXPECT_EQ(dialog.shown, 0) << "Convert never shows the writer's options";
+        EXPECT_EQ(pdfPageCount(pdf), c.pages);
+        EXPECT_TRUE(qpdfAccepts(pdf));
+        EXPECT_EQ(ui->openedFiles, c.openAfter ? QStringList{pdf} : QStringList{});
+        EXPECT_TRUE(ui->messages.empty());
+    }
+}
+
+TEST_F(MainWindowTest, ConvertCancelledOrFailedOpensNothing)
+{
+    const QString input =
+        write(QStringLiteral("checking.qfx"), ofxFile(2, QStringLiteral("1")).toUtf8());
+    TfmMain& w = create({input});
+    ui->saveAnswers = {QString()};  // cancelled
+    w.btSaveClick();
+    EXPECT_TRUE(ui->openedFiles.isEmpty());
+
+    // A folder that does not exist: the writer's error reaches the caller
+    // (the application shows it) and nothing is opened.
+    ui->saveAnswers = {dir.filePath(QStringLiteral("missing/report.pdf"))};
+    try {
+        w.btSaveClick();
+    } catch (const std::exception&) {
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/report.pdf"))));
+    EXPECT_TRUE(ui->openedFiles.isEmpty());
+}
+
+TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
+{
+    const QString input =
+        write(QStringLiteral("checking.qfx"), ofxFile(60, QStringLiteral("4400123")).toUtf8());
+    TfmMain& w = create({input});
+
+    // Offscreen the modal preview is not run, so the command returns.
+    w.btPrintClick();
+
+    const QString pdf =
+        test::artifactDir(QStringLiteral("main_window")) + QStringLiteral("/preview_export.pdf");
+    QFile::remove(pdf);
+    int pages = 0;
+    QStringList exportMenu;
+    bool cancelled = true, exported = false;
+    RecordingPdfDialog dialog(platform::MrOk);
+    {
+        ScopedPreviewRunner runner([&](TPreviewWindow& preview) {
+            pages = preview.PageCount();
+            for (QAction* a : preview.ExportMenu()->actions()) exportMenu << a->text();
+            // The options dialog answers Cancel first: no save box, no file.
+            TPDFExport::SetDialogRunner([&](TPDFExport&) { return int(platform::MrCancel); });
+            cancelled = !preview.Export(0);
+            TPDFExport::SetDialogRunner([&](TPDFExport&) {
+                ++dialog.shown;
+                return int(platform::MrOk);
+            });
+            ui->saveAnswers = {pdf};
+            exported = preview.Export(0);
+        });
+        w.btPrintClick();
+    }
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(exportMenu, QStringList{QStringLiteral("PDF file")});
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(dialog.shown, 1);
+    ASSERT_EQ(ui->saveDialogs.size(), 1u) << "the save box only after the options";
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+    EXPECT_TRUE(qpdfAccepts(pdf));
+}
+
+// ------------------------------------------------ Help and Language menus
+
+// A fixed list of system locales, so the menu does not depend on the machine.
+class MenuLocaleService : public EnglishLocaleService {
+public:
+    QStringList supportedLocales() const override
+    {
+        return {QStringLiteral("fr_FR"), QStringLiteral("de_DE"), QStringLiteral("en_US"),
+                QStringLiteral("de_AT"), QStringLiteral("en_CA"), QStringLiteral("sw_KE"),
+                QStringLiteral("es_ES")};
+    }
+};
+
+class LanguageMenuTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        platform::setLocaleService(std::make_unique<MenuLocaleService>());
+    }
+    // The language entries: caption, code, checked.
+    struct Entry {
+        QString caption, code;
+        bool checked;
+    };
+    std::vector<Entry> entries() const
+    {
+        std::vector<Entry> r;
+        for (QAction* a : window->mnLanguage->actions())
+            if (a->data().toInt() == 0) r.push_back({a->text(), a->statusTip(), a->isChecked()});
+        return r;
+    }
+    QAction* entry(const QString& code) const
+    {
+        for (QAction* a : window->mnLanguage->actions())
+            if (a->data().toInt() == 0 && a->statusTip() == code) return a;
+        return nullptr;
+    }
+};
+
+TEST_F(LanguageMenuTest, ListsEachTranslatedLanguageOnceWithTheCurrentOneChecked)
+{
+    TfmMain& w = create();
+    ASSERT_EQ(GetTranslator().Language(), QStringLiteral("en"));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        emit w.mnLanguage->aboutToShow();
+        const auto e = entries();
+        QStringList codes, captions;
+        for (const Entry& x : e) {
+            codes << x.code;
+            captions << x.caption;
+            EXPECT_EQ(x.checked, x.code == QStringLiteral("en")) << x.code.toStdString();
+        }
+        // de_DE and de_AT fall back to one "de" entry, en_US to "en", en_CA
+        // has its own file; sw_KE has no translation. Sorted by caption.
+        EXPECT_EQ(codes, (QStringList{"de", "en-ca", "en", "es", "fr"}));
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("de - Deutsch"),
+                                         QStringLiteral("en - Canadian English ( Canada )"),
+                                         QStringLiteral("en - English"),
+                                         QString::fromUtf8("es - espa\u00f1ol"),
+                                         QString::fromUtf8("fr - fran\u00e7ais")}));
+        // The fixed entries stay in front.
+        EXPECT_EQ(w.mnLanguage->actions().at(0), w.mnAddEditTranslation);
+        EXPECT_EQ(w.mnLanguage->actions().at(1), w.Submitselectedtranslation1);
+        EXPECT_FALSE(w.Submitselectedtranslation1->isEnabled()) << "a built-in language";
+    }
+}
+
+TEST_F(LanguageMenuTest, PickingALanguageTranslatesTheWindowAndStoresIt)
+{
+    TfmMain& w = create();
+    emit w.mnLanguage->aboutToShow();
+    QAction* current = entry(QStringLiteral("en"));
+    ASSERT_NE(current, nullptr);
+    current->trigger();  // the current language: nothing happens
+    EXPECT_TRUE(current->isChecked());
+    EXPECT_FALSE(QFile::exists(settingsPath()) &&
+                 readSettingString(QStringLiteral("language"), QString()) == QStringLiteral("en"))
+        << "nothing stored";
+
+    QAction* german = entry(QStringLiteral("de"));
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    EXPECT_EQ(GetTranslator().Language(), QStringLiteral("de"));
+    EXPECT_EQ(readSettingString(QStringLiteral("language"), QString()), QStringLiteral("de"));
+    const struct {
+        QString actual;
+        const char* expected;
+    } captions[] = {
+        {w.btReadFile->text(), "Durchsuchen"},
+        {w.btSave->text(), "Convert to PDF"},
+        {w.mnLanguage->title(), "Sprache"},
+        {w.mnSettings->title(), "Einstellungen"},
+        {w.mnHelp->title(), "Hilfe"},
+        {w.mnAbout->text(), "Über"},
+        {w.mnOnlineHelp->text(), "Online-Hilfe"},
+        {w.mnAddEditTranslation->text(), "Übersetzung hinzufügen/bearbeiten..."},
+        {w.Submitselectedtranslation1->text(), "Ausgewählte Übersetzung einsenden"},
+        {w.mnCheckForUpdates->text(), "Nach Updates suchen..."},
+    };
+    for (const auto& c : captions) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
+
+    // The next opening marks the new language.
+    emit w.mnLanguage->aboutToShow();
+    for (const Entry& e : entries())
+        EXPECT_EQ(e.checked, e.code == QStringLiteral("de")) << e.code.toStdString();
+
+    // The next start begins in it.
+    window.reset();
+    resetTranslator();
+    create();
+    EXPECT_EQ(GetTranslator().Language(), QStringLiteral("de"));
+}
+
+TEST_F(LanguageMenuTest, SubmittingIsOfferedForALanguageFromAFile)
+{
+    TfmMain& w = create();
+    // A user's own file for German, in the user's translation folder.
+    const QString folder = GetTranslator().PathList().value(0);
+    ASSERT_FALSE(folder.isEmpty());
+    QFile f(folder + QStringLiteral("de.lng"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[TfmMain]\n10003=Suchen\n");
+    f.close();
+
+    emit w.mnLanguage->aboutToShow();
+    EXPECT_FALSE(w.Submitselectedtranslation1->isEnabled());
+    entry(QStringLiteral("de"))->trigger();
+    EXPECT_EQ(w.btReadFile->text(), QStringLiteral("Suchen"));
+    emit w.mnLanguage->aboutToShow();
+    EXPECT_TRUE(w.Submitselectedtranslation1->isEnabled());
+    QFile::remove(folder + QStringLiteral("de.lng"));
+}
+
+TEST_F(MainWindowTest, HelpMenuOpensTheHelpPageAndTheAboutBox)
+{
+    TfmMain& w = create();
+    w.mnOnlineHelp->trigger();
+    EXPECT_EQ(ui->openedUrls, QStringList{productHelpPageUrl()});
+
+    QString name, version, link;
+    const auto previous = TfmAbout::SetShowRunner([&](TfmAbout& box) {
+        name = box.laProductName->text();
+        version = box.laVersion->text();
+        link = box.www->text();
+    });
+    w.mnAbout->trigger();
+    TfmAbout::SetShowRunner(previous);
+    EXPECT_EQ(name, QStringLiteral("Ledgrove"));
+    EXPECT_EQ(version, QStringLiteral("Version ") + appVersionText());
+    EXPECT_EQ(link, productHomePageUrl());
 }
 
 }  // namespace

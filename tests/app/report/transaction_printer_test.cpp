@@ -1,0 +1,289 @@
+#include "app/report/transaction_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariant>
+
+#include "app/presenter/presenter_fixture.h"
+#include "platform/dates.h"
+#include "platform/error.h"
+#include "platform/picture_format.h"
+#include "report/preview_window.h"
+#include "report/report.h"
+#include "report/report_dataset.h"
+
+namespace ledgrove {
+namespace {
+
+const QString kTemplate = QStringLiteral("REP_PARSED_TRANSACTIONS");
+
+class TransactionPrinterTest : public test::PresenterFixture {
+protected:
+    // A bank QIF file: a check split in two parts, a record without a date
+    // and a deposit.
+    QString splitQif()
+    {
+        return writeFile(
+            QStringLiteral("split.qif"),
+            {"!Type:Bank", "D03/15/2021", "T-100.00", "N1042",    "PGrocer",    "MWeekly",
+             "LShopping",  "SFood",       "$-60.00",  "EBread",   "SHousehold", "$-40.00",
+             "ESoap",      "^",           "T5.00",    "PNo date", "^",          "D03/16/2021",
+             "T250.00",    "PSalary",     "^"});
+    }
+
+    // Appends `count` checked transactions of one OFX account.
+    QString ofxFile(const QString& name, int count)
+    {
+        QStringList lines{"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "",
+                          "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM>"
+                          "<BANKID>1<ACCTID>42<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"};
+        for (int i = 0; i < count; ++i)
+            lines << QStringLiteral(
+                         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>202402%1<TRNAMT>%2"
+                         "<FITID>F%3<NAME>Shop %3<MEMO>Memo %3</STMTTRN>")
+                         .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                         .arg(i % 2 ? QStringLiteral("-2.50") : QStringLiteral("10.00"))
+                         .arg(i);
+        lines << "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240229</LEDGERBAL>"
+                 "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+        return writeFile(name, lines);
+    }
+
+    static QString cell(const TDataSet& ds, int row, const char* field)
+    {
+        const TField& f = ds.FieldByName(QString::fromLatin1(field));
+        const QVariant v = ds.RowValue(row, f.Index());
+        if (v.isNull()) return QStringLiteral("<null>");
+        if (f.DataType == ftDate)
+            return platform::formatDateTime(QStringLiteral("yyyy-mm-dd"), v.toDouble());
+        if (f.DataType == ftCurrency) return QString::number(v.toDouble(), 'f', 2);
+        return v.toString();
+    }
+};
+
+TEST_F(TransactionPrinterTest, TheTableHasTheReportsFieldsInOrder)
+{
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(printer.GetDataset(), ds) << "created once";
+    EXPECT_TRUE(ds->Active());
+    const struct {
+        const char* name;
+        TFieldType type;
+        const char* label;
+    } fields[] = {{"tdate", ftDate, "Date"},          {"amount", ftCurrency, "Amount"},
+                  {"inflow", ftCurrency, "In"},       {"outflow", ftCurrency, "Out"},
+                  {"balance", ftCurrency, "Balance"}, {"payee", ftString, "Payee"},
+                  {"memo", ftString, "Memo"},         {"category", ftString, "Category"},
+                  {"checknum", ftString, "Check #"},  {"filename", ftString, "File Name"}};
+    ASSERT_EQ(ds->FieldCount(), int(std::size(fields)));
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        SCOPED_TRACE(fields[i].name);
+        EXPECT_EQ(ds->Field(i).FieldName, QString::fromLatin1(fields[i].name));
+        EXPECT_EQ(ds->Field(i).DataType, fields[i].type);
+        EXPECT_EQ(ds->Field(i).DisplayLabel, QString::fromLatin1(fields[i].label));
+        EXPECT_EQ(ds->Field(i).Size, fields[i].type == ftString ? 255 : 0);
+    }
+}
+
+TEST_F(TransactionPrinterTest, CheckedTransactionsAndTheirSplitPartsBecomeRows)
+{
+    ASSERT_GT(presenter().ShowFile(splitQif(), QString(), 0), 0);
+    ASSERT_EQ(transactions.count(), 5);  // parent, two parts, undated, salary
+    transactions.setChecked(4, false);   // the salary is left out
+
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    ASSERT_EQ(ds->RecordCount(), 4);
+    EXPECT_FALSE(ds->ControlsDisabled()) << "re-enabled at the end";
+
+    const struct {
+        const char *date, *amount, *in, *out, *payee, *memo, *category, *checknum;
+    } rows[] = {
+        {"2021-03-15", "-100.00", "0.00", "100.00", "Grocer", "Weekly", "Shopping", "1042"},
+        // Parts carry the parent's date and payee and their own memo; their
+        // share of the amount is a split amount, so in and out stay empty and
+        // the totals count the parent only.
+        {"2021-03-15", "0.00", "0.00", "0.00", "Grocer", "Bread", "Food", ""},
+        {"2021-03-15", "0.00", "0.00", "0.00", "Grocer", "Soap", "Household", ""},
+        // No date stays empty rather than becoming day 0 (1899-12-30).
+        {"<null>", "5.00", "5.00", "0.00", "No date", "", "", ""},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(cell(*ds, r, "tdate"), rows[r].date);
+        EXPECT_EQ(cell(*ds, r, "amount"), rows[r].amount);
+        EXPECT_EQ(cell(*ds, r, "inflow"), rows[r].in);
+        EXPECT_EQ(cell(*ds, r, "outflow"), rows[r].out);
+        EXPECT_EQ(cell(*ds, r, "payee"), rows[r].payee);
+        EXPECT_EQ(cell(*ds, r, "memo"), rows[r].memo);
+        EXPECT_EQ(cell(*ds, r, "category"), rows[r].category);
+        EXPECT_EQ(cell(*ds, r, "checknum"), rows[r].checknum);
+        EXPECT_EQ(cell(*ds, r, "filename"), QStringLiteral("split.qif"));
+    }
+
+    // A second fill starts from an empty table.
+    printer.AddTransactions(ds, transactions);
+    EXPECT_EQ(ds->RecordCount(), 4);
+}
+
+TEST_F(TransactionPrinterTest, RunningBalancesAndFileNamesComeFromEachAccount)
+{
+    ASSERT_GT(presenter().ShowFile(ofxFile(QStringLiteral("a.ofx"), 3), QString(), 0), 0);
+    ASSERT_GT(presenter().ShowFile(bankQif(QStringLiteral("b.qif"), {"Cafe"}), QString(), 0), 0);
+    ASSERT_EQ(transactions.count(), 4);
+
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    ASSERT_EQ(ds->RecordCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        const TParsedTransaction& t = *transactions.item(r).transaction;
+        EXPECT_EQ(cell(*ds, r, "balance"), QString::number(t.Balance(), 'f', 2));
+        EXPECT_EQ(cell(*ds, r, "filename"),
+                  r < 3 ? QStringLiteral("a.ofx") : QStringLiteral("b.qif"));
+    }
+    // The OFX account's balances run up to its ledger balance.
+    EXPECT_EQ(cell(*ds, 2, "balance"), QStringLiteral("100.00"));
+    EXPECT_EQ(cell(*ds, 1, "balance"), QStringLiteral("90.00"));
+    EXPECT_EQ(cell(*ds, 0, "balance"), QStringLiteral("92.50"));
+}
+
+TEST_F(TransactionPrinterTest, NothingHappensWithoutATable)
+{
+    ASSERT_GT(presenter().ShowFile(splitQif(), QString(), 0), 0);
+    TTransactionPrinter printer;
+    printer.AddTransactions(nullptr, transactions);
+    printer.PDF(test::artifactDir(QStringLiteral("printer")) + QStringLiteral("/none.pdf"),
+                kTemplate, QString(), nullptr);
+    EXPECT_FALSE(
+        QFile::exists(test::artifactDir(QStringLiteral("printer")) + QStringLiteral("/none.pdf")));
+    bool shown = false;
+    const auto previous =
+        TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow&) { shown = true; });
+    printer.Print(kTemplate, QString(), nullptr);
+    TTransactionPrinter::SetPreviewRunner(previous);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(TransactionPrinterTest, AMissingTemplateFailsBeforeAnythingIsWritten)
+{
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    const QString file =
+        test::artifactDir(QStringLiteral("printer")) + QStringLiteral("/missing-template.pdf");
+    QFile::remove(file);
+    EXPECT_THROW(printer.PDF(file, QStringLiteral("REP_NONE"), QString(), ds), Error);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(ds->ControlsDisabled());
+}
+
+// The built-in template over the printer's table, with the program's real
+// text measurements.
+class StatementTemplateTest : public TransactionPrinterTest {
+protected:
+    TReport& prepare(TDataSet* ds)
+    {
+        db.UserName = QStringLiteral("ReportDB");
+        db.DataSet = ds;
+        report.LoadFromResource(kTemplate);
+        report.AddDataSet(&db);
+        report.PrepareReport();
+        return report;
+    }
+    static QString text(const TPreparedPage& page, const char* band, const char* memo)
+    {
+        for (const auto& b : page.Bands)
+            if (b->Name == QLatin1String(band))
+                for (const auto& v : b->Objects)
+                    if (v->Name == QLatin1String(memo))
+                        return static_cast<const TMemoView&>(*v).Text();
+        return QStringLiteral("<missing>");
+    }
+    static QStringList column(const TReport& r, const char* memo)
+    {
+        QStringList out;
+        for (int p = 0; p < r.PreparedPages.Count(); ++p)
+            for (const auto& b : r.PreparedPages.Page(p)->Bands)
+                if (b->Name == QLatin1String("MasterData1"))
+                    for (const auto& v : b->Objects)
+                        if (v->Name == QLatin1String(memo))
+                            out << static_cast<const TMemoView&>(*v).Text();
+        return out;
+    }
+
+    TDBDataset db;
+    TReport report;
+};
+
+TEST_F(StatementTemplateTest, RowsShowHiddenZerosBlankDatesAndTotals)
+{
+    ASSERT_GT(presenter().ShowFile(splitQif(), QString(), 0), 0);
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    const TReport& r = prepare(ds);
+    ASSERT_EQ(r.PreparedPages.Count(), 1);
+
+    EXPECT_EQ(column(r, "Memo11"),
+              (QStringList{"2021-03-15", "2021-03-15", "2021-03-15", "", "2021-03-16"}));
+    EXPECT_EQ(column(r, "Memo12"), (QStringList{"Grocer\nWeekly", "Grocer\nBread", "Grocer\nSoap",
+                                                "No date", "Salary"}));
+    EXPECT_EQ(column(r, "Memo13"), (QStringList{"1042", "", "", "", ""}));
+    EXPECT_EQ(column(r, "Memo14"), (QStringList{"", "", "", "5.00", "250.00"}));
+    EXPECT_EQ(column(r, "Memo15"), (QStringList{"100.00", "", "", "", ""}));
+    // The running balance, which shows its zeros.
+    EXPECT_EQ(column(r, "Memo16"), (QStringList{"-100.00", "0.00", "0.00", "-95.00", "155.00"}));
+
+    const TPreparedPage& page = *r.PreparedPages.Page(0);
+    EXPECT_EQ(text(page, "PageHeader1", "Memo3"), QStringLiteral("split.qif"));
+    EXPECT_EQ(text(page, "ColumnFooter1", "Memo17"), QStringLiteral("5 transaction(s)"));
+    EXPECT_EQ(text(page, "ColumnFooter1", "Memo19"), QStringLiteral("255.00"));
+    EXPECT_EQ(text(page, "ColumnFooter1", "Memo20"), QStringLiteral("100.00"));
+    EXPECT_EQ(text(page, "PageFooter1", "Memo21"), QStringLiteral("Page 1 of 1"));
+}
+
+TEST_F(StatementTemplateTest, PagesForNoneOneAndManyRows)
+{
+    const struct {
+        int rows;
+        int pages;
+    } cases[] = {{0, 1}, {1, 1}, {120, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        presenter().ClearListView(nullptr, 0);
+        if (c.rows > 0) {
+            ASSERT_GT(
+                presenter().ShowFile(ofxFile(QStringLiteral("many.ofx"), c.rows), QString(), 0), 0);
+        }
+        TTransactionPrinter printer;
+        TDataSet* ds = printer.GetDataset();
+        printer.AddTransactions(ds, transactions);
+        TDBDataset adapter;
+        adapter.UserName = QStringLiteral("ReportDB");
+        adapter.DataSet = ds;
+        TReport r;
+        r.LoadFromResource(kTemplate);
+        r.AddDataSet(&adapter);
+        r.PrepareReport();
+        ASSERT_EQ(r.PreparedPages.Count(), c.pages);
+        EXPECT_EQ(column(r, "Memo11").size(), std::max(c.rows, 1)) << "a blank row when empty";
+        // Each page counts its own rows; together they count every row.
+        int counted = 0;
+        for (int p = 0; p < c.pages; ++p) {
+            const TPreparedPage& page = *r.PreparedPages.Page(p);
+            const QString count = text(page, "ColumnFooter1", "Memo17");
+            ASSERT_TRUE(count.endsWith(QStringLiteral(" transaction(s)")));
+            counted += count.section(QLatin1Char(' '), 0, 0).toInt();
+            EXPECT_EQ(text(page, "PageFooter1", "Memo21"),
+                      QStringLiteral("Page %1 of %2").arg(p + 1).arg(c.pages));
+        }
+        EXPECT_EQ(counted, c.rows);
+    }
+}
+
+}  // namespace
+}  // namespace ledgrove
