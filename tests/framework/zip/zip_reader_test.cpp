@@ -315,6 +315,55 @@ TEST_F(ZipReaderTest, BadEntryDataFailsOnReading)
     }
 }
 
+// Opens the bytes and reads every entry; anything but a clean result or an
+// Error is a fault (ASan and the time limit catch the rest).
+void openAndReadEverything(const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TZipArchive a;
+    try {
+        a.OpenArchive(&buffer);
+    } catch (const Error&) {
+        return;
+    }
+    for (int i = 0; i < a.ZipEntries().Count(); ++i) {
+        TZipEntry* e = a.ZipEntries().GetEntry(i);
+        try {
+            std::unique_ptr<QIODevice> s = e->GetStream(&buffer);
+            while (!s->read(4096).isEmpty()) {
+            }
+        } catch (const Error&) {
+        }
+        a.ZipEntries().GetUncompressedSize(e->FileName());
+    }
+}
+
+TEST(ZipDamage, EveryByteFlippedAndEveryCutFailsCleanly)
+{
+    QByteArray good;
+    {
+        QBuffer out(&good);
+        out.open(QIODevice::ReadWrite);
+        TZipArchive w;
+        w.CreateArchive(&out);
+        w.CreateFile(QStringLiteral("dir/a.txt"))->write(QByteArray("abcabcabc").repeated(40));
+        w.CreateFile(QStringLiteral("b.bin"))->write("xyz");
+        w.Close();
+    }
+    ASSERT_GT(good.size(), 100);
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        SCOPED_TRACE(at);
+        for (const char value : {'\xFF', '\x00', '\x7F'}) {
+            QByteArray b = good;
+            b[at] = value;
+            openAndReadEverything(b);
+        }
+        openAndReadEverything(good.left(at));
+    }
+}
+
 TEST(ZipNames, Normalize)
 {
     struct Case {
