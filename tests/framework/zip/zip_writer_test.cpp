@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -179,6 +180,84 @@ TEST(ZipWriter, AnEntryStillOpenIsCompletedBeforeTheNextOneAndTheEnd)
     EXPECT_EQ(r.OpenFile(QStringLiteral("first.txt"))->readAll(), QByteArray("one"));
     EXPECT_EQ(r.OpenFile(QStringLiteral("second.txt"))->readAll(), QByteArray("two"));
     EXPECT_EQ(r.ZipEntries().GetUncompressedSize(QStringLiteral("second.txt")), 3u);
+}
+
+TEST(ZipWriter, HeaderFieldsAsWritten)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    const QDateTime date(QDate(2020, 5, 17), QTime(10, 20, 31));
+    {
+        TCentralDirectory cd;
+        std::unique_ptr<QIODevice> s = cd.CreateFile(QStringLiteral("d\\f.txt"), date, &buffer);
+        s->write("hi");
+        s.reset();
+        cd.Write(&buffer);
+    }
+    const auto crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>("hi"), 2));
+    // Folder "d/" first (30 + 2 bytes), then "d/f.txt" with its deflated data.
+    const qsizetype file = 32;
+    const quint32 csize = get32(bytes, file + 18);
+    const qsizetype cd = file + 30 + 7 + csize;
+    const qsizetype cdFile = cd + 46 + 2;
+    const qsizetype end = cdFile + 46 + 7;
+    ASSERT_EQ(bytes.size(), end + 22);
+    const quint32 dosTime = (10u << 11) | (20u << 5) | 15u;
+    const quint32 dosDate = (40u << 9) | (5u << 5) | 17u;
+    auto get16 = [&](qsizetype at) {
+        return quint32(static_cast<unsigned char>(bytes[at])) |
+               quint32(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    struct Field {
+        const char* what;
+        qsizetype at;
+        int size;
+        quint32 value;
+    };
+    const Field fields[] = {
+        {"folder signature", 0, 4, 0x04034B50},
+        {"folder version", 4, 2, 20},
+        {"folder flags", 6, 2, 0},
+        {"folder method", 8, 2, 0},
+        {"folder time and date", 10, 4, (dosDate << 16) | dosTime},
+        {"folder crc and sizes", 14, 4, 0},
+        {"folder uncompressed", 22, 4, 0},
+        {"folder name length", 26, 2, 2},
+        {"folder extra length", 28, 2, 0},
+        {"file method", file + 8, 2, 8},
+        {"file crc", file + 14, 4, crc},
+        {"file uncompressed", file + 22, 4, 2},
+        {"file name length", file + 26, 2, 7},
+        {"cd signature", cd, 4, 0x02014B50},
+        {"cd made by", cd + 4, 2, 20},
+        {"cd needed", cd + 6, 2, 20},
+        {"cd folder method", cd + 10, 2, 0},
+        {"cd folder time", cd + 12, 4, (dosDate << 16) | dosTime},
+        {"cd folder extra and comment", cd + 30, 4, 0},
+        {"cd folder disk and internal", cd + 34, 4, 0},
+        {"cd folder attributes", cd + 38, 4, 16},
+        {"cd folder offset", cd + 42, 4, 0},
+        {"cd file method", cdFile + 10, 2, 8},
+        {"cd file crc", cdFile + 16, 4, crc},
+        {"cd file compressed", cdFile + 20, 4, csize},
+        {"cd file uncompressed", cdFile + 24, 4, 2},
+        {"cd file attributes", cdFile + 38, 4, 32},
+        {"cd file offset", cdFile + 42, 4, quint32(file)},
+        {"end signature", end, 4, 0x06054B50},
+        {"end disks", end + 4, 4, 0},
+        {"end entries on disk", end + 8, 2, 2},
+        {"end total entries", end + 10, 2, 2},
+        {"end cd size", end + 12, 4, quint32(end - cd)},
+        {"end cd offset", end + 16, 4, quint32(cd)},
+        {"end comment length", end + 20, 2, 0},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(f.size == 2 ? get16(f.at) : get32(bytes, f.at), f.value);
+    }
+    EXPECT_EQ(bytes.mid(30, 2), QByteArray("d/"));
+    EXPECT_EQ(bytes.mid(file + 30, 7), QByteArray("d/f.txt"));
 }
 
 TEST(ZipWriter, ArchiveFileThatCannotBeCreated)
