@@ -37,6 +37,20 @@ TEST(HashTables, GrowsOnTheNinthInsertionAndOnAReplaceWhenFull)
     EXPECT_EQ(t.Keys().size(), t.Count());
 }
 
+TEST(HashTables, KeysComeBucketByBucketFromEachChainsHead)
+{
+    // Single letters hash to code + code / 32: a, i, q, y share bucket 4 of 8
+    // (4, 12, 4, 12 of 16), b, j, r, z bucket 5 (5, 13, 5, 13).
+    THashInteger t;
+    for (const char* k : {"a", "i", "q", "y", "b", "j", "r", "z"})
+        t.SetValue(QString::fromLatin1(k), 1);
+    EXPECT_EQ(t.Keys().join(QLatin1Char(' ')), QStringLiteral("y q i a z r j b"));
+    // Growing moves an entry onto the head of its new bucket; those that
+    // stay keep their order.
+    t.SetValue(QStringLiteral("c"), 1);
+    EXPECT_EQ(t.Keys().join(QLatin1Char(' ')), QStringLiteral("q a r b c i y j z"));
+}
+
 TEST(HashTables, KeysCaseDeletionAndMissingValues)
 {
     THashInteger t;
