@@ -364,6 +364,39 @@ TEST_F(SelfTranslateTest, OpeningModeAndCancel)
     EXPECT_TRUE(GetTranslator().registeredForms().empty()) << "the window unregistered";
 }
 
+TEST_F(SelfTranslateTest, DesignTextsAndTabOrderWithoutATranslation)
+{
+    GetTranslator().SetLanguage(QStringLiteral("default"));
+    TfmSelfTranslate w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Translate yourself! (Thank you in advance!)"));
+    EXPECT_EQ(w.rbCreateNewTranslation->text(), QStringLiteral("Create New Translation"));
+    EXPECT_TRUE(w.rbCreateNewTranslation->isChecked());
+    EXPECT_EQ(w.rbEditExistingTranslation->text(), QStringLiteral("Edit Existing Translation"));
+    EXPECT_EQ(w.laBasedOn->text(), QStringLiteral("Based on:"));
+    EXPECT_EQ(w.laStep3->text(), QStringLiteral("Translation:"));
+    EXPECT_EQ(w.btLoad->text(), QStringLiteral("Load"));
+    EXPECT_EQ(w.btSave->text(), QStringLiteral("Save"));
+    EXPECT_EQ(w.listTranslation->columnTitle(0), QStringLiteral("Original"));
+    EXPECT_EQ(w.listTranslation->columnTitle(1), QStringLiteral("Translation"));
+    EXPECT_EQ(w.listTranslation->columnWidth(0), 243);
+
+    const QList<QWidget*> order = {w.rbCreateNewTranslation,
+                                   w.rbEditExistingTranslation,
+                                   w.cbLanguageLocale,
+                                   w.cbExistingLanguageLocale,
+                                   w.btLoad,
+                                   w.listTranslation,
+                                   w.btSave};
+    // The focus chain also holds labels and the grid's own parts: keep ours.
+    QList<QWidget*> chain;
+    QWidget* at = order.first();
+    do {
+        if (order.contains(at) && !chain.contains(at)) chain.append(at);
+        at = at->nextInFocusChain();
+    } while (at != order.first() && chain.size() < order.size());
+    EXPECT_EQ(chain, order);
+}
+
 TEST_F(SelfTranslateTest, WindowAndModuleTextsAreTranslated)
 {
     writeFile(user + QStringLiteral("xy.lng"),
