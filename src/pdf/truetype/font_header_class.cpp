@@ -20,7 +20,8 @@ void FontHeaderClass::SaveFontHeader(QByteArray& buf, std::uint32_t CheckSum)
     checkRange(buf, entry.offset, FontHeader::kSize);
     FontHeader h = font_header;
     h.checkSumAdjustment = CheckSum;
-    FontHeader::fields(h, RecordWriter(buf, entry.offset, qint64(entry.offset) + FontHeader::kSize));
+    FontHeader::fields(h,
+                       RecordWriter(buf, entry.offset, qint64(entry.offset) + FontHeader::kSize));
 }
 
 }  // namespace ledgrove

@@ -10,7 +10,8 @@ void GlyphSubstitutionClass::Load(TrueTypeFont& font)
 {
     checkInBuffer(font);
     const qint64 size = std::min<qint64>(entry.length, GSUB_Header::kSize);
-    GSUB_Header::fields(header, RecordReader(font.buffer(), entry.offset, qint64(entry.offset) + size));
+    GSUB_Header::fields(header,
+                        RecordReader(font.buffer(), entry.offset, qint64(entry.offset) + size));
 }
 
 }  // namespace ledgrove

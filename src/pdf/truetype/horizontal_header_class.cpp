@@ -8,9 +8,9 @@ void HorizontalHeaderClass::Load(TrueTypeFont& font)
 {
     if (entry.length < HorizontalHeader::kSize) formatError();
     checkInBuffer(font);
-    HorizontalHeader::fields(horizontal_header,
-                             RecordReader(font.buffer(), entry.offset,
-                                          qint64(entry.offset) + HorizontalHeader::kSize));
+    HorizontalHeader::fields(
+        horizontal_header,
+        RecordReader(font.buffer(), entry.offset, qint64(entry.offset) + HorizontalHeader::kSize));
 }
 
 std::uint32_t HorizontalHeaderClass::Save(TrueTypeFont& font, std::uint32_t offset)

@@ -6,7 +6,10 @@
 
 namespace ledgrove {
 
-int KerningSubtableClass::get_Item(std::uint32_t) const { return 0; }
+int KerningSubtableClass::get_Item(std::uint32_t) const
+{
+    return 0;
+}
 
 void KerningTableClass::Load(TrueTypeFont& font)
 {

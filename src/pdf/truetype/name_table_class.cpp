@@ -29,7 +29,8 @@ QString NameTableClass::get_Item(int nameId) const
         const qint64 at = string_storage_ptr + readU16(table_, rec + 10);
         checkRange(table_, at, length);
         QString s;
-        for (qint64 k = 0; k + 1 < length; k += 2) s.append(QChar(char16_t(readU16(table_, at + k))));
+        for (qint64 k = 0; k + 1 < length; k += 2)
+            s.append(QChar(char16_t(readU16(table_, at + k))));
         return s;
     }
     return {};

@@ -10,8 +10,8 @@ void OS2WindowsMetricsClass::Load(TrueTypeFont& font)
 {
     checkInBuffer(font);
     const qint64 size = std::min<qint64>(entry.length, OS2WindowsMetrics::kSize);
-    OS2WindowsMetrics::fields(*win_metrix, RecordReader(font.buffer(), entry.offset,
-                                                        qint64(entry.offset) + size));
+    OS2WindowsMetrics::fields(
+        *win_metrix, RecordReader(font.buffer(), entry.offset, qint64(entry.offset) + size));
 }
 
 std::uint32_t OS2WindowsMetricsClass::Save(TrueTypeFont& font, std::uint32_t offset)

@@ -13,7 +13,9 @@ namespace ledgrove {
 class OS2WindowsMetricsClass : public TrueTypeTable {
 public:
     explicit OS2WindowsMetricsClass(const TableEntry& src)
-        : TrueTypeTable(src), win_metrix(std::make_unique<OS2WindowsMetrics>()) {}
+        : TrueTypeTable(src), win_metrix(std::make_unique<OS2WindowsMetrics>())
+    {
+    }
     void Load(TrueTypeFont& font) override;
     std::uint32_t Save(TrueTypeFont& font, std::uint32_t offset) override;
 

@@ -17,7 +17,8 @@ std::uint32_t PostScriptClass::Save(TrueTypeFont& font, std::uint32_t offset)
     PostScript p = post_script;
     p.Version = 0x00030000;
     zeroFill(font.packBuffer(), offset, qint64(offset) + PostScript::kSize);
-    PostScript::fields(p, RecordWriter(font.packBuffer(), offset, qint64(offset) + PostScript::kSize));
+    PostScript::fields(p,
+                       RecordWriter(font.packBuffer(), offset, qint64(offset) + PostScript::kSize));
     entry.offset = offset;
     entry.length = PostScript::kSize;
     return offset + PostScript::kSize;

@@ -28,9 +28,8 @@ TrueTypeCollection::~TrueTypeCollection() = default;
 
 const std::vector<std::uint32_t>& TrueTypeCollection::skipList()
 {
-    static const std::vector<std::uint32_t> list = {ttfTag("EBLC"), ttfTag("EBDT"),
-                                                    ttfTag("hdmx"), ttfTag("VDMX"),
-                                                    ttfTag("DSIG")};
+    static const std::vector<std::uint32_t> list = {ttfTag("EBLC"), ttfTag("EBDT"), ttfTag("hdmx"),
+                                                    ttfTag("VDMX"), ttfTag("DSIG")};
     return list;
 }
 
@@ -39,8 +38,7 @@ void TrueTypeCollection::Initialize(QByteArray& FD, qint64)
     if (FD.size() < 4) formatError();
     const std::uint32_t signature = readU32(FD, 0);
     if (signature == 0x00010000u) {
-        fonts_collection.push_back(
-            std::make_unique<TrueTypeFont>(FD, 0, ChecksumFaultAction_Warn));
+        fonts_collection.push_back(std::make_unique<TrueTypeFont>(FD, 0, ChecksumFaultAction_Warn));
     } else if (signature == ttfTag("ttcf")) {
         const std::uint32_t version = readU32(FD, 4);
         if (version != 0x00010000u && version != 0x00020000u)

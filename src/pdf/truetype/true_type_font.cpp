@@ -1,6 +1,7 @@
 #include "pdf/truetype/true_type_font.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "pdf/truetype/cmap_table_class.h"
 #include "pdf/truetype/font_header_class.h"
@@ -30,20 +31,34 @@ constexpr int kMaxComponentDepth = 16;
 std::unique_ptr<TrueTypeTable> makeTable(const TableEntry& e)
 {
     switch (e.tag) {
-        case ttfTag("OS/2"): return std::make_unique<OS2WindowsMetricsClass>(e);
-        case ttfTag("GSUB"): return std::make_unique<GlyphSubstitutionClass>(e);
-        case ttfTag("loca"): return std::make_unique<IndexToLocationClass>(e);
-        case ttfTag("hhea"): return std::make_unique<HorizontalHeaderClass>(e);
-        case ttfTag("head"): return std::make_unique<FontHeaderClass>(e);
-        case ttfTag("name"): return std::make_unique<NameTableClass>(e);
-        case ttfTag("glyf"): return std::make_unique<GlyphTableClass>(e);
-        case ttfTag("kern"): return std::make_unique<KerningTableClass>(e);
-        case ttfTag("cmap"): return std::make_unique<CmapTableClass>(e);
-        case ttfTag("prep"): return std::make_unique<PreProgramClass>(e);
-        case ttfTag("maxp"): return std::make_unique<MaximumProfileClass>(e);
-        case ttfTag("post"): return std::make_unique<PostScriptClass>(e);
-        case ttfTag("hmtx"): return std::make_unique<HorizontalMetrixClass>(e);
-        default: return std::make_unique<TrueTypeTable>(e);
+        case ttfTag("OS/2"):
+            return std::make_unique<OS2WindowsMetricsClass>(e);
+        case ttfTag("GSUB"):
+            return std::make_unique<GlyphSubstitutionClass>(e);
+        case ttfTag("loca"):
+            return std::make_unique<IndexToLocationClass>(e);
+        case ttfTag("hhea"):
+            return std::make_unique<HorizontalHeaderClass>(e);
+        case ttfTag("head"):
+            return std::make_unique<FontHeaderClass>(e);
+        case ttfTag("name"):
+            return std::make_unique<NameTableClass>(e);
+        case ttfTag("glyf"):
+            return std::make_unique<GlyphTableClass>(e);
+        case ttfTag("kern"):
+            return std::make_unique<KerningTableClass>(e);
+        case ttfTag("cmap"):
+            return std::make_unique<CmapTableClass>(e);
+        case ttfTag("prep"):
+            return std::make_unique<PreProgramClass>(e);
+        case ttfTag("maxp"):
+            return std::make_unique<MaximumProfileClass>(e);
+        case ttfTag("post"):
+            return std::make_unique<PostScriptClass>(e);
+        case ttfTag("hmtx"):
+            return std::make_unique<HorizontalMetrixClass>(e);
+        default:
+            return std::make_unique<TrueTypeTable>(e);
     }
 }
 
@@ -81,19 +96,34 @@ void TrueTypeFont::ReadTableDirectory(const std::vector<std::uint32_t>& skip_lis
 
     ListOfTables.clear();
     sourceLengths_.clear();
+    cmap_table = nullptr;
+    font_header = nullptr;
+    glyph_table = nullptr;
+    gsub_table = nullptr;
+    horizontal_header = nullptr;
+    horizontal_metrix_table = nullptr;
+    index_to_location = nullptr;
+    kerning_table = nullptr;
+    name_table = nullptr;
+    postscript = nullptr;
+    profile = nullptr;
+    windows_metrix = nullptr;
+    preprogram_table = nullptr;
+    // The tables of one font do not overlap, so together they are no longer
+    // than the data; this bounds the packed size however the directory lies.
+    qint64 total = 0;
     for (int i = 0; i < dir.numTables; ++i) {
         const TableEntry e = TrueTypeTable::readEntry(buf, qint64(selector_ptr) + 12 + 16 * i);
         if (contains(skip_list, e.tag)) continue;
+        checkRange(buf, e.offset, e.length);
+        total += e.length;
+        if (total > buf.size()) formatError();
         try {
-            // A table outside the data cannot be kept: it is reported and
-            // left out, and the rest of the font is read.
-            if (qint64(e.offset) + e.length > buf.size())
-                throw Error(QStringLiteral("Table ID \"%1\" lies outside the font data.")
-                                .arg(tagText(e.tag)));
             ListOfTables.push_back(makeTable(e));
             sourceLengths_.push_back(e.length);
-        } catch (const Error& error) {
-            platform::uiServices().messageBox(error.message(), QStringLiteral("Font format error"),
+        } catch (const std::exception& error) {
+            platform::uiServices().messageBox(QString::fromLocal8Bit(error.what()),
+                                              QStringLiteral("Font format error"),
                                               platform::MbYesNo);
         }
     }
@@ -105,20 +135,47 @@ void TrueTypeFont::LoadTables()
     for (const auto& table : ListOfTables) {
         TrueTypeTable* t = table.get();
         switch (t->tag()) {
-            case ttfTag("head"): font_header = static_cast<FontHeaderClass*>(t); break;
-            case ttfTag("hhea"): horizontal_header = static_cast<HorizontalHeaderClass*>(t); break;
-            case ttfTag("OS/2"): windows_metrix = static_cast<OS2WindowsMetricsClass*>(t); break;
-            case ttfTag("GSUB"): gsub_table = static_cast<GlyphSubstitutionClass*>(t); break;
-            case ttfTag("loca"): index_to_location = static_cast<IndexToLocationClass*>(t); break;
-            case ttfTag("name"): name_table = static_cast<NameTableClass*>(t); break;
-            case ttfTag("glyf"): glyph_table = static_cast<GlyphTableClass*>(t); break;
-            case ttfTag("kern"): kerning_table = static_cast<KerningTableClass*>(t); break;
-            case ttfTag("cmap"): cmap_table = static_cast<CmapTableClass*>(t); break;
-            case ttfTag("prep"): preprogram_table = static_cast<PreProgramClass*>(t); break;
-            case ttfTag("maxp"): profile = static_cast<MaximumProfileClass*>(t); break;
-            case ttfTag("post"): postscript = static_cast<PostScriptClass*>(t); break;
-            case ttfTag("hmtx"): horizontal_metrix_table = static_cast<HorizontalMetrixClass*>(t); break;
-            default: break;
+            case ttfTag("head"):
+                font_header = static_cast<FontHeaderClass*>(t);
+                break;
+            case ttfTag("hhea"):
+                horizontal_header = static_cast<HorizontalHeaderClass*>(t);
+                break;
+            case ttfTag("OS/2"):
+                windows_metrix = static_cast<OS2WindowsMetricsClass*>(t);
+                break;
+            case ttfTag("GSUB"):
+                gsub_table = static_cast<GlyphSubstitutionClass*>(t);
+                break;
+            case ttfTag("loca"):
+                index_to_location = static_cast<IndexToLocationClass*>(t);
+                break;
+            case ttfTag("name"):
+                name_table = static_cast<NameTableClass*>(t);
+                break;
+            case ttfTag("glyf"):
+                glyph_table = static_cast<GlyphTableClass*>(t);
+                break;
+            case ttfTag("kern"):
+                kerning_table = static_cast<KerningTableClass*>(t);
+                break;
+            case ttfTag("cmap"):
+                cmap_table = static_cast<CmapTableClass*>(t);
+                break;
+            case ttfTag("prep"):
+                preprogram_table = static_cast<PreProgramClass*>(t);
+                break;
+            case ttfTag("maxp"):
+                profile = static_cast<MaximumProfileClass*>(t);
+                break;
+            case ttfTag("post"):
+                postscript = static_cast<PostScriptClass*>(t);
+                break;
+            case ttfTag("hmtx"):
+                horizontal_metrix_table = static_cast<HorizontalMetrixClass*>(t);
+                break;
+            default:
+                break;
         }
     }
     // 'loca' needs 'head' and 'hmtx' needs 'hhea': those two load first, so
@@ -151,10 +208,10 @@ void TrueTypeFont::CheckTablesChecksum()
         // The directory's own length: 'prep' has been rounded up since.
         const std::uint32_t sum = CalcTableChecksum(beginfile_ptr, t.offset(), sourceLengths_[i]);
         if (sum == t.checkSum()) continue;
-        const QString message = QStringLiteral("Table ID \"%1\" checksum error.%2 %3")
-                                    .arg(t.TAGLINE())
-                                    .arg(sum)
-                                    .arg(t.checkSum());
+        // One arg() call: a tag holding "%2" must not take the numbers' places.
+        const QString message =
+            QStringLiteral("Table ID \"%1\" checksum error.%2 %3")
+                .arg(t.TAGLINE(), QString::number(sum), QString::number(t.checkSum()));
         if (checksum_action == ChecksumFaultAction_ThrowException) throw Error(message);
         platform::uiServices().messageBox(message, QStringLiteral("Font table checksum error"),
                                           platform::MbYesNo);
@@ -175,8 +232,14 @@ void TrueTypeFont::setUsedGlyphs(const std::vector<int>& glyphs)
     }
 }
 
-QString TrueTypeFont::FamilyName() const { return name_table ? name_table->get_Item(1) : QString(); }
-QString TrueTypeFont::FullName() const { return name_table ? name_table->get_Item(4) : QString(); }
+QString TrueTypeFont::FamilyName() const
+{
+    return name_table ? name_table->get_Item(1) : QString();
+}
+QString TrueTypeFont::FullName() const
+{
+    return name_table ? name_table->get_Item(4) : QString();
+}
 
 std::uint16_t TrueTypeFont::get_Glyph(int idx) const
 {
@@ -212,13 +275,16 @@ void TrueTypeFont::collectGlyph(std::uint16_t glyph, int depth)
 {
     std::uint32_t location = 0;
     const std::uint32_t length = glyphLength(glyph, location);
-    if (length != 0) {
+    // Each glyph's components are listed once: a damaged font whose
+    // composites refer to each other must not make this walk explode.
+    if (length != 0 && !contains(expanded_, glyph)) {
         if (!glyph_table) throw Error(QStringLiteral("Glyph table not found"));
+        expanded_.push_back(glyph);
         // Components first, also those of nested composites: a component
         // left empty would blank out part of the glyph.
         if (depth < kMaxComponentDepth)
             for (std::uint16_t c : glyph_table->CheckGlyph(*this, location, length))
-                if (c != glyph && !contains(Indices, c)) collectGlyph(c, depth + 1);
+                if (!contains(Indices, c)) collectGlyph(c, depth + 1);
     }
     if (!contains(Indices, glyph)) {
         Indices.push_back(glyph);
@@ -230,6 +296,7 @@ void TrueTypeFont::BuildGlyphIndices()
 {
     Indices.clear();
     GlyphWidths.clear();
+    expanded_.clear();
     indicesBuilt_ = true;
     for (std::uint16_t g : ListOfUsedGlyphs) collectGlyph(g, 0);
 }
@@ -334,6 +401,10 @@ QByteArray TrueTypeFont::PackFont()
         if (position % 4 != 0) throw Error(QStringLiteral("Align error"));
     }
     packed_.resize(position);
+    // 'post' was cut to its header, so its old checksum no longer fits it.
+    if (postscript)
+        postscript->setCheckSum(
+            CalcTableChecksum(packed_, postscript->offset(), postscript->length()));
     WriteTableDirectory();
     WriteChecksumAdjustment(position);
 

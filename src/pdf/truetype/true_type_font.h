@@ -124,6 +124,7 @@ private:
     std::vector<std::uint16_t> ListOfUsedGlyphs;
     std::vector<int> GlyphWidths;
     std::vector<std::uint16_t> Indices;
+    std::vector<std::uint16_t> expanded_;  // composites whose components were collected
     bool indicesBuilt_ = false;
     QString FSubstitutionName;
     QByteArray packed_;

@@ -21,8 +21,7 @@ void TrueTypeTable::checkInBuffer(const TrueTypeFont& font) const
     checkRange(font.buffer(), entry.offset, entry.length);
 }
 
-std::uint32_t TrueTypeTable::moveTo(TrueTypeFont& font, std::uint32_t offset,
-                                    std::uint32_t length)
+std::uint32_t TrueTypeTable::moveTo(TrueTypeFont& font, std::uint32_t offset, std::uint32_t length)
 {
     checkRange(font.buffer(), entry.offset, length);
     const std::uint32_t end = offset + roundUp4(length);

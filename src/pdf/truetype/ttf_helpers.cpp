@@ -72,7 +72,8 @@ void TTF_Helpers::copyBytes(const QByteArray& src, qint64 srcOffset, QByteArray&
     // `dst` may move its bytes.
     const QByteArray part = src.mid(srcOffset, length);
     if (dst.size() < dstOffset + length) dst.resize(dstOffset + length);
-    if (length > 0) std::memcpy(dst.data() + dstOffset, part.constData(), static_cast<size_t>(length));
+    if (length > 0)
+        std::memcpy(dst.data() + dstOffset, part.constData(), static_cast<size_t>(length));
 }
 
 std::uint32_t TTF_Helpers::CalcTableChecksum(const QByteArray& buf, qint64 offset, qint64 length)

@@ -82,10 +82,24 @@ QString tagText(std::uint32_t tag);
 class RecordReader {
 public:
     RecordReader(const QByteArray& buf, qint64 begin, qint64 limit)
-        : buf_(buf), pos_(begin), limit_(limit) {}
-    void operator()(std::uint16_t& v) { if (fits(2)) v = TTF_Helpers::readU16(buf_, pos_); pos_ += 2; }
-    void operator()(std::int16_t& v) { if (fits(2)) v = TTF_Helpers::readI16(buf_, pos_); pos_ += 2; }
-    void operator()(std::uint32_t& v) { if (fits(4)) v = TTF_Helpers::readU32(buf_, pos_); pos_ += 4; }
+        : buf_(buf), pos_(begin), limit_(limit)
+    {
+    }
+    void operator()(std::uint16_t& v)
+    {
+        if (fits(2)) v = TTF_Helpers::readU16(buf_, pos_);
+        pos_ += 2;
+    }
+    void operator()(std::int16_t& v)
+    {
+        if (fits(2)) v = TTF_Helpers::readI16(buf_, pos_);
+        pos_ += 2;
+    }
+    void operator()(std::uint32_t& v)
+    {
+        if (fits(4)) v = TTF_Helpers::readU32(buf_, pos_);
+        pos_ += 4;
+    }
     void operator()(std::int32_t& v)
     {
         if (fits(4)) v = static_cast<std::int32_t>(TTF_Helpers::readU32(buf_, pos_));
@@ -115,10 +129,21 @@ private:
 
 class RecordWriter {
 public:
-    RecordWriter(QByteArray& buf, qint64 begin, qint64 limit) : buf_(buf), pos_(begin), limit_(limit) {}
-    void operator()(std::uint16_t v) { if (fits(2)) TTF_Helpers::writeU16(buf_, pos_, v); pos_ += 2; }
+    RecordWriter(QByteArray& buf, qint64 begin, qint64 limit)
+        : buf_(buf), pos_(begin), limit_(limit)
+    {
+    }
+    void operator()(std::uint16_t v)
+    {
+        if (fits(2)) TTF_Helpers::writeU16(buf_, pos_, v);
+        pos_ += 2;
+    }
     void operator()(std::int16_t v) { (*this)(static_cast<std::uint16_t>(v)); }
-    void operator()(std::uint32_t v) { if (fits(4)) TTF_Helpers::writeU32(buf_, pos_, v); pos_ += 4; }
+    void operator()(std::uint32_t v)
+    {
+        if (fits(4)) TTF_Helpers::writeU32(buf_, pos_, v);
+        pos_ += 4;
+    }
     void operator()(std::int32_t v) { (*this)(static_cast<std::uint32_t>(v)); }
     void operator()(std::uint64_t v)
     {

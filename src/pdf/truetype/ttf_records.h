@@ -31,18 +31,17 @@ struct HorizontalHeader {  // 'hhea', 36 bytes
     std::int16_t Ascender = 0, Descender = 0, LineGap = 0;
     std::uint16_t advanceWidthMax = 0;
     std::int16_t minLeftSideBearing = 0, minRightSideBearing = 0, xMaxExtent = 0,
-                 caretSlopeRise = 0, caretSlopeRun = 0, reserved1 = 0, reserved2 = 0,
-                 reserved3 = 0, reserved4 = 0, reserved5 = 0, metricDataFormat = 0;
+                 caretSlopeRise = 0, caretSlopeRun = 0, reserved1 = 0, reserved2 = 0, reserved3 = 0,
+                 reserved4 = 0, reserved5 = 0, metricDataFormat = 0;
     std::uint16_t numberOfHMetrics = 0;
     static constexpr int kSize = 36;
     template <class R, class V>
     static void fields(R& r, V&& v)
     {
         v(r.Version), v(r.Ascender), v(r.Descender), v(r.LineGap), v(r.advanceWidthMax),
-            v(r.minLeftSideBearing), v(r.minRightSideBearing), v(r.xMaxExtent),
-            v(r.caretSlopeRise), v(r.caretSlopeRun), v(r.reserved1), v(r.reserved2),
-            v(r.reserved3), v(r.reserved4), v(r.reserved5), v(r.metricDataFormat),
-            v(r.numberOfHMetrics);
+            v(r.minLeftSideBearing), v(r.minRightSideBearing), v(r.xMaxExtent), v(r.caretSlopeRise),
+            v(r.caretSlopeRun), v(r.reserved1), v(r.reserved2), v(r.reserved3), v(r.reserved4),
+            v(r.reserved5), v(r.metricDataFormat), v(r.numberOfHMetrics);
     }
 };
 
