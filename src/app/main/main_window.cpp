@@ -828,7 +828,9 @@ void TfmMain::btSaveClick()
     options.fileName = proposed + QStringLiteral(".pdf");
     options.initialFolder = platform::extractFilePath(saveDialogFileName);
     options.filter = saveDialogFilter;
-    options.defaultSuffix = QStringLiteral("CSV");
+    // The offered type's extension: a name typed without one becomes a .pdf,
+    // never a PDF report named .CSV.
+    options.defaultSuffix = QStringLiteral("pdf");
     options.overwritePrompt = true;
     const QString file = uiServices().saveFileDialog(options);
     if (file.isEmpty()) return;

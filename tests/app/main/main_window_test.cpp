@@ -637,11 +637,12 @@ TEST_F(MainWindowTest, ConvertWritesThePdfReportOfTheCheckedTransactions)
         ui->openedFiles.clear();
         ui->saveDialogs.clear();
         ui->saveAnswers = {pdf};
-        w.btSaveClick();
+        w.btSave->click();
 
         ASSERT_EQ(ui->saveDialogs.size(), 1u);
         EXPECT_EQ(ui->saveDialogs[0].fileName, dir.filePath(QStringLiteral("checking.pdf")));
         EXPECT_TRUE(ui->saveDialogs[0].overwritePrompt);
+        EXPECT_EQ(ui->saveDialogs[0].defaultSuffix, QStringLiteral("pdf"));
         EXPECT_EQ(dialog.shown, 0) << "Convert never shows the writer's options";
         EXPECT_EQ(pdfPageCount(pdf), c.pages);
         EXPECT_TRUE(qpdfAccepts(pdf));
@@ -656,7 +657,7 @@ TEST_F(MainWindowTest, ConvertCancelledOrFailedOpensNothing)
         write(QStringLiteral("checking.qfx"), ofxFile(2, QStringLiteral("1")).toUtf8());
     TfmMain& w = create({input});
     ui->saveAnswers = {QString()};  // cancelled
-    w.btSaveClick();
+    w.mnSave->trigger();
     EXPECT_TRUE(ui->openedFiles.isEmpty());
 
     // A folder that does not exist: the writer's error reaches the caller
@@ -677,7 +678,7 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
     TfmMain& w = create({input});
 
     // Offscreen the modal preview is not run, so the command returns.
-    w.btPrintClick();
+    w.btPrint->click();
 
     const QString pdf =
         test::artifactDir(QStringLiteral("main_window")) + QStringLiteral("/preview_export.pdf");
@@ -789,14 +790,17 @@ TEST_F(LanguageMenuTest, PickingALanguageTranslatesTheWindowAndStoresIt)
     ASSERT_NE(current, nullptr);
     current->trigger();  // the current language: nothing happens
     EXPECT_TRUE(current->isChecked());
-    EXPECT_FALSE(QFile::exists(settingsPath()) &&
-                 readSettingString(QStringLiteral("language"), QString()) == QStringLiteral("en"))
+    EXPECT_EQ(readSettingString(QStringLiteral("language"), QStringLiteral("<none>")),
+              QStringLiteral("<none>"))
         << "nothing stored";
 
     QAction* german = entry(QStringLiteral("de"));
     ASSERT_NE(german, nullptr);
     german->trigger();
     EXPECT_EQ(GetTranslator().Language(), QStringLiteral("de"));
+    // Until the next opening the marks stay as built.
+    EXPECT_FALSE(german->isChecked());
+    EXPECT_TRUE(current->isChecked());
     EXPECT_EQ(readSettingString(QStringLiteral("language"), QString()), QStringLiteral("de"));
     const struct {
         QString actual;
