@@ -248,7 +248,7 @@ void TZipArchive::OpenArchive(QIODevice* stream)
 
 std::unique_ptr<QIODevice> TZipArchive::OpenFile(const QString& filename)
 {
-    if (FMode != ArchiveModeOpen) return nullptr;
+    if (FMode != ArchiveModeOpen || FClosed) return nullptr;
     return Fcd->Entries().OpenFile(filename, FInputStream);
 }
 
@@ -311,6 +311,8 @@ void TZipArchive::Close()
         }
     }
     FOwnedStream.reset();
+    FInputStream = nullptr;
+    FOutputStream = nullptr;
 }
 
 }  // namespace ledgrove

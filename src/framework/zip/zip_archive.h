@@ -111,8 +111,8 @@ public:
     // still open then is completed first, so entries never interleave.
     std::unique_ptr<QIODevice> CreateFile(const QString& filename);
     void CreateFolder(const QString& foldername);
-    // In create mode: writes the central directory and the end record, and
-    // closes an owned file. Runs once.
+    // In create mode: writes the central directory and the end record. Closes
+    // an owned file; OpenFile gives nothing afterwards. Runs once.
     void Close();
 
     TZipEntries& ZipEntries() { return Fcd->Entries(); }

@@ -43,7 +43,7 @@ qint64 TZipSubStream::readData(char* data, qint64 maxSize)
 {
     const qint64 n = std::min(maxSize, FSize - pos());
     if (n <= 0) return 0;
-    if (!FBaseStream->seek(FOffset + pos())) return -1;
+    if (!FBaseStream || !FBaseStream->seek(FOffset + pos())) return -1;
     return FBaseStream->read(data, n);
 }
 

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <QIODevice>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +31,8 @@ protected:
     qint64 writeData(const char* data, qint64 maxSize) override;  // throws
 
 private:
-    QIODevice* FBaseStream;
+    // Cleared when the archive's stream goes first: reads then fail.
+    QPointer<QIODevice> FBaseStream;
     qint64 FOffset;
     qint64 FSize;
 };

@@ -96,6 +96,26 @@ TEST_F(ZipReaderTest, ReadsStoredAndDeflatedEntriesOfAnotherTool)
     EXPECT_EQ(s1->readAll(), QByteArray(" data"));
 }
 
+TEST_F(ZipReaderTest, StreamsOutlivingTheirArchiveReadNothing)
+{
+    const QString path =
+        make({QStringLiteral("s"), QStringLiteral("stored"), QStringLiteral("stored"),
+              QStringLiteral("d"), QStringLiteral("deflated"), QStringLiteral("deflated")});
+    std::unique_ptr<QIODevice> stored;
+    std::unique_ptr<QIODevice> deflated;
+    {
+        TZipArchive a;
+        a.OpenArchive(path);
+        stored = a.OpenFile(QStringLiteral("s"));
+        deflated = a.OpenFile(QStringLiteral("d"));
+        a.Close();
+        EXPECT_EQ(a.OpenFile(QStringLiteral("s")), nullptr) << "closed";
+    }
+    char byte = 0;
+    EXPECT_EQ(stored->read(&byte, 1), -1);
+    EXPECT_THROW(deflated->readAll(), Error);
+}
+
 TEST_F(ZipReaderTest, StoredWindowSeeksWithinItsBoundsAndIsReadOnly)
 {
     TZipArchive a;
