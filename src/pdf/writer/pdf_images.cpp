@@ -59,7 +59,8 @@ QImage newBitmap(int w, int h)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        throw Error(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(w).arg(h));
+        throw Error(
+            QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(w).arg(h));
     return image;
 }
 
@@ -104,8 +105,7 @@ void TPDFExport::DrawViewAsImage(TView& view)
         hx = 2;
     }
 
-    const bool paintsItself =
-        !picture || (picture->Transparent && Transparency) || picture->Center;
+    const bool paintsItself = !picture || (picture->Transparent && Transparency) || picture->Center;
     int bw, bh;
     if (!picture || paintsItself) {
         bw = roundPixels(m * u);
@@ -185,11 +185,11 @@ void TPDFExport::DrawViewAsImage(TView& view)
         }
     }
 
-    const bool eightBit = barCode || dynamic_cast<TCustomLineView*>(&view) ||
-                          dynamic_cast<TShapeView*>(&view);
-    const QByteArray J =
-        eightBit ? EncodeJpeg(B, std::min(Quality + 5, 100), JpegPixelFormat::jf8Bit)
-                 : EncodeJpeg(B, Quality, JpegPixelFormat::jf24Bit);
+    const bool eightBit =
+        barCode || dynamic_cast<TCustomLineView*>(&view) || dynamic_cast<TShapeView*>(&view);
+    const QByteArray J = eightBit
+                             ? EncodeJpeg(B, std::min(Quality + 5, 100), JpegPixelFormat::jf8Bit)
+                             : EncodeJpeg(B, Quality, JpegPixelFormat::jf24Bit);
 
     int maskObject = 0;
     QByteArray hashData = J;
@@ -247,8 +247,10 @@ void TPDFExport::DrawViewAsImage(TView& view)
     }
     FUsedXObjects.push_back(r);
 
+    // A picture that painted itself filled a bitmap of the whole real bounds;
+    // shrinking that to the picture's size would squeeze the box into a corner.
     double dw = u, dh = v;
-    if (picture) {
+    if (picture && !paintsItself) {
         const double pw = picture->Picture.width(), ph = picture->Picture.height();
         if (picture->KeepAspectRatio && picture->Stretched && !picture->Center) {
             const double kx = pw == 0 ? 0 : u / pw;

@@ -229,8 +229,9 @@ TEST(PdfADocument, CarriesMetadataOutputIntentAndStructureTree)
         f.Compressed = compressed;
         f.UserPassword = "user";  // archival documents are never encrypted
         f.OwnerPassword = "owner";
-        const QByteArray pdf =
-            exportPdfA(f, QStringLiteral("archival_%1.pdf").arg(QLatin1String(compressed ? "packed" : "plain")));
+        const QByteArray pdf = exportPdfA(
+            f,
+            QStringLiteral("archival_%1.pdf").arg(QLatin1String(compressed ? "packed" : "plain")));
         EXPECT_FALSE(pdf.contains("/Encrypt"));
         EXPECT_TRUE(f.EmbeddedFonts);
 
@@ -265,8 +266,8 @@ TEST(PdfADocument, CarriesMetadataOutputIntentAndStructureTree)
         EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:description")),
                   QStringList{QStringLiteral("Ledgrove PDF export")});
         const QRegularExpressionMatch id =
-            QRegularExpression(QStringLiteral("/ID \\[<([0-9a-f]{32})>")).match(
-                QString::fromLatin1(pdf));
+            QRegularExpression(QStringLiteral("/ID \\[<([0-9a-f]{32})>"))
+                .match(QString::fromLatin1(pdf));
         ASSERT_TRUE(id.hasMatch());
         EXPECT_EQ(xml.count("uuid:" + id.captured(1).toLatin1()), 2);
 
@@ -292,12 +293,74 @@ TEST(PdfADocument, MetadataReadByAnIndependentTool)
     f.Subject = QStringLiteral("{2}");
     exportPdfA(f, QStringLiteral("archival_texts.pdf"));
     const test::ToolResult meta =
-        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), artifact(QStringLiteral("archival_texts.pdf"))});
+        runTool(QStringLiteral("pdfinfo"),
+                {QStringLiteral("-meta"), artifact(QStringLiteral("archival_texts.pdf"))});
     ASSERT_EQ(meta.exitCode, 0) << meta.output.toStdString();
     EXPECT_EQ(elementTexts(meta.output.trimmed(), QStringLiteral("dc:title")),
               QStringList{f.Title});
     EXPECT_EQ(elementTexts(meta.output.trimmed(), QStringLiteral("dc:description")),
               QStringList{f.Title});
+}
+
+// The line "Key:   value" of pdfinfo's report.
+QString infoValue(const QByteArray& report, const char* key)
+{
+    const QRegularExpression re(QStringLiteral("^%1:\\s+(.*)$").arg(QLatin1String(key)),
+                                QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(report));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+TEST(PdfADocument, MetadataAgreesWithTheInformationDictionary)
+{
+    platform::FakeClock clock;
+    clock.current = platform::fromYmd(2026, 3, 8, 14, 30, 5);
+    const platform::ScopedClock pinned(clock);
+    TPDFExport f;
+    f.PdfA = true;
+    f.Compressed = false;
+    f.Title = QStringLiteral("Kontoauszug M\u00e4rz");
+    f.Subject = QStringLiteral("Girokonto & Sparbuch");
+    f.Keywords = QStringLiteral("bank, 2026");
+    f.Creator = QStringLiteral("Ledgrove converter");
+    f.Producer = QStringLiteral("Ledgrove PDF writer");
+    const QByteArray pdf = exportPdfA(f, QStringLiteral("archival_info.pdf"));
+
+    const QString path = artifact(QStringLiteral("archival_info.pdf"));
+    const test::ToolResult info = runTool(QStringLiteral("pdfinfo"), {path});
+    ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
+    const test::ToolResult meta =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+    ASSERT_EQ(meta.exitCode, 0) << meta.output.toStdString();
+    const QByteArray xml = meta.output.trimmed();
+
+    struct Pair {
+        const char* infoKey;
+        const char* element;
+        QString value;
+    };
+    const Pair pairs[] = {
+        {"Title", "dc:title", f.Title},           {"Subject", "dc:description", f.Subject},
+        {"Keywords", "pdf:Keywords", f.Keywords}, {"Creator", "xmp:CreatorTool", f.Creator},
+        {"Producer", "pdf:Producer", f.Producer},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.infoKey);
+        EXPECT_EQ(infoValue(info.output, p.infoKey), p.value);
+        EXPECT_EQ(elementTexts(xml, QLatin1String(p.element)), QStringList{p.value});
+    }
+
+    // One moment in both: the dictionary's local digits, the packet's local
+    // time with its offset.
+    EXPECT_TRUE(pdf.contains("/CreationDate (D:20260308143005)\r\n"));
+    EXPECT_TRUE(pdf.contains("/ModDate (D:20260308143005)\r\n"));
+    const QRegularExpression xmpDate(QStringLiteral("^2026-03-08T14:30:05[+-][0-9]{2}:[0-9]{2}$"));
+    for (const char* element : {"xmp:CreateDate", "xmp:ModifyDate", "xmp:MetadataDate"}) {
+        SCOPED_TRACE(element);
+        const QStringList dates = elementTexts(xml, QLatin1String(element));
+        ASSERT_EQ(dates.size(), 1);
+        EXPECT_TRUE(xmpDate.match(dates.front()).hasMatch()) << dates.front().toStdString();
+    }
 }
 
 TEST(PdfADocument, OrdinaryDocumentsHaveNoArchivalParts)
