@@ -27,6 +27,8 @@ class TShapeView;
 class TCheckBoxView;
 class TPreviewOutline;
 class PdfFileSink;
+class TPDFFont;
+struct TReportFont;
 
 // Options of EmitStreamObject.
 enum PdfStreamOption : unsigned {
@@ -123,6 +125,11 @@ public:
     void DrawFrameSide(TColor color, TFrameStyle style, double width, const QByteArray& x1,
                        const QByteArray& y1, const QByteArray& x2, const QByteArray& y2);
     static double EffectiveLineWidth(double width) { return width > 1 ? width : 0; }
+
+    // Fonts: the index of the memo font's PDF font in FPageFonts, appended
+    // when missing; the document's PDF font for it, created when missing.
+    int PageFontIndex(const TReportFont& font);
+    TPDFFont* FindOrCreateFont(const TReportFont& font);
 
     // True when the page list is empty or holds index + 1.
     bool IsPageSelected(int pageIndex) const;

@@ -1,10 +1,322 @@
-// Memo objects written as PDF text.
+// Memo objects written as PDF text: clip, shadow, background, frame,
+// rotation, ruled lines and the wrapped lines in the document's fonts.
+
+#include <cmath>
+#include <numbers>
 
 #include "pdf/writer/pdf_export.h"
+#include "pdf/writer/pdf_font.h"
+#include "report/draw_text.h"
 #include "report/report_view.h"
 
 namespace ledgrove {
 
-void TPDFExport::DrawMemoView(TCustomMemoView&) {}
+namespace {
+
+// Nearest whole number, halves to the even one.
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+bool isSideways(int rotation)
+{
+    return (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
+}
+
+// The engine's text layout and then the writer's lock, released in the same
+// order, also when drawing fails.
+class LayoutLocks {
+public:
+    explicit LayoutLocks(TDrawText& layout) : layout_(layout)
+    {
+        layout_.Lock();
+        pdfExportLock().lock();
+    }
+    ~LayoutLocks() { release(); }
+    void release()
+    {
+        if (!held_) return;
+        held_ = false;
+        layout_.Unlock();
+        pdfExportLock().unlock();
+    }
+
+private:
+    TDrawText& layout_;
+    bool held_ = true;
+};
+
+// Where one line goes and how wide it is.
+struct LinePlacement {
+    double x = 0;
+    double y = 0;
+};
+
+double lineStartX(THAlign align, bool rtl, double p1, double wd, double lwp)
+{
+    switch (align) {
+        case haRight:
+            return p1 + wd - lwp;
+        case haCenter:
+            return p1 + (wd - lwp) / 2;
+        case haBlock:
+            // A right-to-left line that clearly does not fill its width is set
+            // against the right edge, like a paragraph's last line.
+            return rtl && wd > 0 && (wd - lwp) / wd >= 0.05 ? p1 + wd - lwp : p1;
+        case haLeft:
+        default:
+            return p1;
+    }
+}
+
+double lineBaselineY(TVAlign align, double p1, double p2, int i, int n, double lh)
+{
+    switch (align) {
+        case vaBottom:
+            return p1 + p2 - (n - i - 1) * lh;
+        case vaCenter:
+            return p1 + (p2 - n * lh) / 2 + (i + 1) * lh;
+        case vaTop:
+        default:
+            return p1 + (i + 1) * lh;
+    }
+}
+
+double rotatedLineX(THAlign align, double p, double lwp)
+{
+    switch (align) {
+        case haRight:
+            return p - lwp;
+        case haCenter:
+            return -lwp / 2;
+        default:
+            return -p;
+    }
+}
+
+double rotatedLineY(TVAlign align, double p, int i, int n, double lh)
+{
+    switch (align) {
+        case vaBottom:
+            return p - (n - i - 1) * lh;
+        case vaCenter:
+            return -n * lh / 2 + (i + 1) * lh;
+        case vaTop:
+        default:
+            return (i + 1) * lh - p;
+    }
+}
+
+}  // namespace
+
+void TPDFExport::DrawMemoView(TCustomMemoView& memo)
+{
+    PdfBuffer& out = *OutStream;
+    const TFrame& frame = memo.Frame;
+    const double l = memo.AbsLeft();
+    const double t = memo.AbsTop();
+    auto X = [this](double x) { return NumberText(PdfX(x)); };
+    auto Y = [this](double y) { return NumberText(PdfY(y)); };
+
+    EmitLine(out, "q");
+    const double FW = frame.Width;
+    EmitLine(out, X(l - FW) + ' ' + Y(t + memo.Height + FW) + ' ' +
+                      NumberText((2 * FW + memo.Width) * 0.75) + ' ' +
+                      NumberText((2 * FW + memo.Height) * 0.75) + " re");
+    EmitLine(out, "W");
+    EmitLine(out, "n");
+
+    double w = memo.Width;
+    double h = memo.Height;
+    if (frame.DropShadow) {
+        const double S = frame.ShadowWidth;
+        w -= S;
+        h -= S;
+        FBox.xR = X(l + w);
+        FBox.yB = Y(t + h);
+        FBox.wPt = NumberText(w * 0.75);
+        FBox.hPt = NumberText(h * 0.75);
+        const QByteArray c = ColorOperands(frame.ShadowColor);
+        EmitLine(out, c + " rg");
+        EmitLine(out, c + " RG");
+        EmitLine(out, X(l + w) + ' ' + Y(t + h + S) + ' ' + NumberText(S * 0.75) + ' ' +
+                          NumberText(h * 0.75) + " re");
+        EmitLine(out, "B");
+        EmitLine(out, X(l + S) + ' ' + Y(t + h + S) + ' ' + NumberText(w * 0.75) + ' ' +
+                          NumberText(S * 0.75) + " re");
+        EmitLine(out, "B");
+    }
+
+    TDrawText& layout = TDrawText::Instance();
+    LayoutLocks locks(layout);
+
+    if (memo.Highlight.Active) {
+        memo.Font = memo.Highlight.Font;
+        memo.Color = memo.Highlight.Color;
+    }
+
+    layout.SetFont(memo.Font);
+    layout.SetOptions(memo.WordWrap, memo.AllowHTMLTags, memo.RTLReading, memo.WordBreak,
+                      memo.Clipped, memo.Wysiwyg, memo.Rotation);
+    layout.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
+    {
+        const int f1 = roundEven((FW - 1) / 2);
+        const int f2 = roundEven(FW / 2);
+        int L = roundEven(l);
+        int T = roundEven(t);
+        int R = roundEven(L + memo.Width);
+        int B = roundEven(T + memo.Height);
+        if (frame.has(ftLeft)) L += f1;
+        if (frame.has(ftRight)) R -= f2;
+        if (frame.has(ftTop)) T += f1;
+        if (frame.has(ftBottom)) B -= f2;
+        const int gx = roundEven(memo.GapX);
+        const int gy = roundEven(memo.GapY);
+        const QRect rect(QPoint(L + gx, T + gy), QPoint(R - gx + 1, B - gy + 1));
+        layout.SetDimensions(1, 1, 1, rect, rect);
+    }
+    layout.SetText(memo.Memo);
+    const double LH = layout.LineHeight();
+
+    if (memo.Color != clNone) {
+        EmitLine(out, ColorOperands(memo.Color) + " rg");
+        EmitLine(out, FBox.xL + ' ' + FBox.yB + ' ' + FBox.wPt + ' ' + FBox.hPt + " re");
+        EmitLine(out, "f");
+    }
+
+    DrawFrame(memo);
+
+    const double size = memo.Font.Size;
+    const bool rotated = memo.Rotation > 0;
+    if (rotated) {
+        const double a = memo.Rotation * std::numbers::pi / 180;
+        const double s = std::sin(a);
+        const double c = std::cos(a);
+        double cx = 0;
+        double cy = 0;
+        if (memo.Rotation == 90 || memo.Rotation == 180) {
+            cx = PdfX((size * 0.8 + memo.Width) / 2 + l);
+            if (memo.Rotation == 90)
+                cy = PdfY(t + memo.Height / 2);
+            else if (memo.Memo.size() == 1)
+                cy = PdfY(t + memo.Height / 2 - memo.GapY - 2);
+            else
+                cy = PdfY(t + memo.Height / 2 - memo.GapY);
+        } else if (memo.Rotation == 270) {
+            cx = PdfX((memo.Width - size * 0.8) / 2 + l);
+            cy = PdfY(t + memo.Height / 2);
+        } else {
+            const bool side = isSideways(memo.Rotation);
+            const double o = side ? memo.Height : memo.Width;
+            const double tt = side ? memo.Width : memo.Height;
+            cx = PdfX(l + (o * c + tt * s) * 0.5);
+            cy = PdfY(t + (o * s + tt * c) * 0.5);
+        }
+        EmitLine(out, NumberText(c) + ' ' + NumberText(s) + ' ' + NumberText(-s) + ' ' +
+                          NumberText(c) + ' ' + NumberText(cx) + ' ' + NumberText(cy) + " cm");
+    }
+
+    // A layout without a line height would give endless ruled lines.
+    if (memo.Underlines && LH > 0) {
+        const long long n = (long long)(memo.Height / LH);
+        for (long long i = 0; i < n; ++i) {
+            const QByteArray y = Y(t + memo.GapY + 1 + double(i + 1) * LH - memo.LineSpacing);
+            EmitLine(out, ColorOperands(frame.Color) + " RG");
+            EmitLine(out, NumberText(frame.Width * 0.75) + " w");
+            EmitLine(out, FBox.xL + ' ' + y + " m");
+            EmitLine(out, FBox.xR + ' ' + y + " l");
+            EmitLine(out, "S");
+        }
+    }
+
+    const QStringList lines = layout.OutLines();
+    const std::vector<int> flags = layout.LineFlags();
+    const int N = int(lines.size());
+    if (N >= 1) {
+        const bool unwrapped = memo.Memo.size() == N;
+        auto flagOf = [&flags](int i) { return size_t(i) < flags.size() ? flags[size_t(i)] : 0; };
+        TPDFFont& f = *static_cast<TPDFFont*>(FPageFonts[size_t(PageFontIndex(memo.Font))]);
+        const bool special = IsSpecialFont(memo.Font.Name);
+        const bool bold = memo.Font.has(fsBold) && special;
+        const bool italic = memo.Font.has(fsItalic) && special;
+        EmitLine(out, f.Name + ' ' + IntText(memo.Font.Size) + " Tf");
+        const TColor k = memo.Font.Color == clNone ? TColor(0) : memo.Font.Color;
+        EmitLine(out, ColorOperands(k) + " rg");
+        double cs = memo.CharSpacing * 0.75;
+        if (cs != 0) EmitLine(out, NumberText(cs) + " Tc");
+        layout.SetGaps(0, memo.CharSpacing, memo.LineSpacing);
+
+        for (int i = 0; i < N; ++i) {
+            const QString& line = lines[i];
+            const bool paragraphStart = unwrapped ? i == 0 : (flagOf(i) & lfParagraphStart) != 0;
+            const double I = paragraphStart ? memo.ParagraphGap : 0;
+            if (line.isEmpty()) continue;
+            if (memo.HAlign != haRight) cs = 0;
+
+            const PdfGlyphs g = f.RemapString(line, memo.RTLReading);
+            if (!f.FSubstitutedFont.isEmpty() && !FSubstitutedFonts.contains(f.FSubstitutedFont))
+                FSubstitutedFonts << f.FSubstitutedFont;
+            double LWp = size * f.LastRemappedStrWidth / 0.75 / 1000;
+            const double n = double(line.size());
+
+            double Wd = 0;
+            LinePlacement at;
+            if (!rotated) {
+                Wd = w - 2 * memo.GapX - I;
+                at.x = PdfX(lineStartX(memo.HAlign, memo.RTLReading, l + memo.GapX + I, Wd, LWp)) -
+                       (n - 1) * cs;
+                at.y = PdfY(lineBaselineY(memo.VAlign, t + memo.GapY - size * 0.1,
+                                          h - 2 * memo.GapY, i, N, LH) -
+                            memo.LineSpacing);
+            } else {
+                const bool side = isSideways(memo.Rotation);
+                const double o = side ? h : w;
+                const double tt = side ? w : h;
+                Wd = o;
+                at.x = 0.75 * rotatedLineX(memo.HAlign, o / 2, LWp) - (n - 1) * cs;
+                at.y = -0.75 * rotatedLineY(memo.VAlign, tt / 2, i, N, LH) + size * 0.4;
+            }
+            const QByteArray x = NumberText(at.x);
+            const QByteArray y = NumberText(at.y);
+
+            EmitLine(out, "BT");
+            EmitLine(out, x + ' ' + y + " Td");
+            if (italic) EmitLine(out, "1 0 0.3333 1 " + x + ' ' + y + " Tm");
+            if (bold)
+                EmitLine(out, "2 Tr " + NumberText(size / 35) + " w " + ColorOperands(k) + " RG");
+            const bool paragraphEnd = unwrapped || (flagOf(i) & lfParagraphEnd) != 0;
+            if (memo.HAlign == haBlock && !paragraphEnd && f.LastRemappedStrSpacesCount > 0 &&
+                size > 0) {
+                LWp = Wd;
+                const double adjustment = (f.LastRemappedStrWidth - Wd * 0.75 * 1000 / size) /
+                                          f.LastRemappedStrSpacesCount;
+                EmitLine(out, "[<" + GlyphsToHexJustified(f.LastRemappedVisual, g, adjustment) +
+                                  ">] TJ");
+            } else {
+                EmitLine(out, '<' + GlyphsToHex(g) + "> Tj");
+            }
+            EmitLine(out, "ET");
+            if (bold) EmitLine(out, "0 Tr");
+
+            // The rule is drawn in the text's colour, black for a font
+            // without one, like the text itself.
+            auto rule = [&](double dy) {
+                const QByteArray ry = NumberText(at.y + dy);
+                EmitLine(out, "[] 0 d");
+                EmitLine(out, ColorOperands(k) + " RG");
+                EmitLine(out, NumberText(size * 0.08) + " w");
+                EmitLine(out, x + ' ' + ry + " m");
+                EmitLine(out, NumberText(at.x + LWp * 0.75) + ' ' + ry + " l");
+                EmitLine(out, "S");
+            };
+            if (memo.Font.has(fsUnderline)) rule(-size * 0.12);
+            if (memo.Font.has(fsStrikeOut)) rule(size * 0.28);
+        }
+    }
+
+    locks.release();
+    EmitLine(out, "Q");
+}
 
 }  // namespace ledgrove

@@ -284,7 +284,7 @@ TEST(PdfExport, OutlineNumbersFollowTheWritingOrder)
     outline.AddItem(QStringLiteral("A1"), 0, 0);
     outline.LevelUp();
     outline.AddItem(QStringLiteral("B"), 0, 0);
-    TPDFExport f;
+    DrawingPdfExport f;  // no text, so no font objects before the outline
     f.Outline = true;
     f.Compressed = false;
     const QByteArray pdf = exportToBuffer(*report, f);

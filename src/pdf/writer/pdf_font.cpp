@@ -1,0 +1,181 @@
+#include "pdf/writer/pdf_font.h"
+
+#include <algorithm>
+
+#include "pdf/truetype/true_type_collection.h"
+#include "pdf/truetype/true_type_font.h"
+
+namespace ledgrove {
+
+namespace {
+
+// Bytes that a PDF name cannot hold as they are.
+bool needsNameEscape(unsigned char b)
+{
+    if (b < 0x21 || b > 0x7E) return true;
+    switch (b) {
+        case '#':
+        case '(':
+        case ')':
+        case '%':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '/':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+QByteArray PdfFontNameText(const QString& faceName, bool bold, bool italic, bool special)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (char ch : faceName.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (needsNameEscape(b)) {
+            out += '#';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += ch;
+        }
+    }
+    if (!special) {
+        QByteArray suffix;
+        if (bold) suffix += "Bold";
+        if (italic) suffix += "Italic";
+        if (!suffix.isEmpty()) out += ',' + suffix;
+    }
+    return out;
+}
+
+TPDFFont::TPDFFont(const TReportFont& font)
+    : SourceFont(font), face_(platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic)))
+{
+}
+
+TPDFFont::~TPDFFont()
+{
+    // The font objects refer into FontData: they go first.
+    ttf = nullptr;
+    TrueTypeTables.reset();
+}
+
+void TPDFFont::FillOutlineTextMetrix()
+{
+    TextMetric = face_->metrics();
+}
+
+void TPDFFont::recordGlyph(std::uint16_t glyph, int advance, const QString& text)
+{
+    if (std::find(UsedAlphabet.begin(), UsedAlphabet.end(), glyph) != UsedAlphabet.end()) return;
+    UsedAlphabet.push_back(glyph);
+    Widths.push_back(advance);
+    UsedAlphabetUnicode.push_back(text);
+}
+
+PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
+{
+    LastRemappedStrWidth = 0;
+    LastRemappedStrSpacesCount = 0;
+    LastRemappedVisual.clear();
+    PdfGlyphs result;
+    const std::vector<platform::ShapedGlyph> glyphs = face_->shape(str, rtl);
+    result.reserve(glyphs.size());
+
+    // Each glyph stands for the characters of its cluster; in mixed-direction
+    // text and in ligatures glyph i is not character i, so the clusters, not
+    // the positions, tell which text a glyph carries.
+    std::vector<int> starts;
+    starts.reserve(glyphs.size());
+    for (const platform::ShapedGlyph& g : glyphs) starts.push_back(g.cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<bool> clusterSeen(starts.size(), false);
+    const char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
+
+    for (const platform::ShapedGlyph& g : glyphs) {
+        LastRemappedStrWidth += g.advance;
+        const auto at = std::lower_bound(starts.begin(), starts.end(), g.cluster);
+        const size_t k = size_t(at - starts.begin());
+        const int begin = std::clamp(g.cluster, 0, int(str.size()));
+        const int end = k + 1 < starts.size() ? std::clamp(starts[k + 1], begin, int(str.size()))
+                                              : int(str.size());
+        QString text;
+        if (!clusterSeen[k]) {
+            clusterSeen[k] = true;
+            text = str.mid(begin, end - begin);
+        }
+        const bool blank = text == QLatin1String(" ");
+        if (blank) ++LastRemappedStrSpacesCount;
+        LastRemappedVisual += blank ? QLatin1Char(' ') : QLatin1Char('x');
+        if (text.isEmpty()) text = QString(QChar(fallback));
+        result.push_back(g.glyphId);
+        recordGlyph(g.glyphId, g.advance, text);
+    }
+    GetFontFile();
+    return result;
+}
+
+void TPDFFont::GetFontFile()
+{
+    if (fontFileLoaded_) return;
+    ttf = nullptr;
+    TrueTypeTables.reset();
+    FontData = platform::readFontFile(face_->location());
+    if (PackFont) {
+        auto tables = std::make_unique<TrueTypeCollection>();
+        tables->Initialize(FontData, FontData.size());
+        TrueTypeFont* found =
+            tables->LoadFont(SourceFont.Name, SourceFont.has(fsBold), SourceFont.has(fsItalic));
+        // The glyph ids come from the member the text was shaped with; in a
+        // collection that is the member at the face's index, whatever the
+        // name lookup picked.
+        const auto& members = tables->FontCollection();
+        const int index = face_->location().index;
+        if (found && members.size() > 1 && index >= 0 && size_t(index) < members.size() &&
+            members[size_t(index)].get() != found) {
+            TrueTypeFont* shaped = members[size_t(index)].get();
+            if (shaped->tables().empty()) shaped->PrepareFont(TrueTypeCollection::skipList());
+            QString wanted = found->SubstitutionName();
+            const qsizetype dash = wanted.indexOf(QLatin1String(" - "));
+            wanted = dash >= 0 ? wanted.left(dash) : found->FullName();
+            found->setSubstitutionName(QString());
+            if (shaped->FullName() != wanted)
+                shaped->setSubstitutionName(wanted + QStringLiteral(" - ") + shaped->FullName());
+            found = shaped;
+        }
+        ttf = found;
+        TrueTypeTables = std::move(tables);
+        if (ttf && !ttf->SubstitutionName().isEmpty()) FSubstitutedFont = ttf->SubstitutionName();
+    }
+    fontFileLoaded_ = true;
+}
+
+void TPDFFont::PackTTFFont()
+{
+    if (!ttf || !PackFont || packed_) return;
+    QByteArray packed = TrueTypeTables->PackFont(ttf, UsedAlphabet);
+    packed_ = true;
+    if (!packed.isEmpty()) FontData = std::move(packed);
+    // The widths stay the shaped advances: they are the font's own advance
+    // widths, which the subset keeps, so the text is placed as it was laid
+    // out whether or not the font is embedded.
+}
+
+QByteArray TPDFFont::GetFontName() const
+{
+    QString base = SourceFont.Name;
+    if (ttf && !ttf->SubstitutionName().isEmpty()) base = ttf->FamilyName();
+    return PdfFontNameText(base, SourceFont.has(fsBold), SourceFont.has(fsItalic),
+                           IsSpecialFont(SourceFont.Name));
+}
+
+}  // namespace ledgrove

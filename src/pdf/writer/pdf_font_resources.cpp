@@ -1,0 +1,206 @@
+// Font objects of the document and the fonts of its pages.
+
+#include <cmath>
+
+#include "pdf/writer/pdf_export.h"
+#include "pdf/writer/pdf_font.h"
+
+namespace ledgrove {
+
+namespace {
+
+// Faces drawn with one PDF font for every style.
+const QStringList& specialFonts()
+{
+    static const QStringList list = {
+        QString::fromUtf16(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"),
+        QString::fromUtf16(u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"),
+        QString::fromUtf16(u"\uFF2D\uFF33 \u660E\u671D"),
+        QString::fromUtf16(u"\uFF2D\uFF33 \uFF30\u660E\u671D"),
+        QStringLiteral("MS UI Gothic"),
+        QStringLiteral("Arial Black"),
+        QStringLiteral("Arial Narrow"),
+        QStringLiteral("Arial Unicode MS"),
+    };
+    return list;
+}
+
+QByteArray hex4(unsigned v)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char t[4] = {kHex[(v >> 12) & 15], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15],
+                       kHex[v & 15]};
+    return QByteArray(t, 4);
+}
+
+// One font of the document matches a memo font: the same face name (letter
+// case counts) and, unless the face is special, the same style.
+bool sameFont(const TReportFont& source, const TReportFont& font)
+{
+    return source.Name == font.Name && (IsSpecialFont(font.Name) || source.Style == font.Style);
+}
+
+}  // namespace
+
+bool IsSpecialFont(const QString& faceName)
+{
+    return specialFonts().contains(faceName, Qt::CaseInsensitive);
+}
+
+int TPDFExport::PageFontIndex(const TReportFont& font)
+{
+    for (size_t i = 0; i < FPageFonts.size(); ++i) {
+        auto* f = dynamic_cast<TPDFFont*>(FPageFonts[i]);
+        if (f && sameFont(f->SourceFont, font)) return int(i);
+    }
+    FPageFonts.push_back(FindOrCreateFont(font));
+    return int(FPageFonts.size()) - 1;
+}
+
+TPDFFont* TPDFExport::FindOrCreateFont(const TReportFont& font)
+{
+    for (const auto& resource : FFonts) {
+        auto* f = dynamic_cast<TPDFFont*>(resource.get());
+        if (f && sameFont(f->SourceFont, font)) return f;
+    }
+    auto created = std::make_unique<TPDFFont>(font);
+    created->FillOutlineTextMetrix();
+    TPDFFont* f = created.get();
+    FFonts.push_back(std::move(created));
+    f->Name = "/F" + IntText(qint64(FFonts.size()) - 1);
+    return f;
+}
+
+void TPDFFont::EmitResources(TPDFExport& document)
+{
+    PdfSink& out = *document.pdf;
+    // Also a font that showed no text needs its file: an empty font program
+    // would make the font unusable.
+    GetFontFile();
+    if (!TextMetric) FillOutlineTextMetrix();
+    const platform::FontMetrics& m = *TextMetric;
+    const QByteArray name = GetFontName();
+    auto streamOptions = [&document](unsigned options) {
+        options |= psoOpen | psoClose;
+        if (document.FProtection) options |= psoEncrypt;
+        if (document.Compressed) options |= psoCompress;
+        return options;
+    };
+
+    int program = 0;
+    if (document.EmbeddedFonts) {
+        program = document.ReserveObject();
+        EmitLine(out, ObjectHeaderText(program));
+        PackTTFFont();
+        document.EmitStreamObject(out, FontData, streamOptions(psoFontProgram), program);
+    }
+
+    const int descriptor = document.ReserveObject();
+    const double stem = std::nearbyint(std::pow(m.weight / 65.0, 2));
+    PdfBuffer d;
+    EmitLine(d, ObjectHeaderText(descriptor));
+    EmitLine(d, "<<");
+    EmitLine(d, "/Type /FontDescriptor");
+    EmitLine(d, "/FontName /" + name);
+    EmitLine(d, "/Flags 32");
+    EmitLine(d, "/FontBBox [" + IntText(m.fontBoxLeft) + ' ' + IntText(m.fontBoxBottom) + ' ' +
+                    IntText(m.fontBoxRight) + ' ' + IntText(m.fontBoxTop) + " ]");
+    EmitLine(d, "/ItalicAngle " + IntText(qint64(std::nearbyint(m.italicAngle))));
+    EmitLine(d, "/Ascent " + IntText(m.ascent));
+    EmitLine(d, "/Descent " + IntText(m.descent));
+    EmitLine(d, "/Leading " + IntText(m.internalLeading));
+    EmitLine(d, "/CapHeight " + IntText(m.height));
+    EmitLine(d, "/StemV " + IntText(50 + qint64(stem)));
+    EmitLine(d, "/AvgWidth " + IntText(m.averageCharWidth));
+    EmitLine(d, "/MxWidth " + IntText(m.maxCharWidth));
+    EmitLine(d, "/MissingWidth " + IntText(m.averageCharWidth));
+    if (program > 0) EmitLine(d, "/FontFile2 " + ObjectRefText(program));
+    EmitLine(d, ">>");
+    EmitLine(d, "endobj");
+    out.write(d.bytes);
+
+    const int map = document.ReserveObject();
+    EmitLine(out, ObjectHeaderText(map));
+    PdfBuffer cmap;
+    EmitLine(cmap, "/CIDInit /ProcSet findresource begin");
+    EmitLine(cmap, "12 dict begin");
+    EmitLine(cmap, "begincmap");
+    EmitLine(cmap, "/CIDSystemInfo");
+    EmitLine(cmap, "<< /Registry (Adobe)");
+    EmitLine(cmap, "/Ordering (UCS)");
+    EmitLine(cmap, "/Ordering (Identity)");
+    EmitLine(cmap, "/Supplement 0");
+    EmitLine(cmap, ">> def");
+    EmitLine(cmap, "/CMapName /" + QByteArray(name).replace(',', '+') + " def");
+    EmitLine(cmap, "/CMapType 2 def");
+    EmitLine(cmap, "1 begincodespacerange");
+    EmitLine(cmap, "<0000> <FFFF>");
+    EmitLine(cmap, "endcodespacerange");
+    EmitLine(cmap, IntText(qint64(UsedAlphabet.size())) + " beginbfchar");
+    for (size_t i = 0; i < UsedAlphabet.size(); ++i) {
+        QByteArray target;
+        for (QChar c : UsedAlphabetUnicode[i]) target += hex4(c.unicode());
+        EmitLine(cmap, '<' + hex4(UsedAlphabet[i]) + "> <" + target + '>');
+    }
+    EmitLine(cmap, "endbfchar");
+    EmitLine(cmap, "endcmap");
+    EmitLine(cmap, "CMapName currentdict /CMap defineresource pop");
+    EmitLine(cmap, "end");
+    EmitLine(cmap, "end");
+    document.EmitStreamObject(out, std::move(cmap.bytes), streamOptions(0), map);
+
+    const int system = document.ReserveObject();
+    PdfBuffer s;
+    EmitLine(s, ObjectHeaderText(system));
+    EmitLine(s, "<<");
+    // In a protected document every string is encrypted, these too: a reader
+    // would otherwise decrypt the plain names into noise.
+    auto literal = [&document, system](const QByteArray& text) {
+        return '(' + (document.FProtection ? document.EncryptStringBytes(text, system) : text) +
+               ')';
+    };
+    EmitBytesLine(s, "/Registry " + literal("Adobe") + " /Ordering " + literal("Identity") +
+                         " /Supplement 0");
+    EmitLine(s, ">>");
+    EmitLine(s, "endobj");
+    out.write(s.bytes);
+
+    const int descendant = document.ReserveObject();
+    PdfBuffer k;
+    EmitLine(k, ObjectHeaderText(descendant));
+    EmitLine(k, "<<");
+    EmitLine(k, "/Type /Font");
+    EmitLine(k, "/Subtype /CIDFontType2");
+    EmitLine(k, "/BaseFont /" + name);
+    EmitLine(k, "/CIDToGIDMap /Identity");
+    EmitLine(k, "/CIDSystemInfo " + ObjectRefText(system));
+    EmitLine(k, "/FontDescriptor " + ObjectRefText(descriptor));
+    QByteArray widths = "/W [ ";
+    for (size_t i = 0; i < UsedAlphabet.size(); ++i)
+        if (Widths[i] != 0) widths += IntText(UsedAlphabet[i]) + " [" + IntText(Widths[i]) + "] ";
+    EmitLine(k, widths + ']');
+    EmitLine(k, ">>");
+    EmitLine(k, "endobj");
+    out.write(k.bytes);
+
+    // A font used after the last page was finished has no number yet.
+    if (!Saved) {
+        Reference = document.ReserveObject();
+        Saved = true;
+    }
+    document.SetXRefOffset(Reference, document.CurrentOffset());
+    PdfBuffer t;
+    EmitLine(t, ObjectHeaderText(Reference));
+    EmitLine(t, "<<");
+    EmitLine(t, "/Type /Font");
+    EmitLine(t, "/Subtype /Type0");
+    EmitLine(t, "/BaseFont /" + name);
+    EmitLine(t, "/Encoding /Identity-H");
+    EmitLine(t, "/DescendantFonts [" + ObjectRefText(descendant) + ']');
+    EmitLine(t, "/ToUnicode " + ObjectRefText(map));
+    EmitLine(t, ">>");
+    EmitLine(t, "endobj");
+    out.write(t.bytes);
+}
+
+}  // namespace ledgrove

@@ -1,0 +1,413 @@
+#include "pdf/writer/pdf_font.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+#include "pdf/writer/pdf_export.h"
+#include "pdf_test_support.h"
+#include "pdf_text_fixture.h"
+#include "platform/fonts.h"
+
+namespace ledgrove {
+namespace {
+
+using test::exportToArtifact;
+using test::extractedText;
+using test::listedFonts;
+using test::makeMemoReport;
+using test::MemoSpec;
+using test::objectText;
+
+TReportFont reportFont(const QString& face, TFontStyles style = 0)
+{
+    TReportFont f;
+    f.Name = face;
+    f.Style = style;
+    return f;
+}
+
+TEST(PdfFont, NameText)
+{
+    struct Case {
+        const char* face;
+        bool bold, italic, special;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Arial", true, false, false, "Arial,Bold"},
+        {"Arial", false, true, false, "Arial,Italic"},
+        {"Times New Roman", true, true, false, "Times#20New#20Roman,BoldItalic"},
+        {"Arial Black", true, false, true, "Arial#20Black"},
+        {"Arial", false, false, false, "Arial"},
+        {"A(b)%<c>[d]{e}/f", false, false, false, "A#28b#29#25#3Cc#3E#5Bd#5D#7Be#7D#2Ff"},
+        // A "#" of its own would start an escape in the PDF name.
+        {"Font#1", false, false, false, "Font#231"},
+        // Bytes beyond ASCII are escaped in their UTF-8 form.
+        {"\xC3\x9C"
+         "ber",
+         false, false, false, "#C3#9Cber"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        EXPECT_EQ(PdfFontNameText(QString::fromUtf8(c.face), c.bold, c.italic, c.special),
+                  QByteArray(c.name));
+    }
+}
+
+TEST(PdfFont, SpecialFaces)
+{
+    struct Case {
+        QString face;
+        bool special;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Arial Black"), true},
+        {QStringLiteral("arial black"), true},
+        {QStringLiteral("ARIAL NARROW"), true},
+        {QStringLiteral("Arial Unicode MS"), true},
+        {QStringLiteral("MS UI Gothic"), true},
+        {QString::fromUtf16(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"), true},
+        {QString::fromUtf16(u"\uFF2D\uFF33 \uFF30\u660E\u671D"), true},
+        {QStringLiteral("MS Gothic"), false},  // the English name is not in the list
+        {QStringLiteral("Arial"), false},
+        {QStringLiteral("Arial Black "), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face.toStdString());
+        EXPECT_EQ(IsSpecialFont(c.face), c.special);
+    }
+}
+
+TEST(PdfFont, RemapRecordsEachGlyphOnce)
+{
+    TPDFFont font(reportFont(QStringLiteral("Arial")));
+    font.FillOutlineTextMetrix();
+    const auto face = platform::fontFor(QStringLiteral("Arial"), false, false);
+    const std::uint16_t a = face->glyphFor('a'), b = face->glyphFor('b'), sp = face->glyphFor(' ');
+
+    const PdfGlyphs g = font.RemapString(QStringLiteral("ab ab"), false);
+    EXPECT_EQ(g, (PdfGlyphs{a, b, sp, a, b}));
+    EXPECT_EQ(font.LastRemappedStrSpacesCount, 1);
+    EXPECT_EQ(font.LastRemappedStrWidth, face->textWidth(QStringLiteral("ab ab")));
+    EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("xx xx"));
+    EXPECT_EQ(font.UsedAlphabet, (std::vector<std::uint16_t>{a, b, sp}));
+    EXPECT_EQ(
+        font.UsedAlphabetUnicode,
+        (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" ")}));
+    EXPECT_EQ(font.Widths, (std::vector<int>{face->glyphAdvance(a), face->glyphAdvance(b),
+                                             face->glyphAdvance(sp)}));
+
+    // Known glyphs are not recorded again; an empty text gives no glyphs.
+    font.RemapString(QStringLiteral("ba c"), false);
+    EXPECT_EQ(font.UsedAlphabet.size(), 4u);
+    EXPECT_EQ(font.UsedAlphabetUnicode.back(), QStringLiteral("c"));
+    EXPECT_TRUE(font.RemapString(QString(), false).empty());
+    EXPECT_EQ(font.LastRemappedStrWidth, 0);
+    EXPECT_EQ(font.LastRemappedStrSpacesCount, 0);
+    EXPECT_EQ(font.UsedAlphabet.size(), 4u);
+}
+
+TEST(PdfFont, GlyphsStandForTheirOwnCharactersInAnyDirection)
+{
+    const QString dejavu = QStringLiteral("DejaVu Sans");
+    const auto face = platform::fontFor(dejavu, false, false);
+    struct Case {
+        const char* name;
+        QString text;
+        bool rtl;
+        QString visual;  // the characters in the order they are shown
+    };
+    const Case cases[] = {
+        {"left to right", QStringLiteral("ab cd"), false, QStringLiteral("ab cd")},
+        {"right to left", QString::fromUtf16(u"\u05D0\u05D1 \u05D2\u05D3\u05D4"), true,
+         QString::fromUtf16(u"\u05D4\u05D3\u05D2 \u05D1\u05D0")},
+        // Latin inside a right-to-left line keeps its own order.
+        {"mixed", QString::fromUtf16(u"\u05D0\u05D1 xy"), true,
+         QString::fromUtf16(u"xy \u05D1\u05D0")},
+        {"mixed in a left-to-right line", QString::fromUtf16(u"ab \u05D0\u05D1\u05D2"), false,
+         QString::fromUtf16(u"ab \u05D2\u05D1\u05D0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPDFFont font(reportFont(dejavu));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, c.rtl);
+        ASSERT_EQ(g.size(), size_t(c.visual.size()));
+        QString blanks;
+        for (qsizetype i = 0; i < c.visual.size(); ++i) {
+            EXPECT_EQ(g[size_t(i)], face->glyphFor(c.visual[i].unicode())) << i;
+            blanks += c.visual[i] == QLatin1Char(' ') ? QLatin1Char(' ') : QLatin1Char('x');
+        }
+        EXPECT_EQ(font.LastRemappedVisual, blanks);
+        EXPECT_EQ(font.LastRemappedStrSpacesCount, 1);
+        // Every recorded glyph maps back to the character it was shaped from.
+        for (size_t i = 0; i < font.UsedAlphabet.size(); ++i) {
+            const QString& text = font.UsedAlphabetUnicode[i];
+            ASSERT_EQ(text.size(), 1);
+            EXPECT_EQ(face->glyphFor(text[0].unicode()), font.UsedAlphabet[i]) << i;
+        }
+    }
+}
+
+TEST(PdfFont, FontFileAndSubstitution)
+{
+    // Without the face itself installed the font file is another face's, and
+    // the PDF font is named after the face that is used.
+    const platform::FontLocation found = platform::findFont(QStringLiteral("Arial"), true, false);
+    TPDFFont font(reportFont(QStringLiteral("Arial"), fsBold));
+    font.FillOutlineTextMetrix();
+    font.RemapString(QStringLiteral("Hi"), false);
+    ASSERT_NE(font.ttf, nullptr);
+    EXPECT_FALSE(font.FontData.isEmpty());
+    if (found.fullName == QLatin1String("Arial Bold")) {
+        EXPECT_TRUE(font.FSubstitutedFont.isEmpty());
+        EXPECT_EQ(font.GetFontName(), QByteArray("Arial,Bold"));
+    } else {
+        EXPECT_EQ(font.FSubstitutedFont, QStringLiteral("Arial Bold - ") + found.fullName);
+        EXPECT_EQ(font.GetFontName(), PdfFontNameText(found.family, true, false, false));
+    }
+
+    // The subset is a smaller complete font; widths stay the font's advances.
+    const qsizetype whole = font.FontData.size();
+    const std::vector<int> widths = font.Widths;
+    font.PackTTFFont();
+    EXPECT_GT(font.FontData.size(), 0);
+    EXPECT_LT(font.FontData.size(), whole);
+    EXPECT_EQ(font.FontData.left(4), QByteArray("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(font.Widths, widths);
+}
+
+// The font objects of an uncompressed document: the Type0 font of each
+// resource name, followed to its descendant, descriptor and map.
+struct FontObjects {
+    QByteArray type0, descendant, descriptor, map, system, program;
+};
+
+int referenceAfter(const QByteArray& text, const QByteArray& key)
+{
+    static const QRegularExpression ref(QStringLiteral("^(\\d+) 0 R"));
+    const qsizetype at = text.indexOf(key);
+    if (at < 0) return 0;
+    const auto m = ref.match(QString::fromLatin1(text.mid(at + key.size(), 16)));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+FontObjects fontObjects(const QByteArray& pdf, const QByteArray& resourceName)
+{
+    FontObjects o;
+    const qsizetype fonts = pdf.indexOf("/Font << ");
+    const qsizetype at = pdf.indexOf(resourceName + ' ', fonts);
+    if (fonts < 0 || at < 0) return o;
+    o.type0 = objectText(pdf, referenceAfter(pdf.mid(at), resourceName + ' '));
+    o.descendant = objectText(pdf, referenceAfter(o.type0, "/DescendantFonts ["));
+    o.map = objectText(pdf, referenceAfter(o.type0, "/ToUnicode "));
+    o.descriptor = objectText(pdf, referenceAfter(o.descendant, "/FontDescriptor "));
+    o.system = objectText(pdf, referenceAfter(o.descendant, "/CIDSystemInfo "));
+    const int program = referenceAfter(o.descriptor, "/FontFile2 ");
+    if (program > 0) o.program = objectText(pdf, program);
+    return o;
+}
+
+TEST(PdfFontResources, ObjectsOfEachFont)
+{
+    // /F0 Arial, /F1 Arial bold italic, /F2 a face whose memo shows no text,
+    // /F3 the special face in bold.
+    auto report = makeMemoReport({
+        {.text = QStringLiteral("Hello"), .top = 10},
+        {.text = QStringLiteral("Bold"), .style = TFontStyles(fsBold | fsItalic), .top = 40},
+        {.text = QStringLiteral("\n"), .face = QStringLiteral("Liberation Serif"), .top = 70},
+        {.text = QStringLiteral("Black"),
+         .face = QStringLiteral("Arial Black"),
+         .style = fsBold,
+         .top = 100},
+    });
+    TPDFExport f;
+    f.Compressed = false;
+    const QString path = exportToArtifact(*report, f, QStringLiteral("font_objects"));
+    const QByteArray pdf = test::readFile(path);
+
+    const platform::FontLocation arial = platform::findFont(QStringLiteral("Arial"), false, false);
+    const QByteArray base = arial.fullName == QLatin1String("Arial")
+                                ? QByteArray("Arial")
+                                : PdfFontNameText(arial.family, false, false, false);
+    const platform::FontMetrics regular =
+        platform::fontFor(QStringLiteral("Arial"), false, false)->metrics();
+
+    const FontObjects f0 = fontObjects(pdf, "/F0");
+    ASSERT_FALSE(f0.type0.isEmpty());
+    EXPECT_TRUE(f0.type0.contains("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + base +
+                                  "\r\n/Encoding /Identity-H\r\n/DescendantFonts ["));
+    EXPECT_TRUE(f0.descendant.contains("/Subtype /CIDFontType2\r\n/BaseFont /" + base +
+                                       "\r\n/CIDToGIDMap /Identity\r\n"));
+    EXPECT_TRUE(
+        f0.system.contains("<<\r\n/Registry (Adobe) /Ordering (Identity) /Supplement 0"
+                           "\r\n>>\r\nendobj"));
+    const QByteArray descriptor =
+        "/Type /FontDescriptor\r\n/FontName /" + base + "\r\n/Flags 32\r\n/FontBBox [" +
+        IntText(regular.fontBoxLeft) + ' ' + IntText(regular.fontBoxBottom) + ' ' +
+        IntText(regular.fontBoxRight) + ' ' + IntText(regular.fontBoxTop) +
+        " ]\r\n/ItalicAngle 0\r\n/Ascent " + IntText(regular.ascent) + "\r\n/Descent " +
+        IntText(regular.descent) + "\r\n/Leading " + IntText(regular.internalLeading) +
+        "\r\n/CapHeight " + IntText(regular.height) + "\r\n/StemV 88\r\n/AvgWidth " +
+        IntText(regular.averageCharWidth) + "\r\n/MxWidth " + IntText(regular.maxCharWidth) +
+        "\r\n/MissingWidth " + IntText(regular.averageCharWidth) + "\r\n>>";
+    EXPECT_TRUE(f0.descriptor.contains(descriptor)) << f0.descriptor.toStdString();
+    EXPECT_TRUE(f0.program.isEmpty());
+    // Four distinct letters of "Hello", each with its width and its character.
+    EXPECT_TRUE(f0.map.contains("/CMapName /" + base + " def\r\n"));
+    EXPECT_TRUE(f0.map.contains("\r\n4 beginbfchar\r\n"));
+    const auto face = platform::fontFor(QStringLiteral("Arial"), false, false);
+    for (char c : QByteArray("Helo")) {
+        const std::uint16_t gid = face->glyphFor(c);
+        SCOPED_TRACE(c);
+        const QByteArray hexGid = QByteArray::number(gid, 16).toUpper().rightJustified(4, '0');
+        const QByteArray hexChar = QByteArray::number(c, 16).toUpper().rightJustified(4, '0');
+        EXPECT_TRUE(f0.map.contains('<' + hexGid + "> <" + hexChar + ">\r\n"));
+        EXPECT_TRUE(f0.descendant.contains(' ' + IntText(gid) + " [" +
+                                           IntText(face->glyphAdvance(gid)) + "] "));
+    }
+
+    // Bold italic: the style suffix, also in the map's name, and the bold stem.
+    const FontObjects f1 = fontObjects(pdf, "/F1");
+    const QByteArray bi = arial.fullName == QLatin1String("Arial")
+                              ? QByteArray("Arial,BoldItalic")
+                              : PdfFontNameText(arial.family, true, true, false);
+    EXPECT_TRUE(f1.type0.contains("/BaseFont /" + bi + "\r\n"));
+    EXPECT_TRUE(f1.map.contains("/CMapName /" + QByteArray(bi).replace(',', '+') + " def"));
+    EXPECT_TRUE(f1.descriptor.contains("/StemV 166\r\n"));
+    EXPECT_FALSE(f1.descriptor.contains("/ItalicAngle 0\r\n"));
+
+    // A font that showed no character still has all its objects.
+    const FontObjects f2 = fontObjects(pdf, "/F2");
+    ASSERT_FALSE(f2.type0.isEmpty());
+    EXPECT_TRUE(f2.map.contains("\r\n0 beginbfchar\r\nendbfchar\r\n"));
+    EXPECT_TRUE(f2.descendant.contains("/W [ ]\r\n"));
+
+    // The special face has no style suffix.
+    const FontObjects f3 = fontObjects(pdf, "/F3");
+    ASSERT_FALSE(f3.type0.isEmpty());
+    EXPECT_FALSE(f3.type0.contains(",Bold"));
+
+    // Five objects per font without embedding, besides the page tree, the
+    // content, the page, the information dictionary and the catalog.
+    EXPECT_EQ(test::objectCount(pdf), 3 + 4 * 5 + 2);
+
+    const std::vector<test::FontRow> rows = listedFonts(path);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const test::FontRow& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_EQ(row.type, QStringLiteral("CID TrueType"));
+        EXPECT_FALSE(row.embedded);
+        EXPECT_TRUE(row.toUnicode);
+    }
+    EXPECT_TRUE(extractedText(path).contains(QStringLiteral("Hello")));
+}
+
+TEST(PdfFontResources, GlyphWithoutWidthIsMappedButHasNoWidth)
+{
+    TPDFExport pdf;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    pdf.Stream = &buffer;
+    pdf.Compressed = false;
+    ASSERT_TRUE(pdf.Start());
+    TPDFFont* font = pdf.FindOrCreateFont(reportFont(QStringLiteral("Arial")));
+    EXPECT_EQ(font->Name, QByteArray("/F0"));
+    font->RemapString(QStringLiteral("A"), false);
+    // A glyph that takes no room, as a combining mark does.
+    font->UsedAlphabet.push_back(3000);
+    font->Widths.push_back(0);
+    font->UsedAlphabetUnicode.push_back(QString(QChar(0x0301)));
+    const qint64 start = pdf.CurrentOffset();
+    font->EmitResources(pdf);
+    const QByteArray out = buffer.data().mid(start);
+    EXPECT_TRUE(out.contains("\r\n2 beginbfchar\r\n"));
+    EXPECT_TRUE(out.contains("<0BB8> <0301>\r\n"));
+    EXPECT_FALSE(out.contains(" 3000 ["));
+    // Never listed on a page: the Type0 object gets its number here.
+    EXPECT_TRUE(font->Saved);
+    EXPECT_TRUE(out.contains('\n' + IntText(font->Reference) + " 0 obj\r\n<<\r\n/Type /Font"));
+}
+
+TEST(PdfFontResources, EmbeddingFollowsTheOptions)
+{
+    const std::vector<MemoSpec> memos = {
+        {.text = QStringLiteral("Regular text"), .top = 10},
+        {.text = QStringLiteral("Bold text"), .style = fsBold, .top = 40},
+        {.text = QString::fromUtf16(u"\u0421\u0447\u0451\u0442 \u2116 42"),
+         .face = QStringLiteral("Liberation Serif"),
+         .top = 70},
+    };
+    struct Case {
+        const char* name;
+        bool embedded;
+        QByteArray password;
+        bool embedIfProtected;
+        bool pdfA;
+        bool compressed;
+        bool expectEmbedded;
+    };
+    const Case cases[] = {
+        {"font_embed_off", false, {}, true, false, true, false},
+        {"font_embed_on", true, {}, true, false, true, true},
+        {"font_embed_uncompressed", true, {}, true, false, false, true},
+        // Protection replaces the option by EmbedFontsIfProtected.
+        {"font_embed_protected_off", true, "secret", false, false, true, false},
+        {"font_embed_protected_on", false, "secret", true, false, true, true},
+        // The archival form always embeds.
+        {"font_embed_pdfa", false, {}, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = makeMemoReport(memos);
+        TPDFExport f;
+        f.EmbeddedFonts = c.embedded;
+        f.UserPassword = c.password;
+        f.EmbedFontsIfProtected = c.embedIfProtected;
+        f.PdfA = c.pdfA;
+        f.Compressed = c.compressed;
+        const QString path = exportToArtifact(*report, f, QString::fromLatin1(c.name));
+        const std::vector<test::FontRow> rows = listedFonts(path, c.password);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const test::FontRow& row : rows) {
+            SCOPED_TRACE(row.name.toStdString());
+            EXPECT_EQ(row.embedded, c.expectEmbedded);
+            EXPECT_TRUE(row.toUnicode);
+        }
+        const QByteArray pdf = test::readFile(path);
+        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 3 : 0);
+        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 3 : 0);
+        const QString text = extractedText(path, c.password);
+        EXPECT_TRUE(text.contains(QStringLiteral("Regular text")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Bold text")));
+        EXPECT_TRUE(text.contains(QString::fromUtf16(u"\u0421\u0447\u0451\u0442 \u2116 42")));
+    }
+}
+
+TEST(PdfFontResources, EmbeddedSubsetIsSmallAndKeepsGlyphIds)
+{
+    auto report = makeMemoReport({{.text = QStringLiteral("Subset")}});
+    TPDFExport f;
+    f.EmbeddedFonts = true;
+    f.Compressed = false;
+    const QString path = exportToArtifact(*report, f, QStringLiteral("font_subset"));
+    const QByteArray pdf = test::readFile(path);
+    const FontObjects f0 = fontObjects(pdf, "/F0");
+    ASSERT_FALSE(f0.program.isEmpty());
+    static const QRegularExpression lengths(QStringLiteral("/Length (\\d+)/Length1 (\\d+)>>"));
+    const auto m = lengths.match(QString::fromLatin1(f0.program.left(80)));
+    ASSERT_TRUE(m.hasMatch()) << f0.program.left(80).toStdString();
+    EXPECT_EQ(m.captured(1), m.captured(2));
+    const QByteArray whole =
+        platform::readFontFile(platform::findFont(QStringLiteral("Arial"), false, false));
+    EXPECT_LT(m.captured(1).toLongLong(), whole.size() / 2);
+    // The font program is a TrueType file.
+    const qsizetype data = f0.program.indexOf("stream\r\n") + 8;
+    EXPECT_EQ(f0.program.mid(data, 4), QByteArray("\x00\x01\x00\x00", 4));
+    EXPECT_TRUE(extractedText(path).contains(QStringLiteral("Subset")));
+}
+
+}  // namespace
+}  // namespace ledgrove
