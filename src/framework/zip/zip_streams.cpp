@@ -201,9 +201,17 @@ void TZipOutputStream::close()
         QIODevice::close();
         return;
     }
-    deflateChunk(nullptr, 0, Z_FINISH);
-    deflateEnd(&FZ);
+    // One attempt only: after a failure the stream never touches the archive
+    // or its entry again, even when freed after them.
     FZOpen = false;
+    QIODevice::close();
+    try {
+        deflateChunk(nullptr, 0, Z_FINISH);
+    } catch (...) {
+        deflateEnd(&FZ);
+        throw;
+    }
+    deflateEnd(&FZ);
     const qint64 compressed = FSubStream->size();
     FSubStream.reset();
     if (compressed > 0xFFFFFFFFll) throw Error(QStringLiteral("The zip entry is too large"));
@@ -211,7 +219,6 @@ void TZipOutputStream::close()
     const auto usize = static_cast<std::uint32_t>(FPosition);
     FZipEntry->LocalFile()->Update(FBaseStream, FCrc32, csize, usize);
     FZipEntry->CentralDirectoryFile()->Update(FCrc32, csize, usize);
-    QIODevice::close();
 }
 
 }  // namespace ledgrove

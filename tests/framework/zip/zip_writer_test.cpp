@@ -260,6 +260,43 @@ TEST(ZipWriter, HeaderFieldsAsWritten)
     EXPECT_EQ(bytes.mid(file + 30, 7), QByteArray("d/f.txt"));
 }
 
+// A device that refuses every byte beyond `limit`, like a full disk.
+class FullDevice : public QBuffer {
+public:
+    explicit FullDevice(qint64 limit) : limit_(limit) { open(QIODevice::ReadWrite); }
+    void setLimit(qint64 limit) { limit_ = limit; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (pos() + len > limit_) {
+            setErrorString(QStringLiteral("disk full"));
+            return -1;
+        }
+        return QBuffer::writeData(data, len);
+    }
+
+private:
+    qint64 limit_;
+};
+
+TEST(ZipWriter, AFailedWriteIsReportedAndTheStreamLeavesTheArchiveAlone)
+{
+    FullDevice device(40);  // room for the local header of "f.txt" only
+    std::unique_ptr<QIODevice> s;
+    {
+        TZipArchive a;
+        a.CreateArchive(&device);
+        s = a.CreateFile(QStringLiteral("f.txt"));
+        s->write("hello");  // still inside the deflater
+        EXPECT_EQ(errorOf([&] { a.Close(); }),
+                  QStringLiteral("Cannot write the zip archive: disk full"));
+    }
+    device.setLimit(1 << 20);  // room again: a second attempt would now write
+    s.reset();                 // after the archive: must not touch it again
+    EXPECT_EQ(device.size(), 35);
+}
+
 TEST(ZipWriter, ArchiveFileThatCannotBeCreated)
 {
     TZipArchive a;
