@@ -459,8 +459,11 @@ void expectMaskColumns(const StreamObject& mask, int width, int transparentUpTo,
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int value = quint8(mask.data[y * width + x]);
-            if (x < transparentUpTo) EXPECT_EQ(value, 0) << x << ',' << y;
-            if (x >= opaqueFrom) EXPECT_EQ(value, 255) << x << ',' << y;
+            if (x < transparentUpTo) {
+                EXPECT_EQ(value, 0) << x << ',' << y;
+            } else if (x >= opaqueFrom) {
+                EXPECT_EQ(value, 255) << x << ',' << y;
+            }
         }
 }
 
@@ -581,10 +584,11 @@ TEST(PdfImages, TransparentPartsShowWhatLiesBelow)
         // Inside the memo, away from its text: pixel (170, 110) from the top left.
         const QRgb inside = page.pixel(170, 110);
         EXPECT_GT(qRed(inside), 200);
-        if (transparency)
+        if (transparency) {
             EXPECT_LT(qGreen(inside), 60) << "red shows through";
-        else
+        } else {
             EXPECT_GT(qGreen(inside), 200) << "white covers it";
+        }
         // Outside the memo the rectangle is red either way.
         EXPECT_LT(qGreen(page.pixel(20, 70)), 60);
     }
