@@ -43,11 +43,10 @@ void TPDFExport::DrawFrame(const TView& view)
     struct Double {
         QByteArray leftV, top, leftH, rightV, bottom, rightH;
     } outer, inner;
-    const bool anyDouble =
-        (f.has(ftLeft) && f.LeftLine.Style == fsDouble) ||
-        (f.has(ftRight) && f.RightLine.Style == fsDouble) ||
-        (f.has(ftTop) && f.TopLine.Style == fsDouble) ||
-        (f.has(ftBottom) && f.BottomLine.Style == fsDouble);
+    const bool anyDouble = (f.has(ftLeft) && f.LeftLine.Style == fsDouble) ||
+                           (f.has(ftRight) && f.RightLine.Style == fsDouble) ||
+                           (f.has(ftTop) && f.TopLine.Style == fsDouble) ||
+                           (f.has(ftBottom) && f.BottomLine.Style == fsDouble);
     if (anyDouble) {
         outer.leftV = X(l - LW / 2);
         outer.top = Y(t - TW / 2);

@@ -1,13 +1,13 @@
 #include "pdf/writer/pdf_jpeg.h"
 
+#include <jpeglib.h>
+
 #include <QImage>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "platform/error.h"
 
@@ -32,8 +32,8 @@ void onJpegError(j_common_ptr cinfo)
 void onJpegMessage(j_common_ptr, int) {}
 
 // Only plain data lives in this frame, so the jump skips no destructor.
-bool encodeRows(const unsigned char* rgb, int width, int height, int quality,
-                unsigned char** out, unsigned long* outSize, char* message)
+bool encodeRows(const unsigned char* rgb, int width, int height, int quality, unsigned char** out,
+                unsigned long* outSize, char* message)
 {
     jpeg_compress_struct cinfo;
     JpegError err;
@@ -91,8 +91,8 @@ QByteArray EncodeJpeg(const QImage& image, int quality, JpegPixelFormat format)
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = encodeRows(rgb.data(), w, h, std::clamp(quality, 1, 100), &out, &outSize,
-                               message);
+    const bool ok =
+        encodeRows(rgb.data(), w, h, std::clamp(quality, 1, 100), &out, &outSize, message);
     QByteArray result;
     if (ok && out) result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
     std::free(out);

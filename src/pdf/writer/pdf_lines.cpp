@@ -158,17 +158,33 @@ void DrawCheckBox(TPDFExport& pdf, const TCheckBoxView& box)
     enum { none, cross, check, lineCross, plus, minus } kind = none;
     if (box.Checked) {
         switch (box.CheckStyle) {
-            case csCross: kind = cross; break;
-            case csCheck: kind = check; break;
-            case csLineCross: kind = lineCross; break;
-            case csPlus: kind = plus; break;
+            case csCross:
+                kind = cross;
+                break;
+            case csCheck:
+                kind = check;
+                break;
+            case csLineCross:
+                kind = lineCross;
+                break;
+            case csPlus:
+                kind = plus;
+                break;
         }
     } else {
         switch (box.UncheckStyle) {
-            case usEmpty: kind = none; break;
-            case usCross: kind = cross; break;
-            case usLineCross: kind = lineCross; break;
-            case usMinus: kind = minus; break;
+            case usEmpty:
+                kind = none;
+                break;
+            case usCross:
+                kind = cross;
+                break;
+            case usLineCross:
+                kind = lineCross;
+                break;
+            case usMinus:
+                kind = minus;
+                break;
         }
     }
     switch (kind) {
@@ -178,9 +194,10 @@ void DrawCheckBox(TPDFExport& pdf, const TCheckBoxView& box)
                             {true, false, true, false});
             break;
         case check:
-            mark = NumberText(H * fw * 0.075) + " w 2 J " +
-                   segments({{l + d, t + H / 2}, {l + d + s / 3, b - e}, {l + d + s, t + e - s / 4}},
-                            {true, false, false});
+            mark =
+                NumberText(H * fw * 0.075) + " w 2 J " +
+                segments({{l + d, t + H / 2}, {l + d + s / 3, b - e}, {l + d + s, t + e - s / 4}},
+                         {true, false, false});
             break;
         case lineCross:
             mark = segments({{l, t}, {r, b}, {r, t}, {l, b}}, {true, false, true, false});

@@ -189,8 +189,8 @@ TPDFExportDialog::TPDFExportDialog(QWidget* parent) : QDialog(parent)
     FitWindowCB = checkBox(ViewerGB, false);
     CenterWindowCB = checkBox(ViewerGB, false);
     PrintScalingCB = checkBox(ViewerGB, false);
-    for (QCheckBox* box :
-         {HideToolbarCB, HideMenubarCB, HideWindowUICB, FitWindowCB, CenterWindowCB, PrintScalingCB})
+    for (QCheckBox* box : {HideToolbarCB, HideMenubarCB, HideWindowUICB, FitWindowCB,
+                           CenterWindowCB, PrintScalingCB})
         viewer->addWidget(box);
     PageControl1->addTab(ViewerPage, QString());
 
@@ -212,8 +212,9 @@ void TPDFExportDialog::FormCreate()
     AllRB->setText(QStringLiteral("All"));
     CurPageRB->setText(QStringLiteral("Current page"));
     PageNumbersRB->setText(QStringLiteral("Pages:"));
-    DescrL->setText(QStringLiteral("Enter page numbers and/or page ranges, separated by commas. "
-                                   "For example, 1,3,5-12"));
+    DescrL->setText(
+        QStringLiteral("Enter page numbers and/or page ranges, separated by commas. "
+                       "For example, 1,3,5-12"));
     GroupQuality->setTitle(QStringLiteral("Export settings"));
     PDFACB->setText(QStringLiteral("PDF/A"));
     EmbeddedCB->setText(QStringLiteral("Embedded fonts"));

@@ -183,8 +183,7 @@ QByteArray PdfAMetadataTemplate()
     }();
     (void)registered;
     QFile file(QStringLiteral(":/pdfa/Metafile"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Resource Metafile not found"));
+    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Resource Metafile not found"));
     return file.readAll();
 }
 

@@ -124,7 +124,8 @@ TEST(PdfOptionsDialog, TextsPasswordsFlagsAndQuality)
     EXPECT_EQ(f.Keywords, QStringLiteral("K2"));
     EXPECT_EQ(f.Creator, QStringLiteral("C2"));
     EXPECT_EQ(f.Producer, QStringLiteral("P2"));
-    EXPECT_EQ(f.OwnerPassword, QByteArray("\xFC" "ber"));
+    EXPECT_EQ(f.OwnerPassword, QByteArray("\xFC"
+                                          "ber"));
     EXPECT_TRUE(f.UserPassword.isEmpty());
     EXPECT_EQ(f.ProtectionFlags(), TPDFEncBits(eModify | eCopy | eAnnot));
     EXPECT_EQ(f.FEncBits, PermissionValue(eModify | eCopy | eAnnot));
@@ -203,8 +204,7 @@ TEST(PdfOptionsDialog, PageRange)
     const Case cases[] = {
         {"all", QStringLiteral("2"), &TPDFExportDialog::AllRB, QString(), false, QString()},
         {"current", QString(), &TPDFExportDialog::CurPageRB, QString(), true, QString()},
-        {"list", QString(), nullptr, QStringLiteral("1,3,5-12"), false,
-         QStringLiteral("1,3,5-12")},
+        {"list", QString(), nullptr, QStringLiteral("1,3,5-12"), false, QStringLiteral("1,3,5-12")},
         {"list kept", QStringLiteral("4-5"), nullptr, QString(), false, QStringLiteral("4-5")},
     };
     for (const Case& c : cases) {

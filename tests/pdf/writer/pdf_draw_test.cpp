@@ -26,8 +26,7 @@ TEST(PdfDrawFrame, SidesAndTheirEnds)
         Lines expected;
     };
     const Case cases[] = {
-        {"top line of width 1 is not extended",
-         [](TPictureView& v) { v.Frame.Typ = ftTop; },
+        {"top line of width 1 is not extended", [](TPictureView& v) { v.Frame.Typ = ftTop; },
          side("0.75", "30.50 716.50", "180.50 716.50")},
         {"no frame colour draws nothing even with coloured sides",
          [](TPictureView& v) {
@@ -40,7 +39,8 @@ TEST(PdfDrawFrame, SidesAndTheirEnds)
              v.Frame.Typ = ftAll;
              v.Frame.setWidth(3);
          },
-         side("2.25", "30.50 716.50", "30.50 679.00") + side("2.25", "180.50 716.50", "180.50 679.00") +
+         side("2.25", "30.50 716.50", "30.50 679.00") +
+             side("2.25", "180.50 716.50", "180.50 679.00") +
              side("2.25", "29.38 716.50", "181.63 716.50") +
              side("2.25", "29.38 679.00", "181.63 679.00")},
         {"double left side of width 1: outer at l, inner at l + 2",
@@ -48,29 +48,32 @@ TEST(PdfDrawFrame, SidesAndTheirEnds)
              v.Frame.Typ = ftLeft;
              v.Frame.LeftLine.Style = fsDouble;
          },
-         side("0.75", "30.50 716.50", "30.50 679.00") + side("0.75", "32.00 715.00", "32.00 680.50")},
+         side("0.75", "30.50 716.50", "30.50 679.00") +
+             side("0.75", "32.00 715.00", "32.00 680.50")},
         {"drop shadow moves right and bottom sides in by the shadow",
          [](TPictureView& v) {
              v.Frame.Typ = ftRight | ftBottom;
              v.Frame.DropShadow = true;
              v.Frame.ShadowWidth = 4;
          },
-         side("0.75", "177.50 716.50", "177.50 682.00") + side("0.75", "30.50 682.00", "177.50 682.00")},
+         side("0.75", "177.50 716.50", "177.50 682.00") +
+             side("0.75", "30.50 682.00", "177.50 682.00")},
         {"double top with drop shadow ends before the shadow",
          [](TPictureView& v) {
              v.Frame.Typ = ftTop;
              v.Frame.TopLine.Style = fsDouble;
              v.Frame.DropShadow = true;
          },
-         side("0.75", "30.50 716.50", "177.50 716.50") + side("0.75", "32.00 715.00", "176.00 715.00")},
+         side("0.75", "30.50 716.50", "177.50 716.50") +
+             side("0.75", "32.00 715.00", "176.00 715.00")},
         {"sides keep their own colour, style and width; order left, right, top, bottom",
          [](TPictureView& v) {
              v.Frame.Typ = ftTop | ftLeft;
              v.Frame.TopLine = {rgbColor(255, 0, 0), fsDash, 2};
          },
-         side("0.75", "30.50 716.50", "30.50 679.00") +
-             Lines{"1.00 0.00 0.00 RG", "[12.00 ] 0 d", "1.50 w", "30.50 716.50 m",
-                   "180.50 716.50 l", "S"}},
+         side("0.75", "30.50 716.50", "30.50 679.00") + Lines{"1.00 0.00 0.00 RG", "[12.00 ] 0 d",
+                                                              "1.50 w", "30.50 716.50 m",
+                                                              "180.50 716.50 l", "S"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

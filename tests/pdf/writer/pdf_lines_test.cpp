@@ -25,15 +25,52 @@ TEST(PdfLines, LineWithArrowHeads)
         Lines head;  // lines after the line's own six
     };
     const Case cases[] = {
-        {"horizontal, arrow at the end", 100, 700, 300, 700, false, true, false,
+        {"horizontal, arrow at the end",
+         100,
+         700,
+         300,
+         700,
+         false,
+         true,
+         false,
          {"[] 0 d", "285.00 696.25 m", "300.00 700.00 l", "285.00 703.75 l", "S"}},
-        {"solid head is closed, filled and stroked with round joins", 100, 700, 300, 700, false,
-         true, true,
+        {"solid head is closed, filled and stroked with round joins",
+         100,
+         700,
+         300,
+         700,
+         false,
+         true,
+         true,
          {"[] 0 d", "285.00 696.25 m", "300.00 700.00 l", "285.00 703.75 l", "1 j", "0 0 0 rg",
           "b"}},
-        {"vertical downwards, arrow at the start (the top)", 100, 700, 100, 500, true, false, false,
+        {"both ends: the start's head first",
+         100,
+         700,
+         300,
+         700,
+         true,
+         true,
+         false,
+         {"[] 0 d", "115.00 696.25 m", "100.00 700.00 l", "115.00 703.75 l", "S", "[] 0 d",
+          "285.00 696.25 m", "300.00 700.00 l", "285.00 703.75 l", "S"}},
+        {"vertical downwards, arrow at the start (the top)",
+         100,
+         700,
+         100,
+         500,
+         true,
+         false,
+         false,
          {"[] 0 d", "96.25 685.00 m", "100.00 700.00 l", "103.75 685.00 l", "S"}},
-        {"slanted 3-4-5, arrow at the start", 300, 700, 0, 300, true, false, false,
+        {"slanted 3-4-5, arrow at the start",
+         300,
+         700,
+         0,
+         300,
+         true,
+         false,
+         false,
          {"[] 0 d", "294.00 685.75 m", "300.00 700.00 l", "288.00 690.25 l", "S"}},
     };
     for (const Case& c : cases) {
@@ -79,10 +116,12 @@ TEST(PdfLines, Shapes)
           "75.00 733.79 58.21 717.00 37.50 717.00 c", "16.79 717.00 0.00 733.79 0.00 754.50 c",
           "0.00 775.21 16.79 792.00 37.50 792.00 c", "58.21 792.00 75.00 775.21 75.00 754.50 c",
           "B"}},
-        {"triangle", [](TShapeView& s) { s.Shape = skTriangle; },
+        {"triangle",
+         [](TShapeView& s) { s.Shape = skTriangle; },
          {"[] 0 d", "0 0 0 RG", "0.75 w", "1.00 1.00 1.00 rg",
           "37.50 792.00 m 75.00 717.00 l 0.00 717.00 l 37.50 792.00 l", "S"}},
-        {"diamond", [](TShapeView& s) { s.Shape = skDiamond; },
+        {"diamond",
+         [](TShapeView& s) { s.Shape = skDiamond; },
          {"[] 0 d", "0 0 0 RG", "0.75 w", "1.00 1.00 1.00 rg",
           "37.50 792.00 m 75.00 754.50 l 37.50 717.00 l 0.00 754.50 l 37.50 792.00 l", "S"}},
         {"diagonal from bottom left, dashed",
@@ -91,7 +130,8 @@ TEST(PdfLines, Shapes)
              s.Frame.Style = fsDash;
          },
          {"[6.00 ] 0 d", "0 0 0 RG", "0.75 w", "0.00 717.00 m", "75.00 792.00 l", "S"}},
-        {"diagonal from top left", [](TShapeView& s) { s.Shape = skDiagonal2; },
+        {"diagonal from top left",
+         [](TShapeView& s) { s.Shape = skDiagonal2; },
          {"[] 0 d", "0 0 0 RG", "0.75 w", "0.00 792.00 m", "75.00 717.00 l", "S"}},
     };
     for (const Case& c : cases) {
@@ -138,12 +178,12 @@ TEST(PdfLines, CheckBoxes)
     const Lines settings = {"[] 0 d", "0 0 0 RG", "1.50 w 1 1 1 rg"};
     // Box (0, 0) 40 x 20 pixels: s = 10, d = 15, e = 5.
     const Case cases[] = {
-        {"unchecked and empty: settings only",
-         [](TCheckBoxView& b) { b.Checked = false; }, settings},
+        {"unchecked and empty: settings only", [](TCheckBoxView& b) { b.Checked = false; },
+         settings},
         {"cross: diagonals of the centred square with square caps",
          [](TCheckBoxView& b) { b.CheckStyle = csCross; },
-         settings + Lines{"4.50 w 2 J 11.25 788.25 m 18.75 780.75 l 18.75 788.25 m 11.25 780.75 l ",
-                          "B"}},
+         settings +
+             Lines{"4.50 w 2 J 11.25 788.25 m 18.75 780.75 l 18.75 788.25 m 11.25 780.75 l ", "B"}},
         {"check mark", [](TCheckBoxView&) {},
          settings + Lines{"1.50 w 2 J 11.25 784.50 m 13.75 780.75 l 18.75 790.13 l ", "B"}},
         {"minus when unchecked",
@@ -152,6 +192,28 @@ TEST(PdfLines, CheckBoxes)
              b.UncheckStyle = usMinus;
          },
          settings + Lines{"3.00 784.50 m 27.00 784.50 l ", "B"}},
+        {"line cross: diagonals of the whole box",
+         [](TCheckBoxView& b) { b.CheckStyle = csLineCross; },
+         settings + Lines{"0.00 792.00 m 30.00 777.00 l 30.00 792.00 m 0.00 777.00 l ", "B"}},
+        {"plus", [](TCheckBoxView& b) { b.CheckStyle = csPlus; },
+         settings + Lines{"3.00 784.50 m 27.00 784.50 l 15.00 789.00 m 15.00 780.00 l ", "B"}},
+        {"cross when unchecked",
+         [](TCheckBoxView& b) {
+             b.Checked = false;
+             b.UncheckStyle = usCross;
+         },
+         settings +
+             Lines{"4.50 w 2 J 11.25 788.25 m 18.75 780.75 l 18.75 788.25 m 11.25 780.75 l ", "B"}},
+        {"sides top, right, bottom, left; the frame colour is not looked at",
+         [](TCheckBoxView& b) {
+             b.Checked = false;
+             b.Frame.Typ = ftAll;
+             b.Frame.Color = clNone;
+         },
+         settings + Lines{"0 0 0 RG", "[] 0 d", "0.75 w", "0.00 792.00 m",  "30.00 792.00 l", "S",
+                          "0 0 0 RG", "[] 0 d", "0.75 w", "30.00 792.00 m", "30.00 777.00 l", "S",
+                          "0 0 0 RG", "[] 0 d", "0.75 w", "0.00 777.00 m",  "30.00 777.00 l", "S",
+                          "0 0 0 RG", "[] 0 d", "0.75 w", "0.00 792.00 m",  "0.00 777.00 l",  "S"}},
         {"top side doubled outside the box",
          [](TCheckBoxView& b) {
              b.Checked = false;
@@ -159,8 +221,7 @@ TEST(PdfLines, CheckBoxes)
              b.Frame.TopLine.Style = fsDouble;
          },
          settings + Lines{"0 0 0 RG", "[] 0 d", "0.75 w", "0.00 792.00 m", "30.00 792.00 l", "S",
-                          "0 0 0 RG", "[] 0 d", "0.75 w", "-2.25 794.25 m", "32.25 794.25 l",
-                          "S"}},
+                          "0 0 0 RG", "[] 0 d", "0.75 w", "-2.25 794.25 m", "32.25 794.25 l", "S"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
