@@ -341,7 +341,10 @@ void TrueTypeFont::ReorderGlyphTable()
         const std::uint32_t length = glyphLength(g, location);
         for (; cursor <= g; ++cursor) index_to_location->setEntry(cursor, dataOffset);
         if (length == 0) continue;
-        if (qint64(location) + length > glyfLength) formatError();
+        // Glyphs of a sound 'loca' do not overlap, so the kept ones fit in
+        // the old table; more means entries that run back and forth.
+        if (qint64(location) + length > glyfLength || qint64(dataOffset) + length > glyfLength)
+            formatError();
         checkRange(buf, qint64(glyfOffset) + location, length);
         data.append(buf.constData() + glyfOffset + location, length);
         dataOffset += length;

@@ -165,6 +165,7 @@ TEST(TrueTypeCollection, DamagedFontsRaiseErrors)
     const struct {
         const char* name;
         Patch patch;
+        std::vector<std::uint16_t> keep = {};  // empty: every glyph
     } cases[] = {
         {"empty", [](QByteArray& d) { d.clear(); }},
         {"signature only", [](QByteArray& d) { d.truncate(4); }},
@@ -200,6 +201,12 @@ TEST(TrueTypeCollection, DamagedFontsRaiseErrors)
          [&](QByteArray& d) {
              putU32(d, locaEntry(d, kSynthGlyphs), std::uint32_t(table(d, "glyf").length + 64));
          }},
+        {"loca entries overlap",
+         [&](QByteArray& d) {
+             const std::uint32_t length = std::uint32_t(table(d, "glyf").length);
+             for (int i = 0; i <= kSynthGlyphs; ++i) putU32(d, locaEntry(d, i), i % 2 ? length : 0);
+         },
+         {0, 2, 6, 8, 10}},
         {"glyph shorter than its header", [&](QByteArray& d) { putU32(d, locaEntry(d, 1), 4); }},
         {"components run past the glyph",
          [&](QByteArray& d) { putU16(d, glyphAt(d, 3) + 18, 0x0023); }},
@@ -244,9 +251,12 @@ TEST(TrueTypeCollection, DamagedFontsRaiseErrors)
                 collection.Initialize(data, data.size());
                 TrueTypeFont* font =
                     collection.LoadFont(QStringLiteral("Synth Regular"), false, false);
-                std::vector<std::uint16_t> all(kSynthGlyphs);
-                std::iota(all.begin(), all.end(), 0);
-                if (font) collection.PackFont(font, all);
+                std::vector<std::uint16_t> keep = c.keep;
+                if (keep.empty()) {
+                    keep.resize(kSynthGlyphs);
+                    std::iota(keep.begin(), keep.end(), 0);
+                }
+                if (font) collection.PackFont(font, keep);
             },
             Error);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "pdf/truetype/os2_windows_metrics_class.h"
 #include "pdf/truetype/true_type_collection.h"
 #include "platform/error.h"
 #include "platform/fonts.h"
@@ -101,6 +102,27 @@ TEST(TrueTypeFontPack, PackedFileIsCompleteWithoutDroppedTables)
         const TableSpan prep = *findTable(packed, "prep");
         EXPECT_EQ(prep.length, 8);
         EXPECT_EQ(packed.mid(prep.offset, 8), QByteArray("\xB0\x01\x2C\x4B\x22\0\0\0", 8));
+    }
+}
+
+TEST(TrueTypeFontPack, ShortAndLongOS2TablesAreCarriedOverWithinTheirLength)
+{
+    for (int size : {78, 86, 100}) {  // versions 0, 1 and 5
+        SCOPED_TRACE(size);
+        FontBuilder b = synthFont();
+        QByteArray& os2 = b.tables["OS/2"];
+        os2.resize(size);
+        for (int i = 4; i < size; ++i) os2[i] = char(i);
+        const QByteArray source = b.build();
+        QByteArray data = source;
+        TrueTypeFont font(data, 0, ChecksumFaultAction_ThrowException);
+        font.PrepareFont(TrueTypeCollection::skipList());
+        EXPECT_EQ(font.windowsMetrics()->AvgCharWidth(), 1000);
+        font.AddCharacterToKeepList(2);
+        const QByteArray packed = font.PackFont();
+        expectWellFormed(packed);
+        const TableSpan a = *findTable(source, "OS/2"), p = *findTable(packed, "OS/2");
+        EXPECT_EQ(packed.mid(p.offset, p.length), source.mid(a.offset, a.length));
     }
 }
 
