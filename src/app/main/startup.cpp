@@ -7,6 +7,7 @@
 #include "app/main/main_window.h"
 #include "app/main/main_window_settings.h"
 #include "app/presenter/parsed_file_presenter.h"
+#include "framework/translation/self_translate_texts.h"
 #include "framework/translation/translator.h"
 #include "framework/update/self_updater.h"
 #include "platform/folders.h"
@@ -40,6 +41,7 @@ QStringList argumentsOf(int argc, char** argv)
 void finalizeModules()
 {
     closeSettingsStores();
+    resetSelfTranslateTexts();
     resetTranslator();
     FreeParsedFilePresenter();
     finalizeStatementModel();
