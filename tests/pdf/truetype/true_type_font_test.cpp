@@ -167,6 +167,17 @@ TEST(TrueTypeFontPack, KeptGlyphsKeepTheirIdsAndTheRestBecomeEmpty)
     }
 }
 
+TEST(TrueTypeFontPack, GlyphsOf64KilobytesOrMoreKeepTheirLength)
+{
+    SynthOptions o;
+    o.locaFormat = 1;
+    o.glyphs[36] = simpleGlyph(136) + QByteArray(70000, '\x07');
+    const QByteArray packed = pack(synthFont(o).build(), {36});
+    expectWellFormed(packed);
+    EXPECT_EQ(findTable(packed, "glyf")->length, 70030);
+    EXPECT_EQ(locaOffsets(packed, 1)[37], 70030u);
+}
+
 TEST(TrueTypeFontPack, CollectsComponentsFirstWithTheirOwnWidths)
 {
     // unitsPerEm 2048: 2048 -> 1000 - 2, the empty space 512 -> 250 without
