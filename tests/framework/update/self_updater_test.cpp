@@ -373,7 +373,7 @@ TEST_F(SelfUpdaterTest, DecliningTheOfferDownloadsNothingAndShowsNothing)
     }
 }
 
-TEST_F(SelfUpdaterTest, NoticesUseTheTextsTheMainWindowSets)
+TEST_F(SelfUpdaterTest, NoticesUseTheTextsTheMainWindowSetsAndASilentCheckShowsNone)
 {
     SetUpToDateText(QStringLiteral("Aktuell"));
     SetUpdatesNotAvailableText(QStringLiteral("Nicht verfügbar"));
@@ -386,6 +386,11 @@ TEST_F(SelfUpdaterTest, NoticesUseTheTextsTheMainWindowSets)
               (QStringList{QStringLiteral("Aktuell"), QStringLiteral("Nicht verfügbar")}));
     ASSERT_EQ(ui->messages.size(), 2u);
     EXPECT_EQ(ui->messages[0].caption, AppTitle());
+
+    ui->messages.clear();
+    server.answers["/ledgrove.inf"].body = "version=1.0\n";
+    RunUpdateCheck(true);
+    EXPECT_TRUE(ui->messages.empty()) << "a silent check shows nothing";
 }
 
 class FakeStorage : public TUpdateStorage {
