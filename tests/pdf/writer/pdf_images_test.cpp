@@ -9,7 +9,9 @@
 
 #include "pdf/writer/pdf_export.h"
 #include "pdf_test_support.h"
+#include "report/export_driver.h"
 #include "report/prepared_page.h"
+#include "report/prepared_pages.h"
 #include "report/report_view.h"
 #include "support/test_env.h"
 
@@ -638,6 +640,50 @@ TEST(PdfImages, ProtectedStreamsKeepTheirLengths)
             ASSERT_EQ(raw.exitCode, 0) << raw.output.toStdString();
             EXPECT_EQ(raw.output, plain) << "object " << number;
         }
+    }
+}
+
+TEST(PdfImages, PageBackgroundPictureOnlyWithTheOption)
+{
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        auto report = makeReport({.pages = 1});
+        TPreparedPage& page = *report->PreparedPages.Page(0);
+        QImage paper(6, 8, QImage::Format_RGB32);
+        paper.fill(qRgb(250, 240, 200));
+        page.BackPicture = paper;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        TPDFExport f;
+        f.Stream = &buffer;
+        f.ShowDialog = false;
+        f.Compressed = false;
+        f.Background = background;
+        ASSERT_TRUE(ExportReport(*report, f));
+        const QByteArray file = buffer.data();
+        const QString name =
+            QStringLiteral("image_background_%1.pdf").arg(background ? "on" : "off");
+        QFile out(artifact(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        expectValidPdf(out.fileName());
+
+        const QList<StreamObject> written = images(file);
+        ASSERT_EQ(written.size(), background ? 1 : 0);
+        EXPECT_EQ(file.count(" Do\r\n"), background ? 1 : 0);
+        if (!background) continue;
+        // Stretched over the page inside its margins, from its top-left corner.
+        EXPECT_EQ(dictionaryNumber(written.front().dictionary, "/Width"), 6);
+        EXPECT_EQ(dictionaryNumber(written.front().dictionary, "/Height"), 8);
+        const double margin = 10 * 3.77953;
+        const QByteArray cm =
+            NumberText((page.Width - 2 * margin) * 0.75) + " 0 0 " +
+            NumberText((page.Height - 2 * margin) * 0.75) + " " + NumberText(margin * 0.75 + 0.5) +
+            " " +
+            NumberText(page.Height * 0.75 - 0.5 - (margin + page.Height - 2 * margin) * 0.75) +
+            " cm";
+        EXPECT_TRUE(file.contains("q\r\n" + cm + "\r\n/Im0 Do\r\nQ\r\n")) << cm.toStdString();
     }
 }
 
