@@ -98,21 +98,31 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
     for (const platform::ShapedGlyph& g : glyphs) starts.push_back(g.cluster);
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<bool> clusterSeen(starts.size(), false);
-    const char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
+    // Glyphs of each cluster; a cluster of as many glyphs as characters (a
+    // base and its marks) gives each glyph its own character, any other
+    // cluster gives all its characters to its first glyph.
+    std::vector<int> clusterGlyphs(starts.size(), 0);
+    for (const platform::ShapedGlyph& g : glyphs)
+        ++clusterGlyphs[size_t(std::lower_bound(starts.begin(), starts.end(), g.cluster) -
+                               starts.begin())];
+    std::vector<int> clusterUsed(starts.size(), 0);
+    char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
+    // A control character as the stand-in would break the line in copied text.
+    if (fallback < 0x20) fallback = 0xFFFD;
 
     for (const platform::ShapedGlyph& g : glyphs) {
         LastRemappedStrWidth += g.advance;
-        const auto at = std::lower_bound(starts.begin(), starts.end(), g.cluster);
-        const size_t k = size_t(at - starts.begin());
+        const size_t k =
+            size_t(std::lower_bound(starts.begin(), starts.end(), g.cluster) - starts.begin());
         const int begin = std::clamp(g.cluster, 0, int(str.size()));
         const int end = k + 1 < starts.size() ? std::clamp(starts[k + 1], begin, int(str.size()))
                                               : int(str.size());
+        const int used = clusterUsed[k]++;
         QString text;
-        if (!clusterSeen[k]) {
-            clusterSeen[k] = true;
+        if (clusterGlyphs[k] == end - begin)
+            text = str.mid(begin + used, 1);
+        else if (used == 0)
             text = str.mid(begin, end - begin);
-        }
         const bool blank = text == QLatin1String(" ");
         if (blank) ++LastRemappedStrSpacesCount;
         LastRemappedVisual += blank ? QLatin1Char(' ') : QLatin1Char('x');

@@ -151,6 +151,45 @@ TEST(PdfFont, GlyphsStandForTheirOwnCharactersInAnyDirection)
     }
 }
 
+TEST(PdfFont, LigatureCarriesAllItsCharacters)
+{
+    const QString dejavu = QStringLiteral("DejaVu Sans");
+    // Seen, lam, alef, meem, a blank and seen: lam and alef join into one glyph.
+    const QString text = QString::fromUtf16(u"\u0633\u0644\u0627\u0645 \u0633");
+    TPDFFont font(reportFont(dejavu));
+    font.FillOutlineTextMetrix();
+    const PdfGlyphs g = font.RemapString(text, true);
+    ASSERT_EQ(g.size(), 5u);
+    // The blank is still found, in its place in visual order.
+    EXPECT_EQ(font.LastRemappedStrSpacesCount, 1);
+    EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("x xxx"));
+    QStringList mapped;
+    for (const QString& t : font.UsedAlphabetUnicode) mapped << t;
+    EXPECT_TRUE(mapped.contains(QString::fromUtf16(u"\u0644\u0627")))
+        << mapped.join('|').toStdString();
+    // Every letter of the text is somewhere in the map, nothing else is.
+    QString all = mapped.join(QString());
+    std::sort(all.begin(), all.end());
+    // (The two seens are different glyphs: an initial and an isolated form.)
+    QString letters = text;
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(all, letters);
+}
+
+TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
+{
+    // No font has a q with diaeresis: the mark is a glyph of its own in the
+    // base's cluster.
+    const QString text = QString::fromUtf16(u"q\u0308x");
+    TPDFFont font(reportFont(QStringLiteral("DejaVu Sans")));
+    font.FillOutlineTextMetrix();
+    const PdfGlyphs g = font.RemapString(text, false);
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(
+        font.UsedAlphabetUnicode,
+        (std::vector<QString>{QStringLiteral("q"), QString(QChar(0x0308)), QStringLiteral("x")}));
+}
+
 TEST(PdfFont, FontFileAndSubstitution)
 {
     // Without the face itself installed the font file is another face's, and

@@ -494,6 +494,22 @@ TEST(PdfMemoText, UnderlineStrikeOutAndRuledLines)
     EXPECT_EQ(lines.last(), QByteArray("Q"));
 }
 
+TEST(PdfMemoText, SubstitutedFacesAreListedOnce)
+{
+    PageDrawer d;
+    for (int size : {10, 12}) {
+        auto memo = test::makeMemo({.text = QStringLiteral("Fallback"),
+                                    .face = QStringLiteral("No Such Face"),
+                                    .size = size});
+        d.draw(*memo);
+    }
+    auto known =
+        test::makeMemo({.text = QStringLiteral("Known"), .face = QStringLiteral("DejaVu Sans")});
+    d.draw(*known);
+    ASSERT_EQ(d.pdf.FSubstitutedFonts.size(), 1);
+    EXPECT_TRUE(d.pdf.FSubstitutedFonts[0].startsWith(QStringLiteral("No Such Face - ")));
+}
+
 TEST(PdfMemoText, MemoWithoutLinesWritesNoText)
 {
     PageDrawer d;
@@ -517,6 +533,11 @@ TEST(PdfMemoTextDocument, TextComesOutInEveryFontAndDirection)
     };
     const QString cyrillic = QString::fromUtf16(u"\u041F\u043B\u0430\u0442\u0451\u0436 \u2116 7");
     const QString hebrew = QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+    // The lam and alef of "salam" join into one glyph, which maps to both
+    // letters; readers differ in the order they give a right-to-left
+    // ligature's letters, so only the other word is compared.
+    const QString arabic =
+        QString::fromUtf16(u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645");
     const QString greek = QString::fromUtf16(u"\u0394\u03B5\u03BB\u03C4\u03AF\u03BF");
     const std::vector<Case> cases = {
         {{.text = QStringLiteral("Opening balance"), .top = 10}, QStringLiteral("Opening balance")},
@@ -546,6 +567,8 @@ TEST(PdfMemoTextDocument, TextComesOutInEveryFontAndDirection)
           .rtl = true,
           .top = 220},
          hebrew},
+        {{.text = arabic, .face = QStringLiteral("DejaVu Sans"), .rtl = true, .top = 300},
+         QString::fromUtf16(u"\u0639\u0644\u064A\u0643\u0645")},
         {{.text = QStringLiteral("Rotated"),
           .rotation = 90,
           .left = 600,
@@ -553,6 +576,10 @@ TEST(PdfMemoTextDocument, TextComesOutInEveryFontAndDirection)
           .width = 30,
           .height = 150},
          QStringLiteral("Rotated")},
+        {{.text = QString::fromUtf16(u"q\u0308x"),
+          .face = QStringLiteral("DejaVu Sans"),
+          .top = 340},
+         QString::fromUtf16(u"q\u0308x")},
         {{.text = QStringLiteral("Upside down"), .rotation = 180, .top = 260},
          QStringLiteral("Upside down")},
     };
