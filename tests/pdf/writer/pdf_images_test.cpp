@@ -263,6 +263,39 @@ TEST(PdfImages, RasterScaleSizeAndJpegQuality)
     }
 }
 
+TEST(PdfImages, WhichMemosAreDrawnAsImages)
+{
+    struct Case {
+        const char* name;
+        TBrushStyle brush;
+        bool allowTags;
+        bool tagsOption;
+        const char* text;
+        bool image;
+    };
+    const Case cases[] = {
+        {"solid brush, plain text", bsSolid, false, true, "a < b", false},
+        {"clear brush", bsClear, false, true, "total", false},
+        {"tags allowed and a tag", bsSolid, true, true, "<b>total</b>", true},
+        {"tags allowed, option off", bsSolid, true, false, "<b>total</b>", false},
+        {"tags allowed, no angle bracket", bsClear, true, true, "total > 0", false},
+        {"hatched brush", bsDiagCross, false, true, "total", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePage p([&](TPDFExport& f) { f.HTMLTags = c.tagsOption; });
+        TMemoView memo;
+        memo.Width = 100;
+        memo.Height = 20;
+        memo.BrushStyle = c.brush;
+        memo.AllowHTMLTags = c.allowTags;
+        memo.Memo << QStringLiteral("first line") << QString::fromLatin1(c.text);
+        const Lines content = p.draw(memo);
+        EXPECT_EQ(images(p.buffer.data()).size(), c.image ? 1 : 0);
+        EXPECT_EQ(content.contains("/Im0 Do"), c.image);
+    }
+}
+
 TEST(PdfImages, PlacementFollowsRealBoundsAndPictureSize)
 {
     struct Case {
