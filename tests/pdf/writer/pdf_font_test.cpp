@@ -378,6 +378,8 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         {.text = QString::fromUtf16(u"\u0421\u0447\u0451\u0442 \u2116 42"),
          .face = QStringLiteral("Liberation Serif"),
          .top = 70},
+        // A font that shows no character is embedded as a complete font too.
+        {.text = QStringLiteral("\n"), .face = QStringLiteral("DejaVu Serif"), .top = 100},
     };
     struct Case {
         const char* name;
@@ -409,15 +411,15 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         f.Compressed = c.compressed;
         const QString path = exportToArtifact(*report, f, QString::fromLatin1(c.name));
         const std::vector<test::FontRow> rows = listedFonts(path, c.password);
-        ASSERT_EQ(rows.size(), 3u);
+        ASSERT_EQ(rows.size(), 4u);
         for (const test::FontRow& row : rows) {
             SCOPED_TRACE(row.name.toStdString());
             EXPECT_EQ(row.embedded, c.expectEmbedded);
             EXPECT_TRUE(row.toUnicode);
         }
         const QByteArray pdf = test::readFile(path);
-        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 3 : 0);
-        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 3 : 0);
+        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 4 : 0);
+        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 4 : 0);
         const QString text = extractedText(path, c.password);
         EXPECT_TRUE(text.contains(QStringLiteral("Regular text")));
         EXPECT_TRUE(text.contains(QStringLiteral("Bold text")));
@@ -442,9 +444,21 @@ TEST(PdfFontResources, EmbeddedSubsetIsSmallAndKeepsGlyphIds)
     const QByteArray whole =
         platform::readFontFile(platform::findFont(QStringLiteral("Arial"), false, false));
     EXPECT_LT(m.captured(1).toLongLong(), whole.size() / 2);
-    // The font program is a TrueType file.
+    // The font program is a TrueType file that opens, with the glyphs of the
+    // text at their ids and advances, and the widths of the width array.
     const qsizetype data = f0.program.indexOf("stream\r\n") + 8;
-    EXPECT_EQ(f0.program.mid(data, 4), QByteArray("\x00\x01\x00\x00", 4));
+    const QByteArray program = f0.program.mid(data, m.captured(1).toLongLong());
+    EXPECT_EQ(program.left(4), QByteArray("\x00\x01\x00\x00", 4));
+    const platform::Font subset(program, 0);
+    const auto face = platform::fontFor(QStringLiteral("Arial"), false, false);
+    for (char c : QByteArray("Subset")) {
+        SCOPED_TRACE(c);
+        const std::uint16_t gid = face->glyphFor(c);
+        EXPECT_EQ(subset.glyphFor(c), gid);
+        EXPECT_EQ(subset.glyphAdvance(gid), face->glyphAdvance(gid));
+        EXPECT_TRUE(f0.descendant.contains(' ' + IntText(gid) + " [" +
+                                           IntText(face->glyphAdvance(gid)) + "] "));
+    }
     EXPECT_TRUE(extractedText(path).contains(QStringLiteral("Subset")));
 }
 
