@@ -8,7 +8,10 @@
 #include "pdf_test_support.h"
 #include "pdf_text_fixture.h"
 #include "platform/fonts.h"
+#include "platform/format_settings.h"
 #include "report/draw_text.h"
+#include "report/report_dataset.h"
+#include "report/transaction_table.h"
 
 namespace ledgrove {
 namespace {
@@ -620,6 +623,43 @@ TEST(PdfMemoTextDocument, JustifiedParagraphKeepsItsWords)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text = text.simplified();
     EXPECT_EQ(text, paragraph);
+}
+
+TEST(PdfMemoTextDocument, StatementReport)
+{
+    // The shipped transaction report is made of memos only: all its text
+    // goes through the memo path, over two pages.
+    platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
+    TClientDataSet table;
+    test::addTransactionFields(table);
+    table.CreateDataSet();
+    test::fillGeneratedRows(table, 50);
+    test::TestRow last;
+    last.date = platform::encodeDate(2024, 3, 1);
+    last.out = 12.5;
+    last.payee = QString::fromUtf16(u"\u041C\u0430\u0433\u0430\u0437\u0438\u043D");
+    last.memo = QStringLiteral("Groceries & more (weekly)");
+    test::appendRow(table, last);
+    TDBDataset db;
+    db.UserName = QStringLiteral("ReportDB");
+    db.DataSet = &table;
+    TReport report;
+    report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
+    report.AddDataSet(&db);
+    report.PrepareReport();
+    ASSERT_GE(report.PreparedPages.Count(), 2);
+
+    TPDFExport f;  // the printer's options: only the file name is set
+    const QString path = test::exportToArtifact(report, f, QStringLiteral("statement_report"));
+    const QString text = test::extractedText(path);
+    for (const QString& expected : {QStringLiteral("Payee 0"), QStringLiteral("Memo 49"),
+                                    QStringLiteral("Payee 49"), last.payee, last.memo}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(text.contains(expected));
+    }
+    const std::vector<test::FontRow> fonts = test::listedFonts(path);
+    EXPECT_FALSE(fonts.empty());
+    for (const test::FontRow& row : fonts) EXPECT_FALSE(row.embedded);
 }
 
 }  // namespace
