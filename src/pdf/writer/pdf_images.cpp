@@ -114,8 +114,11 @@ void TPDFExport::DrawViewAsImage(TView& view)
         bw = picture->Picture.width();
         bh = picture->Picture.height();
     } else {
-        bw = u >= picture->Picture.width() ? picture->Picture.width() : roundPixels(m * u);
-        bh = v >= picture->Picture.height() ? picture->Picture.height() : roundPixels(m * v);
+        // The graphic is drawn at its own size, so a box smaller than the
+        // picture cuts it at that size; a raster scale here would leave the
+        // picture in a corner of a bigger, mostly white bitmap.
+        bw = u >= picture->Picture.width() ? picture->Picture.width() : roundPixels(u);
+        bh = v >= picture->Picture.height() ? picture->Picture.height() : roundPixels(v);
     }
 
     bool T, K;

@@ -375,6 +375,35 @@ TEST(PdfImages, PlacementFollowsRealBoundsAndPictureSize)
     }
 }
 
+TEST(PdfImages, PictureCutByItsBoxKeepsItsOwnScale)
+{
+    // Drawn at its own size, a picture larger than its box is cut to the box
+    // whatever the raster scale; print optimised it must not shrink into a
+    // corner of a three times larger bitmap.
+    for (bool printOptimized : {false, true}) {
+        SCOPED_TRACE(printOptimized);
+        ImagePage p([&](TPDFExport& f) { f.PrintOptimized = printOptimized; });
+        TPictureView v;
+        v.Left = 40;
+        v.Top = 100;
+        v.Width = v.Height = 40;
+        v.Stretched = false;
+        QImage image(60, 60, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 200));
+        v.Picture = image;
+        const Lines content = p.draw(v);
+        ASSERT_EQ(content.size(), 4);
+        EXPECT_EQ(content[1], QByteArray("30.00 0 0 30.00 30.00 687.00 cm"));
+        const StreamObject written = images(p.buffer.data()).front();
+        EXPECT_EQ(dictionaryNumber(written.dictionary, "/Width"), 40);
+        EXPECT_EQ(dictionaryNumber(written.dictionary, "/Height"), 40);
+        const QImage decoded = QImage::fromData(written.data, "JPG");
+        ASSERT_FALSE(decoded.isNull());
+        const QRgb corner = decoded.pixel(decoded.width() - 1, decoded.height() - 1);
+        EXPECT_LT(qRed(corner), 40) << "the picture reaches the far corner";
+    }
+}
+
 TEST(PdfImages, TransparentPictureIsPaintedOverItsWholeBox)
 {
     // A transparent picture with the option on paints itself into the box;
