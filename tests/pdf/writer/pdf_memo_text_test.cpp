@@ -497,6 +497,38 @@ TEST(PdfMemoText, UnderlineStrikeOutAndRuledLines)
     EXPECT_EQ(lines.last(), QByteArray("Q"));
 }
 
+TEST(PdfMemoText, FrameNarrowsTheLayout)
+{
+    // A memo just wide enough for its text: a left frame side of width 3
+    // moves the layout one pixel right (round((3 - 1) / 2) = 1) and the text
+    // wraps; width 2 gives round(0.5) = 0, halves going to the even number.
+    const QString text = QStringLiteral("Alpha Beta");
+    TReportFont font;
+    TDrawText& layout = TDrawText::Instance();
+    layout.Lock();
+    layout.SetFont(font);
+    layout.SetGaps(0, 0, 2);
+    const double width = layout.TextWidth(text);
+    layout.Unlock();
+    struct Case {
+        TFrameTypes sides;
+        double frameWidth;
+        int lines;
+    };
+    const Case cases[] = {
+        {0, 3, 1}, {ftLeft, 3, 2}, {ftLeft, 2, 1}, {ftTop, 3, 1}, {ftRight, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.sides) * 10 + int(c.frameWidth));
+        PageDrawer d;
+        auto memo = test::makeMemo(
+            {.text = text, .left = 100, .width = std::ceil(width) + 3, .height = 60});
+        memo->Frame.Typ = c.sides;
+        memo->Frame.setWidth(c.frameWidth);
+        EXPECT_EQ(d.draw(*memo).count("BT"), c.lines);
+    }
+}
+
 TEST(PdfMemoText, SubstitutedFacesAreListedOnce)
 {
     PageDrawer d;
