@@ -40,6 +40,7 @@
 #include "app/report/transaction_printer.h"
 #include "framework/translation/self_translate.h"
 #include "framework/translation/translator.h"
+#include "framework/update/self_updater.h"
 #include "pdf/writer/pdf_export.h"
 #include "pdf/writer/pdf_options_dialog.h"
 #include "platform/clock.h"
@@ -362,10 +363,8 @@ void TfmMain::buildMenus()
     mnHelp->addSeparator();
     mnAbout = mnHelp->addAction(QStringLiteral("About"));
 
-    // The submission follows the current language at each opening of the
-    // submenu; the update check comes with the updater.
+    // The submission follows the current language at each opening of the submenu.
     Submitselectedtranslation1->setEnabled(false);
-    mnCheckForUpdates->setEnabled(false);
     connect(mnLoad, &QAction::triggered, this, [this] { btReadFileClick(); });
     connect(mnSave, &QAction::triggered, this, [this] { btSaveClick(); });
     connect(mnExit, &QAction::triggered, this, [this] { mnExitClick(); });
@@ -374,6 +373,7 @@ void TfmMain::buildMenus()
     connect(UndoLastLoad1, &QAction::triggered, this, [this] { UndoLastLoad1Click(); });
     connect(mnOnlineHelp, &QAction::triggered, this, [this] { mnOnlineHelpClick(); });
     connect(mnAbout, &QAction::triggered, this, [this] { mnAboutClick(); });
+    connect(mnCheckForUpdates, &QAction::triggered, this, [this] { mnCheckForUpdatesClick(); });
     connect(mnLanguage, &QMenu::aboutToShow, this, [this] { mnLanguageClick(); });
     connect(mnAddEditTranslation, &QAction::triggered, this,
             [this] { mnAddEditTranslationClick(); });
@@ -671,8 +671,14 @@ void TfmMain::Translate(std::uint16_t iKey, const QString& value)
         case 10044:
             saveDialogTitle = value;
             break;
+        case 10045:
+            SetUpToDateText(value);
+            break;
         case 10046:
             mnCheckForUpdates->setText(value);
+            break;
+        case 10047:
+            SetUpdatesNotAvailableText(value);
             break;
         case 10048:
             Submitselectedtranslation1->setText(value);
@@ -976,6 +982,11 @@ void TfmMain::laCopyrightClick()
 void TfmMain::mnOnlineHelpClick()
 {
     uiServices().openUrl(productHelpPageUrl());
+}
+
+void TfmMain::mnCheckForUpdatesClick()
+{
+    RunUpdateCheck(false, this);
 }
 
 void TfmMain::mnAboutClick()

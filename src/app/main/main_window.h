@@ -80,6 +80,7 @@ public:
     void cbDateFormatExit();
     void laCopyrightClick();
     void mnOnlineHelpClick();
+    void mnCheckForUpdatesClick();
     void mnAboutClick();
     // Rebuilds the language entries of the Language submenu (on each opening).
     void mnLanguageClick();

@@ -40,6 +40,7 @@ QStringList argumentsOf(int argc, char** argv)
 // Program end, in the reverse order of the modules' start-up.
 void finalizeModules()
 {
+    FinalizeSelfUpdater();
     closeSettingsStores();
     resetSelfTranslateTexts();
     resetTranslator();

@@ -31,8 +31,12 @@
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_list_view.h"
 #include "app/report/transaction_printer.h"
+#include "framework/appinfo/my_app.h"
 #include "framework/settings/settings_helper.h"
 #include "framework/translation/translator.h"
+#include "framework/update/self_updater.h"
+#include "framework/update/update_system.h"
+#include "framework/update/update_test_server.h"
 #include "pdf/writer/pdf_export.h"
 #include "platform/format_settings.h"
 #include "platform/locale_service.h"
@@ -868,6 +872,40 @@ TEST_F(MainWindowTest, HelpMenuOpensTheHelpPageAndTheAboutBox)
     EXPECT_EQ(name, QStringLiteral("Ledgrove"));
     EXPECT_EQ(version, QStringLiteral("Version ") + appVersionText());
     EXPECT_EQ(link, productHomePageUrl());
+}
+
+TEST_F(MainWindowTest, CheckForUpdatesReportsTheTranslatedNoticeWhenNothingIsNewer)
+{
+    TfmMain& w = create();
+    ASSERT_TRUE(w.mnCheckForUpdates->isEnabled());
+    test::UpdateServer server;
+    server.answers["/ledgrove.inf"] = {200, "version=1.0\r\n"};
+    updaterSystem().allowLoopbackHttp = true;
+    GetMyApp().Version = QStringLiteral("3.0.0.2");
+    GetMyApp().VersionURL = server.url(QStringLiteral("/ledgrove.inf"));
+
+    struct Case {
+        const char* language;
+        const char* notice;
+    };
+    const Case cases[] = {{"en", "The application is up to date"}, {"de", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        GetTranslator().SetLanguage(QString::fromLatin1(c.language));
+        ui->messages.clear();
+        w.mnCheckForUpdates->trigger();
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].style, 64);
+        EXPECT_EQ(ui->messages[0].text, UpToDateText());
+        if (c.notice)
+            EXPECT_EQ(ui->messages[0].text, QString::fromLatin1(c.notice));
+        else
+            EXPECT_NE(ui->messages[0].text, QStringLiteral("The application is up to date"));
+    }
+    EXPECT_EQ(server.targets.size(), 2);
+    ResetMyApp();
+    resetUpdaterSystem();
+    FinalizeSelfUpdater();
 }
 
 }  // namespace
