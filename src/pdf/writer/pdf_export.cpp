@@ -226,6 +226,7 @@ void TPDFExport::Finish()
         FPageList = ParsePageNumbers(PageNumbers, Report ? Report->PreparedPages.Count() : 0);
         for (const auto& font : FFonts) font->EmitResources(*this);
         EmitPageTree();
+        FDocumentMoment = platform::now();
         if (PdfA) EmitPdfAParts();
         const int info = EmitInfoDictionary();
         const int encrypt = FProtection ? EmitEncryptionDictionary() : 0;
@@ -340,7 +341,7 @@ int TPDFExport::EmitInfoDictionary()
     EmitBytesLine(*pdf, "/Keywords " + DocumentString(Keywords, i));
     EmitBytesLine(*pdf, "/Creator " + DocumentString(Creator, i));
     EmitBytesLine(*pdf, "/Producer " + DocumentString(Producer, i));
-    const QByteArray date = pdfDateText(platform::now());
+    const QByteArray date = pdfDateText(FDocumentMoment);
     if (FProtection) {
         const QByteArray d = DocumentString(QString::fromLatin1(date), i);
         EmitBytesLine(*pdf, "/CreationDate " + d);

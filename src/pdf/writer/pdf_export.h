@@ -167,6 +167,8 @@ public:
     int FStructId = 0;
     int FColorProfileId = 0;
     QStringList FSubstitutedFonts;
+    // One clock reading for the information dictionary and the XMP metadata.
+    double FDocumentMoment = 0;
 
     // Per-object texts of the view being drawn.
     struct ViewBox {

@@ -253,7 +253,7 @@ void EmitStructTreeRoot(TPDFExport& document)
 
 void EmitMetadata(TPDFExport& document)
 {
-    const double moment = platform::now();
+    const double moment = document.FDocumentMoment;
     PdfAMetadataValues values;
     values.creator = document.Creator;
     values.subject = document.Subject;
