@@ -150,6 +150,10 @@ void TTransactionPrinter::PDF(const QString& aFileName, const QString& aResource
     report.PrepareReport();
     writer.FileName = aFileName;
     writer.ShowDialog = false;
+    // Our faces are substitutes ("Arial" is drawn with Liberation Sans): a
+    // reader without them would pick other glyphs for the same ids, so the
+    // report always carries its subset fonts.
+    writer.EmbeddedFonts = true;
     report.Export(writer);
 }
 

@@ -585,6 +585,21 @@ bool qpdfAccepts(const QString& file)
     return runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).first == 0;
 }
 
+// Font lines of pdffonts that say the font is not embedded; -1 when it fails.
+int fontsNotEmbedded(const QString& file)
+{
+    const auto [code, out] = runTool(QStringLiteral("pdffonts"), {file});
+    if (code != 0) return -1;
+    int missing = 0;
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Two header lines; then name, type, encoding, emb, sub, uni, object, generation.
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 7 || f[f.size() - 5] != QStringLiteral("yes")) ++missing;
+    }
+    return lines.size() > 2 ? missing : -1;
+}
+
 // Counts the options dialogs the PDF writer asks for and answers them.
 struct RecordingPdfDialog {
     explicit RecordingPdfDialog(int answer)
@@ -650,6 +665,7 @@ TEST_F(MainWindowTest, ConvertWritesThePdfReportOfTheCheckedTransactions)
         EXPECT_EQ(dialog.shown, 0) << "Convert never shows the writer's options";
         EXPECT_EQ(pdfPageCount(pdf), c.pages);
         EXPECT_TRUE(qpdfAccepts(pdf));
+        EXPECT_EQ(fontsNotEmbedded(pdf), 0) << "the report carries its fonts";
         EXPECT_EQ(ui->openedFiles, c.openAfter ? QStringList{pdf} : QStringList{});
         EXPECT_TRUE(ui->messages.empty());
     }
