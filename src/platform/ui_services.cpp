@@ -212,6 +212,11 @@ bool QtUiServices::windowsAllowed()
     return windowsAllowedFlag();
 }
 
+bool QtUiServices::canShowWindows()
+{
+    return ledgrove::platform::canShowWindows();
+}
+
 // ---- recording fake ----------------------------------------------------------
 
 int RecordingUiServices::messageBox(const QString& text, const QString& caption, int style)

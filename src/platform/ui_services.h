@@ -78,6 +78,9 @@ public:
 
     static void setWindowsAllowed(bool allowed);
     static bool windowsAllowed();
+    // Allowed, and a widget application on a real display: a modal window
+    // shown otherwise (offscreen, command line) would wait for ever.
+    static bool canShowWindows();
 };
 
 // Records every call and answers from queues (tests).

@@ -41,17 +41,6 @@ TfmAbout::ShowRunner& showRunner()
     return runner;
 }
 
-// Without a display (offscreen, command line) a modal box would wait for
-// ever; it is simply not shown.
-bool windowsMayBeShown()
-{
-    if (!platform::QtUiServices::windowsAllowed() ||
-        !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    const QString name = QGuiApplication::platformName();
-    return name != u"offscreen" && name != u"minimal";
-}
-
 }  // namespace
 
 TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent)
@@ -125,7 +114,7 @@ void TfmAbout::ShowForm(const QString& ProductName, const QString& ProductVersio
     box.fill(ProductName, ProductVersion, ProductURL, FirstYear);
     if (showRunner())
         showRunner()(box);
-    else if (windowsMayBeShown())
+    else if (platform::QtUiServices::canShowWindows())
         box.exec();
 }
 

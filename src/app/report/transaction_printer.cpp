@@ -27,14 +27,6 @@ TTransactionPrinter::PreviewRunner& previewRunner()
 
 // Without a display (offscreen, command line) the modal preview would wait
 // for ever; it is simply not shown.
-bool windowsMayBeShown()
-{
-    if (!platform::QtUiServices::windowsAllowed() ||
-        !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    const QString name = QGuiApplication::platformName();
-    return name != u"offscreen" && name != u"minimal";
-}
 
 // Keeps a table's views quiet for a scope, also when the scope is left by
 // an error.
@@ -171,7 +163,7 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     TPreviewWindow window(report, {&writer});
     if (previewRunner())
         previewRunner()(window);
-    else if (windowsMayBeShown())
+    else if (platform::QtUiServices::canShowWindows())
         window.ShowModal();
 }
 

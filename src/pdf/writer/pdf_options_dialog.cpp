@@ -54,15 +54,6 @@ QString passwordText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-bool windowsMayBeShown()
-{
-    if (!platform::QtUiServices::windowsAllowed() ||
-        !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    const QString name = QGuiApplication::platformName();
-    return name != u"offscreen" && name != u"minimal";
-}
-
 }  // namespace
 
 TPDFExportDialog::TPDFExportDialog(QWidget* parent) : QDialog(parent)
@@ -365,7 +356,7 @@ int RunPdfExportDialog(TPDFExport& filter, const std::function<int(TPDFExportDia
 
 int ShowPdfExportDialog(TPDFExport& filter)
 {
-    if (!windowsMayBeShown()) return platform::MrCancel;
+    if (!platform::QtUiServices::canShowWindows()) return platform::MrCancel;
     return RunPdfExportDialog(filter, [](TPDFExportDialog& dialog) {
         return dialog.exec() == QDialog::Accepted ? platform::MrOk : platform::MrCancel;
     });

@@ -51,14 +51,7 @@ QByteArray exportPdfA(TPDFExport& filter, const QString& name)
     return bytes;
 }
 
-QByteArray objectText(const QByteArray& pdf, int n)
-{
-    const QByteArray header = "\n" + QByteArray::number(n) + " 0 obj\r\n";
-    const qsizetype at = pdf.indexOf(header);
-    if (at < 0) return QByteArray();
-    const qsizetype end = pdf.indexOf("endobj\r\n", at);
-    return pdf.mid(at + 1, end + 8 - at - 1);
-}
+using test::objectText;
 
 // The object number that `key` refers to in `text`, or 0.
 int reference(const QByteArray& text, const char* key)

@@ -53,15 +53,7 @@ QByteArray exportToBuffer(TReport& report, TPDFExport& filter, bool check = true
     return bytes;
 }
 
-// Text of object n (from "n 0 obj" to its "endobj").
-QByteArray objectText(const QByteArray& pdf, int n)
-{
-    const QByteArray header = "\n" + QByteArray::number(n) + " 0 obj\r\n";
-    const qsizetype at = pdf.indexOf(header);
-    if (at < 0) return QByteArray();
-    const qsizetype end = pdf.indexOf("endobj\r\n", at);
-    return pdf.mid(at + 1, end + 8 - at - 1);
-}
+using test::objectText;
 
 TEST(PdfExport, DefaultsMatchTheConverter)
 {

@@ -178,4 +178,13 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+QByteArray objectText(const QByteArray& pdf, int n)
+{
+    const QByteArray header = "\n" + QByteArray::number(n) + " 0 obj\r\n";
+    const qsizetype at = pdf.indexOf(header);
+    if (at < 0) return QByteArray();
+    const qsizetype end = pdf.indexOf("endobj\r\n", at);
+    return pdf.mid(at + 1, end + 8 - at - 1);
+}
+
 }  // namespace ledgrove::test

@@ -52,4 +52,7 @@ void expectConsistentLayout(const QByteArray& pdf);
 
 QByteArray readFile(const QString& path);
 
+// Object n, from its header line to its "endobj" (uncompressed documents).
+QByteArray objectText(const QByteArray& pdf, int n);
+
 }  // namespace ledgrove::test

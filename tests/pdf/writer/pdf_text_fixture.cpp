@@ -60,15 +60,6 @@ QString exportToArtifact(TReport& report, TPDFExport& filter, const QString& nam
     return path;
 }
 
-QByteArray objectText(const QByteArray& pdf, int n)
-{
-    const QByteArray header = "\n" + QByteArray::number(n) + " 0 obj\r\n";
-    const qsizetype at = pdf.indexOf(header);
-    if (at < 0) return QByteArray();
-    const qsizetype end = pdf.indexOf("endobj\r\n", at);
-    return pdf.mid(at + 1, end + 8 - at - 1);
-}
-
 int objectCount(const QByteArray& pdf)
 {
     static const QRegularExpression header(QStringLiteral("\\n\\d+ 0 obj\\r\\n"));

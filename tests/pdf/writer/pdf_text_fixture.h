@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/writer/pdf_export.h"
+#include "pdf/writer/pdf_test_support.h"
 #include "report/report.h"
 #include "report/report_view.h"
 
@@ -39,8 +40,6 @@ std::unique_ptr<TReport> makeMemoReport(const std::vector<MemoSpec>& memos);
 // qpdf and pdfinfo and returns its path.
 QString exportToArtifact(TReport& report, TPDFExport& filter, const QString& name);
 
-// Object n, from its header line to its "endobj" (uncompressed documents).
-QByteArray objectText(const QByteArray& pdf, int n);
 // Number of "n 0 obj" headers in the file.
 int objectCount(const QByteArray& pdf);
 
