@@ -92,6 +92,13 @@ QString replaceFirstIgnoringCase(const QString& s, const char16_t* from, const c
 
 QString TDateHelper::MonthToEnglish(const QString& s)
 {
+    // Every name replaced has three letters at least; most date texts hold
+    // digits only, and reading a QIF file converts one on every record.
+    int letters = 0;
+    for (const QChar c : s)
+        if (c.isLetter() && ++letters == 3) break;
+    if (letters < 3) return s;
+
     QString t = s;
     for (const Replacement& r : kMonthReplacements) t = replaceFirstIgnoringCase(t, r.from, r.to);
     // The English names begin with these; replacing inside them would add a "y".

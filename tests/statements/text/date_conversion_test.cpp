@@ -157,6 +157,7 @@ TEST_F(DateConversionTest, MonthNames)
         {u"Oktober", u"October", 10},
         {u"juin juin", u"June Jun", 0},
         {u"xyz", u"xyz", 0},
+        {u"01/15/2024", u"01/15/2024", 0},
         {u"", u"", 0},
     };
     for (const Case& c : cases) {
