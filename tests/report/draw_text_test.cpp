@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
+#include "report/fixed_measurer.h"
 
 namespace ledgrove {
 namespace {
 
-// 750/1000 em per UTF-16 unit: 10 pixels a character at 10 points.
-class FixedMeasurer : public TextMeasurer {
-public:
-    double Advance(const TReportFont&, const QString& text) override
-    {
-        return 750.0 * double(text.size());
-    }
-    double Height(const TReportFont&) override { return 1000; }
-};
+using test::FixedMeasurer;
 
 class DrawTextTest : public ::testing::Test {
 protected:
@@ -59,8 +52,12 @@ TEST_F(DrawTextTest, WrapsAtBlanksAndFlagsParagraphEnds)
         {{"aaaa bbbb cccc"}, 0, 1, true, {"aaaa bbbb", "cccc"}, {1, 2}},
         {{"aaaaa bbbbb"}, 0, 1, true, {"aaaaa", "bbbbb"}, {1, 2}},
         {{"aaaa bbbb cccc"}, 0, 0, false, {"aaaa bbbb cccc"}, {3}},
-        {{"x" + smile.repeated(6)}, 0, 0, true,
-         {"x" + smile.repeated(4), smile.repeated(2)}, {1, 2}},
+        {{"x" + smile.repeated(6)},
+         0,
+         0,
+         true,
+         {"x" + smile.repeated(4), smile.repeated(2)},
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paragraphs.join(QLatin1Char('|')).toStdString());

@@ -10,22 +10,14 @@
 #include "platform/picture_format.h"
 #include "report/draw_text.h"
 #include "report/export_filter.h"
+#include "report/fixed_measurer.h"
 #include "report/report.h"
 #include "report/transaction_table.h"
 
 namespace ledgrove {
 namespace {
 
-// 750/1000 em per UTF-16 unit and one em high: 8 pixels a character and
-// 13-pixel lines at 8 points.
-class FixedMeasurer : public TextMeasurer {
-public:
-    double Advance(const TReportFont&, const QString& text) override
-    {
-        return 750.0 * double(text.size());
-    }
-    double Height(const TReportFont&) override { return 1000; }
-};
+using test::FixedMeasurer;
 
 class ReportPreparerTest : public ::testing::Test {
 protected:
@@ -114,8 +106,7 @@ TEST_F(ReportPreparerTest, PagesCarryHeadersFootersPageTotalsAndNumbers)
             EXPECT_EQ(text(band(page, "PageFooter1"), "Memo21"),
                       QStringLiteral("Page %1 of %2").arg(p + 1).arg(c.pages));
             const TBand* footer = band(page, "PageFooter1");
-            EXPECT_NEAR(footer->Top + footer->Height,
-                        (279.4 - 20) * kPixelsPerMillimetre, 1e-9);
+            EXPECT_NEAR(footer->Top + footer->Height, (279.4 - 20) * kPixelsPerMillimetre, 1e-9);
 
             // Data bands follow each other; the column footer follows them.
             const auto rows = bands(page, "MasterData1");
@@ -127,8 +118,7 @@ TEST_F(ReportPreparerTest, PagesCarryHeadersFootersPageTotalsAndNumbers)
             EXPECT_LE(columnFooter->Top + columnFooter->Height, footer->Top);
 
             const int count = c.rows == 0 ? 0 : int(rows.size());
-            EXPECT_EQ(text(columnFooter, "Memo17"),
-                      QStringLiteral("%1 transaction(s)").arg(count));
+            EXPECT_EQ(text(columnFooter, "Memo17"), QStringLiteral("%1 transaction(s)").arg(count));
             double in = 0, out = 0;
             for (int i = first; i < first + count; ++i) (i % 2 == 0 ? in : out) += i + 1;
             auto money = [](double v) {
@@ -243,12 +233,20 @@ public:
     {
         QString entry = object.ClassName() + ":" + object.Name;
         if (object.Name == QLatin1String("Memo11"))
-            entry += QStringLiteral("@%1,%2").arg(object.AbsLeft(), 0, 'f', 2).arg(object.AbsTop(), 0, 'f', 2);
+            entry += QStringLiteral("@%1,%2")
+                         .arg(object.AbsLeft(), 0, 'f', 2)
+                         .arg(object.AbsTop(), 0, 'f', 2);
         calls << entry;
     }
     void Finish() override { calls << "Finish"; }
-    void FinishPage(TPreparedPage&, int index) override { calls << QStringLiteral("FinishPage %1").arg(index); }
-    void StartPage(TPreparedPage&, int index) override { calls << QStringLiteral("StartPage %1").arg(index); }
+    void FinishPage(TPreparedPage&, int index) override
+    {
+        calls << QStringLiteral("FinishPage %1").arg(index);
+    }
+    void StartPage(TPreparedPage&, int index) override
+    {
+        calls << QStringLiteral("StartPage %1").arg(index);
+    }
     QStringList calls;
 };
 
@@ -261,9 +259,9 @@ TEST_F(ReportPreparerTest, ExportDrivesAFilterOverThePreparedPages)
     ASSERT_TRUE(report.Export(filter));
     const QStringList& calls = filter.calls;
     ASSERT_GE(calls.size(), 10);
-    EXPECT_EQ(calls.mid(0, 6), QStringList({"Start", "StartPage 0", "TPictureView:_pagebackground",
-                                            "TBand:ReportTitle1", "TBand:PageHeader1",
-                                            "TMemoView:Memo1"}));
+    EXPECT_EQ(calls.mid(0, 6),
+              QStringList({"Start", "StartPage 0", "TPictureView:_pagebackground",
+                           "TBand:ReportTitle1", "TBand:PageHeader1", "TMemoView:Memo1"}));
     EXPECT_EQ(calls.mid(calls.size() - 3),
               QStringList({"TMemoView:Memo21", "FinishPage 1", "Finish"}));
     // The first row sits under title, page header and column header, inside the margins.
