@@ -1,7 +1,9 @@
 #include "app/main/csv_output.h"
 
+#include <QFile>
 #include <cmath>
 
+#include "app/main/workbook.h"
 #include "app/presenter/parsed_file_presenter.h"
 #include "framework/util/utils.h"
 #include "platform/atomic_file.h"
@@ -205,6 +207,40 @@ bool SaveCSVMintFile(const QString& aFileName)
                                   "Import menu and the CSV import of the web service."),
                    platform::MbInformationOk);
     return true;
+}
+
+bool SaveXLSFile(const QString& aFileName, const CsvOptions& options)
+{
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    if (presenter.IsReading()) return false;
+    try {
+        // The old file goes first; a target that can't be removed makes the
+        // save below fail.
+        if (QFile::exists(aFileName)) QFile::remove(aFileName);
+        TWorkbook book;
+        book.NewFile(1);
+        int row = 1;
+        QStringList cells;
+        if (options.firstRowColumnNames) {
+            presenter.PopulateHeaderOrRow(cells, nullptr);
+            for (int c = 0; c < cells.size(); ++c) book.SetCellValue(row, c + 1, cells.at(c));
+            ++row;
+        }
+        if (StatementList* lv = presenter.ListView()) {
+            for (int i = 0; i < lv->count(); ++i, ++row) {
+                const StatementItem& it = lv->item(i);
+                if (!it.checked || !it.transaction) continue;
+                presenter.PopulateHeaderOrRow(cells, it.transaction.get());
+                for (int c = 0; c < cells.size(); ++c) book.SetCellValue(row, c + 1, cells.at(c));
+            }
+        }
+        book.Save(aFileName);
+        return true;
+    } catch (const Error&) {
+        platform::uiServices().messageBox(presenterTexts().cannotSaveFile, AppTitle(),
+                                          platform::MbOk);
+        return false;
+    }
 }
 
 void SetCSVCleanMode(bool clean)

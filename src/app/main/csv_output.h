@@ -30,6 +30,9 @@ bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options =
 bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options = {});
 // The import layout of a personal-finance web service; no command reaches it.
 bool SaveCSVMintFile(const QString& aFileName);
+// The transaction list as a spreadsheet (".xls", else Office Open XML); every
+// item takes a row, unchecked ones stay empty. No command reaches it.
+bool SaveXLSFile(const QString& aFileName, const CsvOptions& options = {});
 
 // One row (or, without an object, the header) joined by `separator`, each
 // cell through `prepare` when given.
