@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <map>
 
+#include "app/csv/spreadsheet_reader.h"
 #include "app/presenter/presenter_fixture.h"
 #include "app/presenter/row_texts.h"
 
@@ -280,6 +281,74 @@ TEST_F(CsvOutputTest, PoshAndMintLayouts)
     EXPECT_EQ(m[4], "3/16/2021;Refund;Refund;5.00;credit;;Bank;;\r");
     EXPECT_EQ(platform::formatSettings().decimalSeparator, QLatin1Char(',')) << "restored";
     EXPECT_EQ(statusText, QStringLiteral("CSV Mint file is saved"));
+}
+
+TEST_F(CsvOutputTest, SpreadsheetHoldsEveryItemAsARowWithUncheckedRowsEmpty)
+{
+    loadSplitFile();
+    transactions.item(3).transaction->SetMemo(QStringLiteral("a < b & \"c\"\r\nline"));
+    presenter().FillTransactionListItem(transactions, 3);
+    transactions.setChecked(1, false);
+    QStringList captions;
+    presenter().PopulateHeaderOrRow(captions, nullptr);
+    ASSERT_EQ(captions.size(), TransactionColumnCount);
+
+    struct Case {
+        const char* name;
+        bool xls;
+        bool captionsRow;
+    };
+    const Case cases[] = {{"tx.xlsx", false, true},
+                          {"tx.xls", true, true},
+                          {"nohead.xlsx", false, false},
+                          {"nohead.xls", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = outPath(QString::fromLatin1(c.name));
+        CsvOptions options;
+        options.firstRowColumnNames = c.captionsRow;
+        ASSERT_TRUE(SaveXLSFile(out, options));
+        const SheetContents sheet = readSpreadsheet(out, c.xls);
+        ASSERT_TRUE(sheet.ok);
+        const int first = c.captionsRow ? 2 : 1;
+        std::map<std::pair<int, int>, QString> expected;
+        for (int col = 0; col < TransactionColumnCount; ++col) {
+            if (c.captionsRow) expected[{1, col + 1}] = captions.at(col);
+            for (int i = 0; i < transactions.count(); ++i) {
+                const QString cell = transactions.item(i).cells.value(col);
+                if (i != 1 && !cell.isEmpty()) expected[{first + i, col + 1}] = cell;
+            }
+        }
+        EXPECT_EQ(sheet.cells, expected);
+        EXPECT_EQ(sheet.at(first + 3, tcMemo + 1), QStringLiteral("a < b & \"c\"\r\nline"));
+        EXPECT_EQ(sheet.at(first + 3, tcCheckNum + 1), QStringLiteral("123456789012"))
+            << "digits stay text";
+    }
+    EXPECT_TRUE(ui_->messages.empty());
+}
+
+TEST_F(CsvOutputTest, SpreadsheetReplacesTheOldFileAndReportsFailures)
+{
+    loadSplitFile();
+    const QString out = outPath(QStringLiteral("old.xlsx"));
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("not a workbook");
+    }
+    ASSERT_TRUE(SaveXLSFile(out));
+    ASSERT_TRUE(readSpreadsheet(out, false).ok);
+
+    for (const char* name : {"/no/such/folder/x.xlsx", "/no/such/folder/x.xls"}) {
+        SCOPED_TRACE(name);
+        ui_->messages.clear();
+        const QString missing = scratchDir() + QLatin1String(name);
+        EXPECT_FALSE(SaveXLSFile(missing));
+        ASSERT_EQ(ui_->messages.size(), 1u);
+        EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot save to this file"));
+        EXPECT_EQ(ui_->messages[0].style, platform::MbOk);
+        EXPECT_FALSE(QFile::exists(missing));
+    }
 }
 
 }  // namespace
