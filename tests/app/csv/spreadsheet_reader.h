@@ -29,6 +29,18 @@ struct SheetContents {
     }
 };
 
+// Runs a check script with /usr/bin/python3; true when it exits with 0.
+inline bool runPythonCheck(const QString& script, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
 inline SheetContents readSpreadsheet(const QString& path, bool xls)
 {
     // openpyxl leaves the "_xHHHH_" escape of cell texts alone; spreadsheet

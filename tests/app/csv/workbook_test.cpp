@@ -152,6 +152,68 @@ TEST(WorkbookTest, SurrogatePairsStayWholeAcrossRecords)
     }
 }
 
+// Readers find strings through the table's bucket index and walk the
+// records in order: every record stays within the size limit, every bucket
+// points at the start of its string, and the reference count matches the
+// cells. Checked on the stream as the compound-file reader extracts it.
+TEST(WorkbookTest, StringTableIndexAndRecordLimits)
+{
+    TWorkbook book;
+    for (int r = 1; r <= 300; ++r)
+        for (int c = 1; c <= 4; ++c)
+            book.SetCellValue(
+                r, c,
+                c == 4 ? QStringLiteral("same")
+                       : QString(r * 11 % 3000 + c, QChar(u'q' + c)) + QString::number(r));
+    const QString path = workbookDir() + QStringLiteral("/index.xls");
+    book.Save(path);
+
+    const char* const script = R"(
+import struct, sys, xlrd.compdoc
+data = open(sys.argv[1], 'rb').read()
+s = xlrd.compdoc.CompDoc(data, logfile=sys.stderr).get_named_stream('Workbook')
+recs, pos = [], 0
+while pos + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, pos)
+    if t == 0 and n == 0:
+        break  # padding after the last sheet
+    assert n <= 8224, 'record %x of %d bytes' % (t, n)
+    recs.append((t, pos + 4, s[pos + 4:pos + 4 + n]))
+    pos += 4 + n
+i = [k for k, r in enumerate(recs) if r[0] == 0xFC][0]
+parts = [recs[i]]
+while recs[i + len(parts)][0] == 0x3C:
+    parts.append(recs[i + len(parts)])
+total, unique = struct.unpack_from('<II', parts[0][2], 0)
+starts, k, p = [], 0, 8
+for _ in range(unique):
+    if p >= len(parts[k][2]):
+        k, p = k + 1, 0
+    starts.append((parts[k][1] + p, p + 4))
+    cch, flags = struct.unpack_from('<HB', parts[k][2], p)
+    p += 3
+    while True:
+        w = 2 if flags & 1 else 1
+        take = min(cch, (len(parts[k][2]) - p) // w)
+        cch -= take
+        p += take * w
+        if not cch:
+            break
+        k, p = k + 1, 1
+        flags = parts[k][2][0]
+ext = [r for r in recs if r[0] == 0xFF][0][2]
+dsst = struct.unpack_from('<H', ext, 0)[0]
+buckets = [struct.unpack_from('<IH', ext, 2 + 8 * b) for b in range((len(ext) - 2) // 8)]
+assert len(buckets) == (unique + dsst - 1) // dsst, 'bucket count'
+for b, (ib, cb) in enumerate(buckets):
+    assert (ib, cb) == starts[b * dsst], 'bucket %d: %r != %r' % (b, (ib, cb), starts[b * dsst])
+cells = sum(1 for r in recs if r[0] == 0xFD)
+assert total == cells, 'references %d, cells %d' % (total, cells)
+assert len(parts) > 3
+)";
+    EXPECT_TRUE(runPythonCheck(QString::fromLatin1(script), {path}));
+}
+
 TEST(WorkbookTest, EmptyWorkbookAndSeveralSheets)
 {
     for (const Format& f : formats) {
