@@ -223,7 +223,7 @@ constexpr std::uint16_t XfDefaultCell = 15;
 QByteArray shortName(const QString& latin)
 {
     Bytes b;
-    b.u8(platform::checkedUInt16(latin.size()) & 0xFF);
+    b.u8(static_cast<std::uint8_t>(latin.size()));  // short, fixed names only
     b.u8(0);
     b.d += latin.toLatin1();
     return b.d;
@@ -266,7 +266,7 @@ QByteArray xf(bool style)
     b.u8(0x20);                      // bottom-aligned
     b.u8(0);
     b.u8(0);
-    b.u8(style ? 0xF4 : 0);  // style XFs leave every attribute group to cells
+    b.u8(style ? 0xF4 : 0);  // attribute-group flags as default styles carry them
     b.u32(0);
     b.u32(0);
     b.u16(0x20C0);  // automatic pattern colours
@@ -565,7 +565,7 @@ QByteArray TWorkbook::XlsBytes() const
     win.u16(1);
     win.u16(0x0258);
     record(globals, 0x003D, win.d);
-    // Four fonts, since readers count the fifth as index 5.
+    // Font index 4 is never used in this format; default styles expect 0 to 3.
     for (int i = 0; i < 4; ++i) record(globals, 0x0031, font());
     for (int i = 0; i < 15; ++i) record(globals, 0x00E0, xf(true));
     record(globals, 0x00E0, xf(false));
