@@ -214,9 +214,8 @@ bool SaveXLSFile(const QString& aFileName, const CsvOptions& options)
     TParsedFilePresenter& presenter = GetParsedFilePresenter();
     if (presenter.IsReading()) return false;
     try {
-        // The old file goes first; a target that can't be removed makes the
-        // save below fail.
-        if (QFile::exists(aFileName)) QFile::remove(aFileName);
+        // The save replaces the old file in one step, so it is not deleted
+        // first: a failed save keeps it.
         TWorkbook book;
         book.NewFile(1);
         int row = 1;
