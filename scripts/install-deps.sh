@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   qpdf poppler-utils ofx
-  python3-openpyxl python3-xlrd
+  python3 python3-openpyxl python3-xlrd
   xvfb xauth locales
 )
 missing=()
