@@ -223,6 +223,8 @@ QStringList rowCells(ListKind kind, const StatementItem& item, const DisplayForm
                 PopulateHeaderOrRowMemorized(cells, item.transaction.get(), formats);
             break;
     }
+    // Stored with its row for the list's life: no growth slack.
+    cells.squeeze();
     return cells;
 }
 
