@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "pdf/truetype/os2_windows_metrics_class.h"
@@ -267,6 +268,51 @@ TEST(TrueTypeFontPack, ChecksumFaultActions)
         TrueTypeFont font(data, 0, ChecksumFaultAction_IgnoreChecksum);
         font.PrepareFont(TrueTypeCollection::skipList());
         EXPECT_TRUE(ui->messages.empty());
+    }
+}
+
+// The errors that end reading or packing a font reach the PDF writer's
+// caller with their own texts.
+TEST(TrueTypeFontPack, FailuresCarryTheirMessages)
+{
+    const struct {
+        const char* name;
+        std::function<void(FontBuilder&)> change;
+        std::vector<std::uint16_t> keep;
+        const char* error;
+    } cases[] = {
+        {"loca format 2",
+         [](FontBuilder& b) { putU16(b.tables["head"], 50, 2); },
+         {2},
+         "Unsupported Index to Location format"},
+        {"no glyph table, a glyph with outlines kept",
+         [](FontBuilder& b) { b.tables.erase("glyf"); },
+         {2},
+         "Glyph table not found"},
+        {"no glyph table, nothing kept",
+         [](FontBuilder& b) { b.tables.erase("glyf"); },
+         {},
+         "Glyph table not found"},
+        // 'hhea' is moved without rounding its end.
+        {"hhea of 38 bytes",
+         [](FontBuilder& b) { b.tables["hhea"].append(2, '\0'); },
+         {2},
+         "Align error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontBuilder b = synthFont();
+        c.change(b);
+        QByteArray data = b.build();
+        try {
+            TrueTypeFont font(data, 0, ChecksumFaultAction_ThrowException);
+            font.PrepareFont(TrueTypeCollection::skipList());
+            for (std::uint16_t g : c.keep) font.AddCharacterToKeepList(g);
+            font.PackFont();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+        }
     }
 }
 

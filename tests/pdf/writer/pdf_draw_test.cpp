@@ -118,16 +118,22 @@ TEST(PdfDrawLinks, HyperlinksAndUrlsBecomeAnnotations)
         const char* url;
         int destPage;  // -1: a web link; -2: no annotation
         QByteArray link;
+        int destY = 792;  // PdfY(top) 791.50 for a top of 0, halves to even
     };
     const Case cases[] = {
         {"page number", hkPageNumber, "3", "", 2, {}},
-        {"anchor", hkAnchor, "totals", "", 1, {}},
+        {"anchor", hkAnchor, "totals", "", 1, {}, 762},
         {"missing anchor", hkAnchor, "nowhere", "", -2, {}},
         {"other kind", hkCustom, "x", "", -2, {}},
         {"at-sign URL", hkURL, "", "@2", 1, {}},
-        {"hash URL", hkURL, "", "#totals", 1, {}},
+        {"hash URL", hkURL, "", "#totals", 1, {}, 762},
         {"web URL with backslash", hkURL, "", "http://a/b\\c", -1, "(http://a/b\\\\c)"},
         {"hyperlink value wins over URL", hkURL, "http://x", "@2", -1, "(http://x)"},
+        {"no value and no URL", hkURL, "", "", -2, {}},
+        {"empty value falls back to the URL", hkPageNumber, "", "@4", 3, {}},
+        // A number that does not convert links nowhere rather than ending the export.
+        {"page number that is no number", hkPageNumber, "three", "", -2, {}},
+        {"at-sign URL that is no number", hkURL, "", "@two", -2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +157,7 @@ TEST(PdfDrawLinks, HyperlinksAndUrlsBecomeAnnotations)
             EXPECT_EQ(a.Hyperlink, c.link);
         } else {
             EXPECT_EQ(a.DestPage, c.destPage);
+            EXPECT_EQ(a.DestY, c.destY);
         }
     }
 }
