@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "app/dialogs/about_box.h"
@@ -33,6 +34,7 @@
 #include "app/report/transaction_printer.h"
 #include "framework/appinfo/my_app.h"
 #include "framework/settings/settings_helper.h"
+#include "framework/translation/self_translate.h"
 #include "framework/translation/translator.h"
 #include "framework/update/self_updater.h"
 #include "framework/update/update_system.h"
@@ -869,6 +871,50 @@ TEST_F(LanguageMenuTest, SubmittingIsOfferedForALanguageFromAFile)
     emit w.mnLanguage->aboutToShow();
     EXPECT_TRUE(w.Submitselectedtranslation1->isEnabled());
     QFile::remove(folder + QStringLiteral("de.lng"));
+}
+
+TEST_F(LanguageMenuTest, ATranslationSavedInTheEditorBecomesTheLanguageAndCanBeSubmitted)
+{
+    TfmMain& w = create();
+    emit w.mnLanguage->aboutToShow();
+    EXPECT_FALSE(w.Submitselectedtranslation1->isEnabled()) << "a built-in language";
+    EXPECT_EQ(entry(QStringLiteral("sw-ke")), nullptr) << "no translation yet";
+
+    const QString folder = GetTranslator().GetPathToWrite();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString saved = folder + QStringLiteral("sw-ke.lng");
+    QFile::remove(saved);
+    ui->messageAnswers = {platform::MrNo};  // no submission now
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TfmSelfTranslate*>(QApplication::activeModalWidget());
+        if (!editor) return;
+        acted = true;
+        QComboBox* target = editor->cbLanguageLocale;
+        for (int i = 0; i < target->count(); ++i) {
+            const auto* item =
+                reinterpret_cast<const TLanguageItem*>(target->itemData(i).value<quintptr>());
+            if (item->Language != QStringLiteral("sw-ke")) continue;
+            target->setCurrentIndex(i);
+            emit target->activated(i);
+        }
+        editor->btSave->click();
+        if (editor->isVisible()) editor->reject();
+    });
+    w.mnAddEditTranslation->trigger();
+    ASSERT_TRUE(acted) << "the editor was not shown modally";
+    ASSERT_TRUE(QFile::exists(saved));
+
+    EXPECT_EQ(GetTranslator().Language(), QStringLiteral("sw-ke"));
+    EXPECT_EQ(readSettingString(QStringLiteral("language"), QStringLiteral("<none>")),
+              QStringLiteral("<none>"))
+        << "only a pick in the menu is stored";
+    emit w.mnLanguage->aboutToShow();
+    QAction* swahili = entry(QStringLiteral("sw-ke"));
+    ASSERT_NE(swahili, nullptr);
+    EXPECT_TRUE(swahili->isChecked());
+    EXPECT_TRUE(w.Submitselectedtranslation1->isEnabled()) << "now from a file";
+    QFile::remove(saved);
 }
 
 TEST_F(MainWindowTest, HelpMenuOpensTheHelpPageAndTheAboutBox)

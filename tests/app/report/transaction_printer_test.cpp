@@ -246,6 +246,54 @@ TEST_F(StatementTemplateTest, RowsShowHiddenZerosBlankDatesAndTotals)
     EXPECT_EQ(text(page, "PageFooter1", "Memo21"), QStringLiteral("Page 1 of 1"));
 }
 
+TEST_F(StatementTemplateTest, APayeeWithoutMemoKeepsItsRowOneLineHigh)
+{
+    ASSERT_GT(presenter().ShowFile(splitQif(), QString(), 0), 0);
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    const TReport& r = prepare(ds);
+    ASSERT_EQ(r.PreparedPages.Count(), 1);
+    std::vector<double> heights;
+    for (const auto& b : r.PreparedPages.Page(0)->Bands)
+        if (b->Name == QLatin1String("MasterData1")) heights.push_back(b->Height);
+    ASSERT_EQ(heights.size(), 5u);
+    // Grocer with a memo on rows 0 to 2; "No date" and "Salary" have none.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        if (i < 3)
+            EXPECT_GT(heights[size_t(i)], 18.90 + 1) << "two lines grow the row";
+        else
+            EXPECT_NEAR(heights[size_t(i)], 18.90, 0.01) << "the empty second line adds nothing";
+    }
+}
+
+TEST_F(StatementTemplateTest, EachPageHeaderNamesTheFileOfItsFirstRow)
+{
+    // Two files of 40 rows each: the header follows the row being printed.
+    ASSERT_GT(presenter().ShowFile(ofxFile(QStringLiteral("first.ofx"), 40), QString(), 0), 0);
+    QStringList payees;
+    for (int i = 0; i < 40; ++i) payees << QStringLiteral("Payee %1").arg(i);
+    ASSERT_GT(presenter().ShowFile(bankQif(QStringLiteral("second.qif"), payees), QString(), 0), 0);
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    ASSERT_EQ(ds->RecordCount(), 80);
+    const TReport& r = prepare(ds);
+    ASSERT_GE(r.PreparedPages.Count(), 3);
+
+    int row = 0;  // the first row of each page, counted across pages
+    for (int p = 0; p < r.PreparedPages.Count(); ++p) {
+        SCOPED_TRACE(p);
+        const TPreparedPage& page = *r.PreparedPages.Page(p);
+        EXPECT_EQ(text(page, "PageHeader1", "Memo3"),
+                  row < 40 ? QStringLiteral("first.ofx") : QStringLiteral("second.qif"));
+        for (const auto& b : page.Bands)
+            if (b->Name == QLatin1String("MasterData1")) ++row;
+    }
+    EXPECT_EQ(row, 80);
+}
+
 TEST_F(StatementTemplateTest, PagesForNoneOneAndManyRows)
 {
     const struct {

@@ -338,6 +338,27 @@ TEST_F(SelfTranslateTest, YesSubmitsTheSavedFile)
     EXPECT_NE(selfTranslateTexts().ReceivedResponseText, QStringLiteral("Received response:"));
 }
 
+TEST_F(SelfTranslateTest, AFailedSubmissionKeepsTheSavedFileAndItsLanguage)
+{
+    LocalHttpServer server;
+    server.status = 500;
+    server.reason = "Internal Server Error";
+    ui->messageAnswers = {MrYes};
+    const QString result = runEditor(
+        QStringLiteral("de"),
+        [](TfmSelfTranslate& w) {
+            select(w.cbLanguageLocale, QStringLiteral("de-at"));
+            w.btSave->click();
+        },
+        server.url(QStringLiteral("/ledgrove/")));
+    EXPECT_EQ(result, QStringLiteral("de-at")) << "saved, so the new code all the same";
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(readAll(user + QStringLiteral("de-at.lng")).startsWith("\xEF\xBB\xBF"));
+    ASSERT_EQ(ui->messages.size(), 2u);
+    EXPECT_EQ(ui->messages[1].text, selfTranslateTexts().SendFailedText);
+    EXPECT_EQ(ui->messages[1].style, platform::MbInformationOk);
+}
+
 TEST_F(SelfTranslateTest, OpeningModeAndCancel)
 {
     struct Case {

@@ -336,6 +336,29 @@ TEST_F(SelfUpdaterTest, DownloadsThatFailACheckAreNeverRun)
     EXPECT_EQ(terminations, 0);
 }
 
+TEST_F(SelfUpdaterTest, AnUpdateFolderThatCannotBeMadeIsShownAndTheOfferWaits)
+{
+    // The temporary folder is a plain file, so no folder can be made in it.
+    const QString blocked = tmp.filePath(QStringLiteral("not-a-folder"));
+    test::writeBytes(blocked, "x");
+    qputenv("TMPDIR", blocked.toLocal8Bit());
+    bool openAfter = false, updateEnabled = true;
+    EXPECT_TRUE(check([&](TfmSelfUpdate& w) {
+        update(w);
+        openAfter = w.isVisible();
+        updateEnabled = w.btUpdate->isEnabled();
+    }));
+    EXPECT_TRUE(openAfter) << "no failure was reported, so the user closes it";
+    EXPECT_FALSE(updateEnabled);
+    // The error alone: the offer closed by the user adds no notice.
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].style, 16);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Cannot create a folder")));
+    EXPECT_EQ(server.targets.size(), 1) << "the archive is never requested";
+    EXPECT_TRUE(elevated.empty());
+    EXPECT_EQ(terminations, 0);
+}
+
 TEST_F(SelfUpdaterTest, LaterDuringTheDownloadStopsItAndDeletesThePartialFile)
 {
     server.answers["/ledgrove.zip"] = {200, QByteArray(20000, 'z'), 1000000, true};
