@@ -67,18 +67,20 @@ void DrawArrow(TPDFExport& pdf, const TCustomLineView& line, double x1, double y
         b2x = x1 + A;
         b2y = yb;
     } else {
-        // The point at distance L from the tip on y = k x + c.
+        // The two points at distance L from the tip on the line: the one of
+        // greater x, or the other when both ends lie on one side of it (a
+        // line going left, or shorter than L). Taken along the direction,
+        // not solved on y = k x + c: for a nearly vertical line k and c
+        // are huge and the roots lose every digit.
         const double k = (y1 - y2) / (x1 - x2);
-        const double c = (x1 * y2 - y1 * x2) / (x1 - x2);
-        const double a = 1 + k * k;
-        const double b = 2 * (k * (c - y1) - x1);
-        const double cc = x1 * x1 + (c - y1) * (c - y1) - L * L;
-        // Rounding may make the discriminant of a tangent slightly negative.
-        const double root = std::sqrt(std::max(0.0, b * b - 4 * a * cc));
-        xb = (-b + root) / (2 * a);
-        if ((x1 - xb > 0 && x2 - xb > 0) || (x1 - xb < 0 && x2 - xb < 0))
-            xb = (-b - root) / (2 * a);
-        yb = c + k * xb;
+        const double dx = x2 - x1;
+        const double dy = y2 - y1;
+        const double length = std::hypot(dx, dy);
+        const double ox = L * std::fabs(dx) / length;
+        const double oy = L * (dx > 0 ? dy : -dy) / length;
+        const bool other = dx < ox;
+        xb = other ? x1 - ox : x1 + ox;
+        yb = other ? y1 - oy : y1 + oy;
         if (y1 != y2) {
             const double theta = std::atan(k);
             b1x = xb + A * std::sin(theta);

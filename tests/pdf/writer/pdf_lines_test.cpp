@@ -91,6 +91,28 @@ TEST(PdfLines, LineWithArrowHeads)
     }
 }
 
+// A width left over from rounding makes a line nearly vertical, not
+// slanted: its heads must be those of the vertical line.
+TEST(PdfLines, NearlyVerticalLineKeepsItsArrowHeads)
+{
+    const Lines heads = {"[] 0 d", "96.25 685.00 m", "100.00 700.00 l", "103.75 685.00 l", "S",
+                         "[] 0 d", "96.25 515.00 m", "100.00 500.00 l", "103.75 515.00 l", "S"};
+    for (double width : {0.0, 1e-14, 1e-9, 1e-6, 1e-4}) {
+        SCOPED_TRACE(width);
+        PageDrawer d(0);
+        TLineView line;
+        line.Left = px(100);
+        line.Top = px(92);
+        line.Width = width;
+        line.Height = px(200);
+        line.ArrowStart = true;
+        line.ArrowEnd = true;
+        const Lines got = d.draw(line);
+        ASSERT_EQ(got.size(), 16);
+        EXPECT_EQ(got.mid(6), heads);
+    }
+}
+
 TEST(PdfLines, Shapes)
 {
     struct Case {
