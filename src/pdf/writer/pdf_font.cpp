@@ -106,6 +106,35 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
         ++clusterGlyphs[size_t(std::lower_bound(starts.begin(), starts.end(), g.cluster) -
                                starts.begin())];
     std::vector<int> clusterUsed(starts.size(), 0);
+    // A right-to-left run shows a cluster's glyphs in reverse: a letter's
+    // point comes before the letter. Which way a cluster runs is read from
+    // its glyphs where they are the characters' own, else from its first
+    // character's direction.
+    std::vector<bool> clusterReversed(starts.size(), false);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const int begin = std::clamp(starts[k], 0, int(str.size()));
+        const int end = k + 1 < starts.size() ? std::clamp(starts[k + 1], begin, int(str.size()))
+                                              : int(str.size());
+        const int count = clusterGlyphs[k];
+        if (count < 2 || count != end - begin) continue;
+        std::vector<std::uint16_t> ids;
+        for (const platform::ShapedGlyph& g : glyphs)
+            if (g.cluster == starts[k]) ids.push_back(g.glyphId);
+        int forward = 0, backward = 0;
+        for (int j = 0; j < count; ++j) {
+            const std::uint16_t own = face_->glyphFor(str[begin + j].unicode());
+            forward += ids[size_t(j)] == own;
+            backward += ids[size_t(count - 1 - j)] == own;
+        }
+        if (forward != backward) {
+            clusterReversed[k] = backward > forward;
+        } else {
+            const QChar::Direction d = str[begin].direction();
+            clusterReversed[k] =
+                d == QChar::DirR || d == QChar::DirAL ||
+                (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+        }
+    }
     char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
     // A control character as the stand-in would break the line in copied text.
     if (fallback < 0x20) fallback = 0xFFFD;
@@ -120,7 +149,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
         const int used = clusterUsed[k]++;
         QString text;
         if (clusterGlyphs[k] == end - begin)
-            text = str.mid(begin + used, 1);
+            text = str.mid(begin + (clusterReversed[k] ? clusterGlyphs[k] - 1 - used : used), 1);
         else if (used == 0)
             text = str.mid(begin, end - begin);
         const bool blank = text == QLatin1String(" ");

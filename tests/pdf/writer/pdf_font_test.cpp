@@ -128,6 +128,9 @@ TEST(PdfFont, GlyphsStandForTheirOwnCharactersInAnyDirection)
          QString::fromUtf16(u"xy \u05D1\u05D0")},
         {"mixed in a left-to-right line", QString::fromUtf16(u"ab \u05D0\u05D1\u05D2"), false,
          QString::fromUtf16(u"ab \u05D2\u05D1\u05D0")},
+        // A letter's point is shown before it and stands for itself, not the letter.
+        {"right to left with a point", QString::fromUtf16(u"\u05D0\u05B8\u05D1 \u05D2"), true,
+         QString::fromUtf16(u"\u05D2 \u05D1\u05B8\u05D0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
