@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "pdf_draw_fixture.h"
+#include "pdf_text_fixture.h"
 
 namespace ledgrove::test {
 namespace {
@@ -269,6 +270,41 @@ TEST(PdfLines, StateCarriesOverButEachObjectSetsItsOwnDash)
     const Lines got = d.draw(rect);
     EXPECT_EQ(got.front(), QByteArray("[] 0 d"));
     EXPECT_FALSE(d.pdf.OutStream->bytes.contains("q\r\n")) << "no graphics state saved";
+}
+
+// Objects without extent still write paths that a reader accepts.
+TEST(PdfLines, ObjectsWithoutExtentMakeAValidDocument)
+{
+    auto report = makeMemoReport({});
+    TBand& band = *report->PreparedPages.Page(0)->Bands.front();
+    auto line = std::make_unique<TLineView>();
+    line->Left = line->Top = 50;
+    line->ArrowStart = line->ArrowEnd = true;
+    line->ArrowSolid = true;
+    band.Add(std::move(line));
+    for (TShapeKind kind : {skRectangle, skRoundRectangle, skEllipse, skTriangle, skDiamond,
+                            skDiagonal1, skDiagonal2}) {
+        auto shape = std::make_unique<TShapeView>();
+        shape->Shape = kind;
+        shape->Left = shape->Top = 60;
+        shape->Color = clWhite;
+        band.Add(std::move(shape));
+    }
+    for (TCheckStyle style : {csCross, csCheck, csLineCross, csPlus}) {
+        auto box = std::make_unique<TCheckBoxView>();
+        box->CheckStyle = style;
+        box->Left = box->Top = 70;
+        box->Frame.Typ = ftAll;
+        box->Frame.LeftLine.Style = fsDouble;
+        band.Add(std::move(box));
+    }
+    TPDFExport f;
+    f.Compressed = false;
+    const QByteArray pdf =
+        readFile(exportToArtifact(*report, f, QStringLiteral("lines_without_extent")));
+    // The zero-length line gets both its heads, the filled rectangle its fill end.
+    EXPECT_EQ(pdf.count("1 j\r\n0 0 0 rg\r\nb\r\n"), 2);
+    EXPECT_EQ(pdf.count(" re\r\nB\r\n"), 1);
 }
 
 }  // namespace
