@@ -90,68 +90,86 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
     const std::vector<platform::ShapedGlyph> glyphs = face_->shape(str, rtl);
     result.reserve(glyphs.size());
 
-    // Each glyph stands for the characters of its cluster; in mixed-direction
-    // text and in ligatures glyph i is not character i, so the clusters, not
-    // the positions, tell which text a glyph carries.
+    // Each glyph stands for characters of its cluster (from its cluster
+    // value to the next cluster's); in mixed-direction text and in ligatures
+    // glyph i is not character i, so the clusters, not the positions, tell
+    // which text a glyph carries.
     std::vector<int> starts;
     starts.reserve(glyphs.size());
     for (const platform::ShapedGlyph& g : glyphs) starts.push_back(g.cluster);
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    // Glyphs of each cluster; a cluster of as many glyphs as characters (a
-    // base and its marks) gives each glyph its own character, any other
-    // cluster gives all its characters to its first glyph.
-    std::vector<int> clusterGlyphs(starts.size(), 0);
-    for (const platform::ShapedGlyph& g : glyphs)
-        ++clusterGlyphs[size_t(std::lower_bound(starts.begin(), starts.end(), g.cluster) -
-                               starts.begin())];
-    std::vector<int> clusterUsed(starts.size(), 0);
-    // A right-to-left run shows a cluster's glyphs in reverse: a letter's
-    // point comes before the letter. Which way a cluster runs is read from
-    // its glyphs where they are the characters' own, else from its first
-    // character's direction.
-    std::vector<bool> clusterReversed(starts.size(), false);
+    auto clusterOf = [&starts](int cluster) {
+        return size_t(std::lower_bound(starts.begin(), starts.end(), cluster) - starts.begin());
+    };
+    // The glyphs of each cluster in the order they are shown.
+    std::vector<std::vector<size_t>> shown(starts.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) shown[clusterOf(glyphs[i].cluster)].push_back(i);
+
+    std::vector<QString> texts(glyphs.size());
     for (size_t k = 0; k < starts.size(); ++k) {
         const int begin = std::clamp(starts[k], 0, int(str.size()));
         const int end = k + 1 < starts.size() ? std::clamp(starts[k + 1], begin, int(str.size()))
                                               : int(str.size());
-        const int count = clusterGlyphs[k];
-        if (count < 2 || count != end - begin) continue;
-        std::vector<std::uint16_t> ids;
-        for (const platform::ShapedGlyph& g : glyphs)
-            if (g.cluster == starts[k]) ids.push_back(g.glyphId);
+        const int m = end - begin;
+        std::vector<size_t> order = shown[k];
+        const int n = int(order.size());
+        if (n == 1 && m <= 1) {
+            texts[order.front()] = str.mid(begin, m);
+            continue;
+        }
+        std::vector<std::uint16_t> own(static_cast<size_t>(m));
+        for (int j = 0; j < m; ++j) own[size_t(j)] = face_->glyphFor(str[begin + j].unicode());
+        // Right-to-left runs show a cluster's glyphs reversed (a letter's
+        // point before the letter): the characters' own glyphs tell the
+        // reading order, else the first character's direction does.
         int forward = 0, backward = 0;
-        for (int j = 0; j < count; ++j) {
-            const std::uint16_t own = face_->glyphFor(str[begin + j].unicode());
-            forward += ids[size_t(j)] == own;
-            backward += ids[size_t(count - 1 - j)] == own;
+        for (int j = 0; j < std::min(n, m); ++j) {
+            forward += glyphs[order[size_t(j)]].glyphId == own[size_t(j)];
+            backward += glyphs[order[size_t(n - 1 - j)]].glyphId == own[size_t(j)];
         }
-        if (forward != backward) {
-            clusterReversed[k] = backward > forward;
-        } else {
-            const QChar::Direction d = str[begin].direction();
-            clusterReversed[k] =
-                d == QChar::DirR || d == QChar::DirAL ||
-                (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+        bool reversed = backward > forward;
+        if (forward == backward) {
+            const QChar::Direction d = m > 0 ? str[begin].direction() : QChar::DirON;
+            reversed = d == QChar::DirR || d == QChar::DirAL ||
+                       (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
         }
+        if (reversed) std::reverse(order.begin(), order.end());
+        if (n == m) {
+            // A base and its marks: each glyph its own character.
+            for (int j = 0; j < n; ++j) texts[order[size_t(j)]] = str.mid(begin + j, 1);
+            continue;
+        }
+        // A glyph that is a character's own (a mark on a ligature) stands
+        // for that character; the others go to the first glyph left, in
+        // reading order. A glyph recorded with the wrong text would carry it
+        // through the whole document.
+        std::vector<bool> taken(static_cast<size_t>(m), false);
+        for (size_t gi : order) {
+            for (int j = 0; j < m; ++j) {
+                if (taken[size_t(j)] || glyphs[gi].glyphId != own[size_t(j)]) continue;
+                texts[gi] = str.mid(begin + j, 1);
+                taken[size_t(j)] = true;
+                break;
+            }
+        }
+        QString rest;
+        for (int j = 0; j < m; ++j)
+            if (!taken[size_t(j)]) rest += str[begin + j];
+        if (rest.isEmpty() || order.empty()) continue;
+        const auto free = std::find_if(order.begin(), order.end(),
+                                       [&texts](size_t gi) { return texts[gi].isEmpty(); });
+        texts[free != order.end() ? *free : order.front()] += rest;
     }
+
     char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
     // A control character as the stand-in would break the line in copied text.
     if (fallback < 0x20) fallback = 0xFFFD;
 
-    for (const platform::ShapedGlyph& g : glyphs) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const platform::ShapedGlyph& g = glyphs[i];
         LastRemappedStrWidth += g.advance;
-        const size_t k =
-            size_t(std::lower_bound(starts.begin(), starts.end(), g.cluster) - starts.begin());
-        const int begin = std::clamp(g.cluster, 0, int(str.size()));
-        const int end = k + 1 < starts.size() ? std::clamp(starts[k + 1], begin, int(str.size()))
-                                              : int(str.size());
-        const int used = clusterUsed[k]++;
-        QString text;
-        if (clusterGlyphs[k] == end - begin)
-            text = str.mid(begin + (clusterReversed[k] ? clusterGlyphs[k] - 1 - used : used), 1);
-        else if (used == 0)
-            text = str.mid(begin, end - begin);
+        QString& text = texts[i];
         const bool blank = text == QLatin1String(" ");
         if (blank) ++LastRemappedStrSpacesCount;
         LastRemappedVisual += blank ? QLatin1Char(' ') : QLatin1Char('x');

@@ -179,6 +179,25 @@ TEST(PdfFont, LigatureCarriesAllItsCharacters)
     EXPECT_EQ(all, letters);
 }
 
+TEST(PdfFont, MarkOnALigatureKeepsItsOwnCharacter)
+{
+    // Lam with a fatha, then alef: the ligature and the mark are one
+    // cluster, the mark shown first. Each glyph is recorded once for the
+    // document, so a wrong text here would come back for every fatha.
+    const QString dejavu = QStringLiteral("DejaVu Sans");
+    const auto face = platform::fontFor(dejavu, false, false);
+    TPDFFont font(reportFont(dejavu));
+    font.FillOutlineTextMetrix();
+    const PdfGlyphs g = font.RemapString(QString::fromUtf16(u"\u0644\u064E\u0627"), true);
+    ASSERT_EQ(g.size(), 2u);
+    const std::uint16_t fatha = face->glyphFor(0x064E);
+    ASSERT_EQ(g[0], fatha);
+    EXPECT_EQ(font.UsedAlphabet, (std::vector<std::uint16_t>{g[0], g[1]}));
+    EXPECT_EQ(
+        font.UsedAlphabetUnicode,
+        (std::vector<QString>{QString::fromUtf16(u"\u064E"), QString::fromUtf16(u"\u0644\u0627")}));
+}
+
 TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
 {
     // No font has a q with diaeresis: the mark is a glyph of its own in the
