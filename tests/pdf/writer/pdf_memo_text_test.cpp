@@ -1,12 +1,17 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include "../truetype/ttf_test_fonts.h"
 #include "pdf/writer/pdf_export.h"
 #include "pdf/writer/pdf_font.h"
 #include "pdf_draw_fixture.h"
 #include "pdf_test_support.h"
 #include "pdf_text_fixture.h"
+#include "platform/error.h"
 #include "platform/fonts.h"
 #include "platform/format_settings.h"
 #include "report/draw_text.h"
@@ -557,6 +562,41 @@ TEST(PdfMemoText, MemoWithoutLinesWritesNoText)
     // The layout is free again for the next memo.
     EXPECT_TRUE(pdfExportLock().tryLock());
     pdfExportLock().unlock();
+}
+
+// A memo whose font fails while it is written ends the export with the
+// error; the layout and the writer's lock are free again, so the next
+// document does not hang on them.
+TEST(PdfMemoText, FailingFontLeavesTheLayoutFree)
+{
+    // A face of our own whose file is gone by the time the writer reads it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ledgrove-vanishing.ttf"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ttftest::synthFont().build());
+    }
+    ASSERT_TRUE(FcConfigAppFontAddFile(
+        nullptr, reinterpret_cast<const FcChar8*>(file.toUtf8().constData())));
+    struct AppFonts {
+        ~AppFonts() { FcConfigAppFontClear(nullptr); }
+    } appFonts;
+    const QString face = QStringLiteral("Synth");
+    if (platform::findFont(face, false, false).file != file)
+        GTEST_SKIP() << "the synthetic face is not offered";
+    platform::fontFor(face, false, false);
+    ASSERT_TRUE(QFile::remove(file));
+
+    PageDrawer d;
+    auto memo = test::makeMemo({.text = QStringLiteral("AB"), .face = face});
+    EXPECT_THROW(d.draw(*memo), Error);
+    EXPECT_FALSE(d.pdf.OutStream->bytes.endsWith("Q\r\n")) << "the memo stays incomplete";
+    ASSERT_TRUE(pdfExportLock().tryLock()) << "a held lock would hang the next memo";
+    pdfExportLock().unlock();
+    auto next = test::makeMemo({.text = QStringLiteral("Next")});
+    EXPECT_EQ(d.draw(*next).last(), QByteArray("Q"));
 }
 
 // Whole documents read back by the independent tools.
