@@ -657,6 +657,12 @@ TEST(PdfMemoTextDocument, TextComesOutInEveryFontAndDirection)
          QString::fromUtf16(u"q\u0308x")},
         {{.text = QStringLiteral("Upside down"), .rotation = 180, .top = 260},
          QStringLiteral("Upside down")},
+        // Points follow their letters, and a letter read later without one is still itself.
+        {{.text = QString::fromUtf16(u"\u05D0\u05B8\u05D1 \u05D0\u05D1"),
+          .face = QStringLiteral("DejaVu Sans"),
+          .rtl = true,
+          .top = 370},
+         QString::fromUtf16(u"\u05D0\u05B8\u05D1 \u05D0\u05D1")},
     };
     std::vector<MemoSpec> memos;
     for (const Case& c : cases) memos.push_back(c.memo);
