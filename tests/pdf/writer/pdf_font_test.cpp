@@ -1,10 +1,15 @@
 #include "pdf/writer/pdf_font.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include "../truetype/ttf_test_fonts.h"
+#include "pdf/truetype/true_type_collection.h"
 #include "pdf/writer/pdf_export.h"
 #include "pdf_test_support.h"
 #include "pdf_text_fixture.h"
@@ -238,6 +243,56 @@ TEST(PdfFont, FontFileAndSubstitution)
     EXPECT_LT(font.FontData.size(), whole);
     EXPECT_EQ(font.FontData.left(4), QByteArray("\x00\x01\x00\x00", 4));
     EXPECT_EQ(font.Widths, widths);
+}
+
+// A face that is one member of a collection file: the glyph ids come from
+// the member the text was shaped with, and that member is the one embedded
+// and named in the substitution, whatever the name lookup found first.
+TEST(PdfFont, MemberOfACollectionIsTheShapedOne)
+{
+    auto member = [](const char* fullName, std::uint16_t weight) {
+        ttftest::SynthOptions o;
+        o.fullName = QString::fromLatin1(fullName);
+        ttftest::FontBuilder b = ttftest::synthFont(o);
+        ttftest::putU16(b.tables["OS/2"], 4, weight);
+        return b.build();
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ledgrove-synth.ttc"));
+    const QByteArray collection =
+        ttftest::makeCollection({member("Synth Regular", 400), member("Synth Heavy", 700)});
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(collection);
+    }
+    ASSERT_TRUE(FcConfigAppFontAddFile(
+        nullptr, reinterpret_cast<const FcChar8*>(file.toUtf8().constData())));
+    struct AppFonts {
+        ~AppFonts() { FcConfigAppFontClear(nullptr); }
+    } appFonts;
+    const platform::FontLocation found = platform::findFont(QStringLiteral("Synth"), true, false);
+    if (found.file != file || found.index != 1) GTEST_SKIP() << "the heavy member is not offered";
+
+    TPDFFont font(reportFont(QStringLiteral("Synth"), fsBold));
+    font.FillOutlineTextMetrix();
+    font.RemapString(QStringLiteral("AB"), false);
+    // The whole collection file (reading zeroes the members' head checksums).
+    EXPECT_EQ(font.FontData.size(), collection.size());
+    EXPECT_EQ(font.FontData.left(4), QByteArray("ttcf"));
+    // "Synth Bold" is neither member's full name; the shaped member stands in.
+    EXPECT_EQ(font.FSubstitutedFont, QStringLiteral("Synth Bold - Synth Heavy"));
+    EXPECT_EQ(font.GetFontName(), QByteArray("Synth,Bold"));
+
+    font.PackTTFFont();
+    ASSERT_EQ(font.FontData.left(4), QByteArray("\x00\x01\x00\x00", 4));
+    QByteArray packed = font.FontData;
+    TrueTypeCollection subset;
+    subset.Initialize(packed, packed.size());
+    ASSERT_EQ(subset.FontCollection().size(), 1u);
+    EXPECT_EQ(subset.LoadFont(QStringLiteral("Synth Heavy"), false, false)->SubstitutionName(),
+              QString());
 }
 
 // The font objects of an uncompressed document: the Type0 font of each
