@@ -322,6 +322,43 @@ TEST(PdfMemoText, VerticalAlignmentEmptyLinesAndIndent)
     }
 }
 
+// A justified right-to-left line that clearly does not fill its width sits
+// at the right edge; one within 5 % of the width stays at the left, as a
+// left-to-right line always does.
+TEST(PdfMemoText, JustifiedRightToLeftLineThatDoesNotFill)
+{
+    const QString text = QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD");
+    TReportFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Size = 10;
+    const double lwp = linePixels(font, text);
+    struct Case {
+        const char* name;
+        bool rtl;
+        double width;  // of the text area
+        bool atRight;
+    };
+    const Case cases[] = {
+        {"right to left, short", true, 200, true},
+        {"right to left, 3 % short", true, lwp / 0.97, false},
+        {"right to left, 6 % short", true, lwp / 0.94, true},
+        {"left to right, short", false, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDrawer d;
+        auto memo = test::makeMemo({.text = text,
+                                    .face = font.Name,
+                                    .hAlign = haBlock,
+                                    .rtl = c.rtl,
+                                    .left = 100,
+                                    .width = c.width + 4});
+        const auto at = positions(d.draw(*memo));
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_NEAR(at[0].first, X(c.atRight ? 102 + c.width - lwp : 102), 0.006);
+    }
+}
+
 TEST(PdfMemoText, JustifiedLines)
 {
     const QString paragraph =
