@@ -102,31 +102,44 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
     auto clusterOf = [&starts](int cluster) {
         return size_t(std::lower_bound(starts.begin(), starts.end(), cluster) - starts.begin());
     };
-    // The glyphs of each cluster in the order they are shown.
-    std::vector<std::vector<size_t>> shown(starts.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) shown[clusterOf(glyphs[i].cluster)].push_back(i);
+    // The glyphs grouped by cluster, each group in the order shown: group k
+    // is shown[first[k]] up to shown[first[k + 1]].
+    std::vector<size_t> first(starts.size() + 1, 0);
+    std::vector<size_t> clusterIndex(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        clusterIndex[i] = clusterOf(glyphs[i].cluster);
+        ++first[clusterIndex[i] + 1];
+    }
+    for (size_t k = 0; k < starts.size(); ++k) first[k + 1] += first[k];
+    std::vector<size_t> shown(glyphs.size());
+    {
+        std::vector<size_t> next(first.begin(), first.end() - 1);
+        for (size_t i = 0; i < glyphs.size(); ++i) shown[next[clusterIndex[i]]++] = i;
+    }
 
     std::vector<QString> texts(glyphs.size());
+    std::vector<std::uint16_t> own;
+    std::vector<bool> taken;
     for (size_t k = 0; k < starts.size(); ++k) {
         const int begin = std::clamp(starts[k], 0, int(str.size()));
         const int end = k + 1 < starts.size() ? std::clamp(starts[k + 1], begin, int(str.size()))
                                               : int(str.size());
         const int m = end - begin;
-        std::vector<size_t> order = shown[k];
-        const int n = int(order.size());
+        const auto order = shown.begin() + std::ptrdiff_t(first[k]);
+        const int n = int(first[k + 1] - first[k]);
         if (n == 1 && m <= 1) {
-            texts[order.front()] = str.mid(begin, m);
+            texts[order[0]] = str.mid(begin, m);
             continue;
         }
-        std::vector<std::uint16_t> own(static_cast<size_t>(m));
+        own.assign(size_t(m), 0);
         for (int j = 0; j < m; ++j) own[size_t(j)] = face_->glyphFor(str[begin + j].unicode());
         // Right-to-left runs show a cluster's glyphs reversed (a letter's
         // point before the letter): the characters' own glyphs tell the
         // reading order, else the first character's direction does.
         int forward = 0, backward = 0;
         for (int j = 0; j < std::min(n, m); ++j) {
-            forward += glyphs[order[size_t(j)]].glyphId == own[size_t(j)];
-            backward += glyphs[order[size_t(n - 1 - j)]].glyphId == own[size_t(j)];
+            forward += glyphs[order[j]].glyphId == own[size_t(j)];
+            backward += glyphs[order[n - 1 - j]].glyphId == own[size_t(j)];
         }
         bool reversed = backward > forward;
         if (forward == backward) {
@@ -134,18 +147,19 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
             reversed = d == QChar::DirR || d == QChar::DirAL ||
                        (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
         }
-        if (reversed) std::reverse(order.begin(), order.end());
+        if (reversed) std::reverse(order, order + n);
         if (n == m) {
             // A base and its marks: each glyph its own character.
-            for (int j = 0; j < n; ++j) texts[order[size_t(j)]] = str.mid(begin + j, 1);
+            for (int j = 0; j < n; ++j) texts[order[j]] = str.mid(begin + j, 1);
             continue;
         }
         // A glyph that is a character's own (a mark on a ligature) stands
         // for that character; the others go to the first glyph left, in
         // reading order. A glyph recorded with the wrong text would carry it
         // through the whole document.
-        std::vector<bool> taken(static_cast<size_t>(m), false);
-        for (size_t gi : order) {
+        taken.assign(size_t(m), false);
+        for (int o = 0; o < n; ++o) {
+            const size_t gi = order[o];
             for (int j = 0; j < m; ++j) {
                 if (taken[size_t(j)] || glyphs[gi].glyphId != own[size_t(j)]) continue;
                 texts[gi] = str.mid(begin + j, 1);
@@ -156,10 +170,10 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
         QString rest;
         for (int j = 0; j < m; ++j)
             if (!taken[size_t(j)]) rest += str[begin + j];
-        if (rest.isEmpty() || order.empty()) continue;
-        const auto free = std::find_if(order.begin(), order.end(),
-                                       [&texts](size_t gi) { return texts[gi].isEmpty(); });
-        texts[free != order.end() ? *free : order.front()] += rest;
+        if (rest.isEmpty() || n == 0) continue;
+        const auto free =
+            std::find_if(order, order + n, [&texts](size_t gi) { return texts[gi].isEmpty(); });
+        texts[free != order + n ? *free : order[0]] += rest;
     }
 
     char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
