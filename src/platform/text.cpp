@@ -233,6 +233,35 @@ QStringList splitText(const QString& s, QChar sep)
     return s.split(sep, Qt::KeepEmptyParts);
 }
 
+QString xmlText(const QString& s)
+{
+    QString r;
+    r.reserve(s.size() + 16);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                r.append(c);
+                r.append(s.at(++i));
+            }
+            continue;
+        }
+        if (c.isLowSurrogate()) continue;
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
+        if (u == 0xFFFE || u == 0xFFFF) continue;
+        if (u == u'&')
+            r.append(QLatin1String("&amp;"));
+        else if (u == u'<')
+            r.append(QLatin1String("&lt;"));
+        else if (u == u'>')
+            r.append(QLatin1String("&gt;"));
+        else
+            r.append(c);
+    }
+    return r;
+}
+
 QStringList splitLines(const QString& text)
 {
     QStringList out;

@@ -42,9 +42,9 @@ QString lowerAscii(const QString& s);
 QString upperText(const QString& s);
 QString lowerText(const QString& s);
 
-bool sameTextAscii(const QString& a, const QString& b);  // ASCII case-insensitive
-bool sameText(const QString& a, const QString& b);       // per-character case-insensitive
-int compareTextAscii(const QString& a, const QString& b); // <0, 0, >0
+bool sameTextAscii(const QString& a, const QString& b);    // ASCII case-insensitive
+bool sameText(const QString& a, const QString& b);         // per-character case-insensitive
+int compareTextAscii(const QString& a, const QString& b);  // <0, 0, >0
 bool startsTextAscii(const QString& prefix, const QString& s);
 bool endsTextAscii(const QString& suffix, const QString& s);
 
@@ -68,6 +68,11 @@ QStringList splitText(const QString& s, QChar sep);
 // Lines of a text: ends at CR LF, LF or a lone CR; a final line end does
 // not add an empty line.
 QStringList splitLines(const QString& text);
+
+// Text for XML element content: "&", "<" and ">" escaped, characters XML
+// 1.0 cannot hold (controls other than tab, LF and CR, lone surrogates,
+// U+FFFE and U+FFFF) dropped.
+QString xmlText(const QString& s);
 
 bool isDigit(QChar c);  // ASCII 0-9
 bool isAsciiLetter(QChar c);

@@ -24,19 +24,19 @@ QColor toQColor(TColor c)
 Qt::PenStyle penStyle(TFrameStyle s)
 {
     switch (s) {
-    case fsDash:
-        return Qt::DashLine;
-    case fsDot:
-    case fsAltDot:
-        return Qt::DotLine;
-    case fsDashDot:
-        return Qt::DashDotLine;
-    case fsDashDotDot:
-        return Qt::DashDotDotLine;
-    case fsSolid:
-    case fsDouble:
-    case fsSquare:
-        break;
+        case fsDash:
+            return Qt::DashLine;
+        case fsDot:
+        case fsAltDot:
+            return Qt::DotLine;
+        case fsDashDot:
+            return Qt::DashDotLine;
+        case fsDashDotDot:
+            return Qt::DashDotDotLine;
+        case fsSolid:
+        case fsDouble:
+        case fsSquare:
+            break;
     }
     return Qt::SolidLine;
 }
@@ -44,22 +44,22 @@ Qt::PenStyle penStyle(TFrameStyle s)
 Qt::BrushStyle brushStyle(TBrushStyle s)
 {
     switch (s) {
-    case bsClear:
-        return Qt::NoBrush;
-    case bsHorizontal:
-        return Qt::HorPattern;
-    case bsVertical:
-        return Qt::VerPattern;
-    case bsFDiagonal:
-        return Qt::FDiagPattern;
-    case bsBDiagonal:
-        return Qt::BDiagPattern;
-    case bsCross:
-        return Qt::CrossPattern;
-    case bsDiagCross:
-        return Qt::DiagCrossPattern;
-    case bsSolid:
-        break;
+        case bsClear:
+            return Qt::NoBrush;
+        case bsHorizontal:
+            return Qt::HorPattern;
+        case bsVertical:
+            return Qt::VerPattern;
+        case bsFDiagonal:
+            return Qt::FDiagPattern;
+        case bsBDiagonal:
+            return Qt::BDiagPattern;
+        case bsCross:
+            return Qt::CrossPattern;
+        case bsDiagCross:
+            return Qt::DiagCrossPattern;
+        case bsSolid:
+            break;
     }
     return Qt::SolidPattern;
 }
@@ -192,8 +192,8 @@ void paintMemo(QPainter& p, const TCustomMemoView& m)
         p.fillRect(QRectF(l + S, t + h, w, S), toQColor(fr.ShadowColor));
     }
     if (fill != clNone) {
-        const Qt::BrushStyle bs = m.BrushStyle == bsClear ? Qt::SolidPattern
-                                                          : brushStyle(m.BrushStyle);
+        const Qt::BrushStyle bs =
+            m.BrushStyle == bsClear ? Qt::SolidPattern : brushStyle(m.BrushStyle);
         p.fillRect(QRectF(l, t, w, h), QBrush(toQColor(fill), bs));
     }
     paintFrame(p, m);
@@ -291,33 +291,33 @@ void paintMemo(QPainter& p, const TCustomMemoView& m)
             Wd = w - 2 * m.GapX - indent;
             const double p1 = l + m.GapX + indent;
             switch (m.HAlign) {
-            case haRight:
-                x = p1 + Wd - LWp;
-                break;
-            case haCenter:
-                x = p1 + (Wd - LWp) / 2;
-                break;
-            case haBlock:
-                x = m.RTLReading && Wd > 0 && (Wd - LWp) / Wd >= 0.05 ? p1 + Wd - LWp : p1;
-                break;
-            case haLeft:
-            default:
-                x = p1;
-                break;
+                case haRight:
+                    x = p1 + Wd - LWp;
+                    break;
+                case haCenter:
+                    x = p1 + (Wd - LWp) / 2;
+                    break;
+                case haBlock:
+                    x = m.RTLReading && Wd > 0 && (Wd - LWp) / Wd >= 0.05 ? p1 + Wd - LWp : p1;
+                    break;
+                case haLeft:
+                default:
+                    x = p1;
+                    break;
             }
             const double top = t + m.GapY - size * 0.1;
             const double span = h - 2 * m.GapY;
             switch (m.VAlign) {
-            case vaBottom:
-                y = top + span - (N - i - 1) * LH;
-                break;
-            case vaCenter:
-                y = top + (span - N * LH) / 2 + (i + 1) * LH;
-                break;
-            case vaTop:
-            default:
-                y = top + (i + 1) * LH;
-                break;
+                case vaBottom:
+                    y = top + span - (N - i - 1) * LH;
+                    break;
+                case vaCenter:
+                    y = top + (span - N * LH) / 2 + (i + 1) * LH;
+                    break;
+                case vaTop:
+                default:
+                    y = top + (i + 1) * LH;
+                    break;
             }
             y -= m.LineSpacing;
         } else {
@@ -327,16 +327,16 @@ void paintMemo(QPainter& p, const TCustomMemoView& m)
             const double Q = tt / 2;
             double ry;
             switch (m.VAlign) {
-            case vaBottom:
-                ry = Q - (N - i - 1) * LH;
-                break;
-            case vaCenter:
-                ry = -N * LH / 2 + (i + 1) * LH;
-                break;
-            case vaTop:
-            default:
-                ry = (i + 1) * LH - Q;
-                break;
+                case vaBottom:
+                    ry = Q - (N - i - 1) * LH;
+                    break;
+                case vaCenter:
+                    ry = -N * LH / 2 + (i + 1) * LH;
+                    break;
+                case vaTop:
+                default:
+                    ry = (i + 1) * LH - Q;
+                    break;
             }
             y = ry - size * 0.4 / 0.75;
         }
@@ -394,49 +394,49 @@ void paintShape(QPainter& p, const TShapeView& v)
     p.setBrush(v.Color == clNone ? QBrush(Qt::NoBrush) : QBrush(toQColor(v.Color)));
     QPainterPath path;
     switch (v.Shape) {
-    case skRectangle:
-        path.addRect(QRectF(l, t, W, H));
-        break;
-    case skRoundRectangle: {
-        const double r = v.Curve == 0 ? 7.48 : v.Curve * 3.74;
-        const double q = r / 2, R = l + W, D = t + H;
-        path.moveTo(l + r, D);
-        path.lineTo(R - r, D);
-        path.cubicTo(R - q, D, R, D - q, R, D - r);
-        path.lineTo(R, t + r);
-        path.cubicTo(R, t + q, R - q, t, R - r, t);
-        path.lineTo(l + r, t);
-        path.cubicTo(l + q, t, l, t + q, l, t + r);
-        path.lineTo(l, D - r);
-        path.cubicTo(l, D - q, l + q, D, l + r, D);
-        break;
-    }
-    case skEllipse:
-        path.addEllipse(QRectF(l, t, W, H));
-        break;
-    case skTriangle:
-        path.moveTo(l + W / 2, t);
-        path.lineTo(l + W, t + H);
-        path.lineTo(l, t + H);
-        path.closeSubpath();
-        break;
-    case skDiamond:
-        path.moveTo(l + W / 2, t);
-        path.lineTo(l + W, t + H / 2);
-        path.lineTo(l + W / 2, t + H);
-        path.lineTo(l, t + H / 2);
-        path.closeSubpath();
-        break;
-    case skDiagonal1:
-        p.setBrush(Qt::NoBrush);
-        path.moveTo(l, t + H);
-        path.lineTo(l + W, t);
-        break;
-    case skDiagonal2:
-        p.setBrush(Qt::NoBrush);
-        path.moveTo(l, t);
-        path.lineTo(l + W, t + H);
-        break;
+        case skRectangle:
+            path.addRect(QRectF(l, t, W, H));
+            break;
+        case skRoundRectangle: {
+            const double r = v.CornerRadius();
+            const double q = r / 2, R = l + W, D = t + H;
+            path.moveTo(l + r, D);
+            path.lineTo(R - r, D);
+            path.cubicTo(R - q, D, R, D - q, R, D - r);
+            path.lineTo(R, t + r);
+            path.cubicTo(R, t + q, R - q, t, R - r, t);
+            path.lineTo(l + r, t);
+            path.cubicTo(l + q, t, l, t + q, l, t + r);
+            path.lineTo(l, D - r);
+            path.cubicTo(l, D - q, l + q, D, l + r, D);
+            break;
+        }
+        case skEllipse:
+            path.addEllipse(QRectF(l, t, W, H));
+            break;
+        case skTriangle:
+            path.moveTo(l + W / 2, t);
+            path.lineTo(l + W, t + H);
+            path.lineTo(l, t + H);
+            path.closeSubpath();
+            break;
+        case skDiamond:
+            path.moveTo(l + W / 2, t);
+            path.lineTo(l + W, t + H / 2);
+            path.lineTo(l + W / 2, t + H);
+            path.lineTo(l, t + H / 2);
+            path.closeSubpath();
+            break;
+        case skDiagonal1:
+            p.setBrush(Qt::NoBrush);
+            path.moveTo(l, t + H);
+            path.lineTo(l + W, t);
+            break;
+        case skDiagonal2:
+            p.setBrush(Qt::NoBrush);
+            path.moveTo(l, t);
+            path.lineTo(l + W, t + H);
+            break;
     }
     p.drawPath(path);
     p.restore();
@@ -601,7 +601,8 @@ QImage RenderPreparedPage(const TPreparedPage& page, double scale, PaintTarget t
     constexpr double kMaxSide = 20000;
     // Sizes come from millimetres at 3.78 pixels each (Letter is 816.1 wide):
     // the nearest whole pixel, not always one more.
-    const double w = std::floor(page.Width * scale + 0.5), h = std::floor(page.Height * scale + 0.5);
+    const double w = std::floor(page.Width * scale + 0.5),
+                 h = std::floor(page.Height * scale + 0.5);
     if (!(scale > 0) || !(w >= 1) || !(h >= 1) || w > kMaxSide || h > kMaxSide) return QImage();
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(3780);  // 96 per inch

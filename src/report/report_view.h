@@ -118,6 +118,9 @@ public:
     QString ClassName() const override { return QStringLiteral("TShapeView"); }
     TShapeKind Shape = skRectangle;
     int Curve = 0;
+
+    // Corner radius of a rounded rectangle in pixels; Curve 0 means the default.
+    double CornerRadius() const { return Curve == 0 ? 7.48 : Curve * 3.74; }
 };
 
 enum TCheckStyle : std::uint8_t { csCross, csCheck, csLineCross, csPlus };

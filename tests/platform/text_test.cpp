@@ -152,5 +152,25 @@ TEST(Text, CharacterClasses)
     EXPECT_FALSE(isAsciiLetter(QChar(0xE4)));
 }
 
+TEST(Text, XmlTextEscapesMarkupAndDropsWhatXmlCannotHold)
+{
+    const struct {
+        std::u16string in;
+        std::u16string out;
+    } cases[] = {
+        {u"Tom & Jerry <b>", u"Tom &amp; Jerry &lt;b&gt;"},
+        {u"tab\tLF\nCR\r\"q\"", u"tab\tLF\nCR\r\"q\""},
+        {u"a\u0001b\u001Fc", u"abc"},
+        {u"a\uFFFE\uFFFFx", u"ax"},  // not first: a leading U+FFFE reads as a swapped BOM
+        {u"\U0001F600", u"\U0001F600"},
+        {std::u16string(u"a") + char16_t(0xD800) + u"b" + char16_t(0xDC00), u"ab"},
+    };
+    for (const auto& c : cases) {
+        const QString in = QString::fromStdU16String(c.in);
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(xmlText(in), QString::fromStdU16String(c.out));
+    }
+}
+
 }  // namespace
 }  // namespace ledgrove::platform

@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace ledgrove {
 
@@ -48,50 +49,18 @@ bool isHex(QChar c)
 // programs read that pattern as an escaped character.
 QString xmlText(const QString& s)
 {
-    QString r;
-    r.reserve(s.size() + 16);
+    QString protectedText;
+    protectedText.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate()) {
-            if (i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-                r.append(c);
-                r.append(s.at(++i));
-            }
-            continue;
-        }
-        if (c.isLowSurrogate()) continue;
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
-        if (u == 0xFFFE || u == 0xFFFF) continue;
-        switch (u) {
-            case u'&':
-                r.append(QLatin1String("&amp;"));
-                break;
-            case u'<':
-                r.append(QLatin1String("&lt;"));
-                break;
-            case u'>':
-                r.append(QLatin1String("&gt;"));
-                break;
-            case u'"':
-                r.append(QLatin1String("&quot;"));
-                break;
-            case u'\r':
-                r.append(QLatin1String("&#13;"));
-                break;
-            case u'_':
-                if (i + 6 < s.size() && s.at(i + 1) == u'x' && isHex(s.at(i + 2)) &&
-                    isHex(s.at(i + 3)) && isHex(s.at(i + 4)) && isHex(s.at(i + 5)) &&
-                    s.at(i + 6) == u'_')
-                    r.append(QLatin1String("_x005F_"));
-                else
-                    r.append(c);
-                break;
-            default:
-                r.append(c);
-        }
+        if (s.at(i) == u'_' && i + 6 < s.size() && s.at(i + 1) == u'x' && isHex(s.at(i + 2)) &&
+            isHex(s.at(i + 3)) && isHex(s.at(i + 4)) && isHex(s.at(i + 5)) && s.at(i + 6) == u'_')
+            protectedText.append(QLatin1String("_x005F_"));
+        else
+            protectedText.append(s.at(i));
     }
-    return r;
+    return platform::xmlText(protectedText)
+        .replace(QLatin1Char('\r'), QLatin1String("&#13;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"));
 }
 
 const char* const XmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";

@@ -115,7 +115,7 @@ void DrawRoundRect(TPDFExport& pdf, const TShapeView& shape)
     w.EmitOperator(pdf.ColorOperands(shape.Color), "rg");
     const double l = shape.AbsLeft();
     const double t = shape.AbsTop();
-    const double r = shape.Curve == 0 ? 7.48 : shape.Curve * 3.74;
+    const double r = shape.CornerRadius();
     const double q = r / 2;
     const double R = l + shape.Width;
     const double D = t + shape.Height;

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 // The template lives in a static library: it must be registered explicitly
 // (outside any namespace) or nothing would pull it into the program.
@@ -32,20 +33,7 @@ QByteArray twoDigits(int v)
 // dropped.
 QByteArray xmlText(const QString& value)
 {
-    QString out;
-    out.reserve(value.size());
-    for (QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u == u'&')
-            out += QLatin1String("&amp;");
-        else if (u == u'<')
-            out += QLatin1String("&lt;");
-        else if (u == u'>')
-            out += QLatin1String("&gt;");
-        else if (u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r')
-            out += c;
-    }
-    return out.toUtf8();
+    return platform::xmlText(value).toUtf8();
 }
 
 void putU32(QByteArray& b, std::uint32_t v)
