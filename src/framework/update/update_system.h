@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/zip/setup_unzip.h"
+
 namespace ledgrove {
 
 struct UpdaterSystem {
@@ -18,7 +20,7 @@ struct UpdaterSystem {
     // Asks the application to end once control is back in its event loop.
     std::function<void()> terminate;
     // The largest update archive accepted; a larger one is refused unread.
-    std::int64_t maxArchiveBytes = std::int64_t(256) * 1024 * 1024;
+    std::int64_t maxArchiveBytes = kMaxSetupExecutableBytes;
     // Tests only: plain http to 127.0.0.1 is let through. Never set by the
     // program itself.
     bool allowLoopbackHttp = false;

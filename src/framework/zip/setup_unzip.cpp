@@ -22,9 +22,12 @@ QString ExtractSetupExecutable(const QString& ArchivePath)
         TZipArchive archive;
         archive.OpenArchive(ArchivePath);
         const std::uint32_t size = archive.ZipEntries().GetUncompressedSize(entryName);
+        // A small archive may inflate to gigabytes: refused before a byte is written.
+        if (size > kMaxSetupExecutableBytes) throw Error(QStringLiteral("The entry is too large"));
         std::unique_ptr<QIODevice> in = archive.OpenFile(entryName);
         if (!in) throw Error(QStringLiteral("No such entry"));
-        // Exactly the recorded size: a larger stream is not read past it.
+        // Exactly the recorded size: a longer stream is not read past it, so
+        // the bytes written stay within the limit too.
         constexpr qint64 kPiece = 61440;
         QByteArray buffer(kPiece, Qt::Uninitialized);
         qint64 left = size;
