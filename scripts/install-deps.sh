@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev
   zlib1g-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-nanum
   qpdf poppler-utils ofx
   python3 python3-openpyxl python3-xlrd
   xvfb xauth locales

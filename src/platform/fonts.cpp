@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -55,6 +56,50 @@ int scaled(long value, int unitsPerEm)
     return static_cast<int>(std::lround(static_cast<double>(value) * 1000.0 / unitsPerEm));
 }
 
+// Only TrueType outlines can be subset and embedded; CFF faces and named
+// instances of variable fonts are passed over.
+bool isEmbeddable(FcPattern* candidate)
+{
+    if (fcString(candidate, FC_FONTFORMAT) != QLatin1String("TrueType")) return false;
+    if (!fcBool(candidate, FC_OUTLINE, false)) return false;
+    if (fcBool(candidate, FC_VARIABLE, false)) return false;
+    const int index = fcInt(candidate, FC_INDEX, 0);
+    return index >= 0 && index <= 0xFFFF && !fcString(candidate, FC_FILE).isEmpty();
+}
+
+FontLocation locationOf(FcPattern* candidate)
+{
+    FontLocation found;
+    found.file = fcString(candidate, FC_FILE);
+    found.index = fcInt(candidate, FC_INDEX, 0);
+    found.family = fcString(candidate, FC_FAMILY);
+    found.fullName = fcString(candidate, FC_FULLNAME);
+    found.bold = fcInt(candidate, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
+    found.italic = fcInt(candidate, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+    return found;
+}
+
+// A pattern for a family, weight and slant as fontconfig fills it in for a
+// match. The caller destroys it.
+FcPattern* queryPattern(FcConfig* config, const QString& family, bool bold, bool italic,
+                        const QByteArray& language, FcCharSet* charset)
+{
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray familyUtf8 = family.toUtf8();
+    if (!familyUtf8.isEmpty())
+        FcPatternAddString(pattern, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    if (!language.isEmpty())
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.constData()));
+    if (charset) FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
 bool isLatinLike(hb_script_t script)
 {
     return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_CYRILLIC ||
@@ -70,17 +115,7 @@ FontLocation findFont(const QString& family, bool bold, bool italic)
     FcConfig* config = FcConfigGetCurrent();
     if (!config) throw Error(QStringLiteral("Font configuration is not available"));
 
-    FcPattern* pattern = FcPatternCreate();
-    const QByteArray familyUtf8 = family.toUtf8();
-    if (!familyUtf8.isEmpty())
-        FcPatternAddString(pattern, FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(familyUtf8.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-
+    FcPattern* pattern = queryPattern(config, family, bold, italic, QByteArray(), nullptr);
     FcResult result = FcResultNoMatch;
     FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
@@ -88,22 +123,8 @@ FontLocation findFont(const QString& family, bool bold, bool italic)
     FontLocation found;
     bool ok = false;
     for (int i = 0; set && i < set->nfont && !ok; ++i) {
-        FcPattern* candidate = set->fonts[i];
-        // Only TrueType outlines can be subset and embedded; CFF faces and
-        // named instances of variable fonts are passed over.
-        if (fcString(candidate, FC_FONTFORMAT) != QLatin1String("TrueType")) continue;
-        if (!fcBool(candidate, FC_OUTLINE, false)) continue;
-        if (fcBool(candidate, FC_VARIABLE, false)) continue;
-        const int index = fcInt(candidate, FC_INDEX, 0);
-        if (index < 0 || index > 0xFFFF) continue;
-        const QString file = fcString(candidate, FC_FILE);
-        if (file.isEmpty()) continue;
-        found.file = file;
-        found.index = index;
-        found.family = fcString(candidate, FC_FAMILY);
-        found.fullName = fcString(candidate, FC_FULLNAME);
-        found.bold = fcInt(candidate, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
-        found.italic = fcInt(candidate, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+        if (!isEmbeddable(set->fonts[i])) continue;
+        found = locationOf(set->fonts[i]);
         ok = true;
     }
     if (set) FcFontSetDestroy(set);
@@ -125,6 +146,17 @@ QByteArray readFontFile(const FontLocation& location)
     return data;
 }
 
+// The installed faces in fontconfig's fallback order for one language.
+struct FallbackOrder {
+    FcFontSet* set = nullptr;
+    ~FallbackOrder()
+    {
+        if (!set) return;
+        std::lock_guard lock(fontconfigMutex());
+        FcFontSetDestroy(set);
+    }
+};
+
 struct Font::Impl {
     FontLocation location;
     FontMetrics metrics;
@@ -132,6 +164,14 @@ struct Font::Impl {
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
+
+    // Fallback faces, added as text needs them: face k is fallbacks[k - 1].
+    // Guarded by fallbackMutex; a face once added stays.
+    mutable std::mutex fallbackMutex;
+    mutable std::vector<std::shared_ptr<const Font>> fallbacks;
+    // The face chosen for a cluster's text, keyed by language and text.
+    mutable QHash<QString, int> clusterFaces;
+    mutable std::map<QByteArray, std::unique_ptr<FallbackOrder>> orders;
 
     ~Impl()
     {
@@ -142,8 +182,16 @@ struct Font::Impl {
 
     void open(int index);
     void readMetrics(int index);
-    void shapeRun(const QString& text, int start, int length, bool rtl, hb_script_t script,
+    void shapeRun(hb_font_t* with, const QString& text, int start, int length, bool rtl,
+                  hb_script_t script, std::uint16_t faceNumber,
                   std::vector<ShapedGlyph>& out) const;
+    void shapeText(const Font& self, const QString& text, const std::vector<char32_t>& ucs,
+                   const std::vector<int>& unitIndex, bool rtl,
+                   const std::vector<std::uint16_t>* faces, std::vector<ShapedGlyph>& out) const;
+    std::vector<std::uint16_t> assignFaces(const Font& self,
+                                           const std::vector<char32_t>& ucs) const;
+    int fallbackFace(const Font& self, const std::vector<char32_t>& cluster,
+                     const QByteArray& language) const;
 };
 
 namespace {
@@ -250,11 +298,91 @@ Font::~Font() = default;
 const FontLocation& Font::location() const { return impl_->location; }
 const FontMetrics& Font::metrics() const { return impl_->metrics; }
 
-void Font::Impl::shapeRun(const QString& text, int start, int length, bool rtl,
-                          hb_script_t script, std::vector<ShapedGlyph>& out) const
+namespace {
+
+// A face opened once for the whole process, whichever fonts fall back to it.
+std::shared_ptr<const Font> sharedFallbackFace(const FontLocation& location);
+
+// Characters that go with the character before them: marks, joiners and
+// variation selectors are shaped with their base's face.
+bool attachesToPrevious(char32_t c)
+{
+    if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+        (c >= 0xE0100 && c <= 0xE01EF))
+        return true;
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Characters the shaper hides without needing a glyph for them.
+bool isDefaultIgnorable(char32_t c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x061C || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The language fontconfig is asked about for characters of a script, so the
+// faces made for it come first. Han characters read as Japanese next to
+// kana, as Korean next to Hangul, else as Chinese.
+QByteArray languageOf(hb_script_t script, const std::vector<char32_t>& text)
+{
+    switch (script) {
+        case HB_SCRIPT_ARABIC: return "ar";
+        case HB_SCRIPT_HEBREW: return "he";
+        case HB_SCRIPT_GREEK: return "el";
+        case HB_SCRIPT_CYRILLIC: return "ru";
+        case HB_SCRIPT_ARMENIAN: return "hy";
+        case HB_SCRIPT_GEORGIAN: return "ka";
+        case HB_SCRIPT_THAI: return "th";
+        case HB_SCRIPT_LAO: return "lo";
+        case HB_SCRIPT_KHMER: return "km";
+        case HB_SCRIPT_MYANMAR: return "my";
+        case HB_SCRIPT_DEVANAGARI: return "hi";
+        case HB_SCRIPT_BENGALI: return "bn";
+        case HB_SCRIPT_GURMUKHI: return "pa";
+        case HB_SCRIPT_GUJARATI: return "gu";
+        case HB_SCRIPT_ORIYA: return "or";
+        case HB_SCRIPT_TAMIL: return "ta";
+        case HB_SCRIPT_TELUGU: return "te";
+        case HB_SCRIPT_KANNADA: return "kn";
+        case HB_SCRIPT_MALAYALAM: return "ml";
+        case HB_SCRIPT_SINHALA: return "si";
+        case HB_SCRIPT_TIBETAN: return "bo";
+        case HB_SCRIPT_ETHIOPIC: return "am";
+        case HB_SCRIPT_SYRIAC: return "syr";
+        case HB_SCRIPT_THAANA: return "dv";
+        case HB_SCRIPT_HANGUL: return "ko";
+        case HB_SCRIPT_HIRAGANA:
+        case HB_SCRIPT_KATAKANA: return "ja";
+        case HB_SCRIPT_HAN:
+            for (char32_t c : text) {
+                if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF)) return "ja";
+                if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
+                    (c >= 0x3130 && c <= 0x318F))
+                    return "ko";
+            }
+            return "zh-cn";
+        default: return QByteArray();
+    }
+}
+
+}  // namespace
+
+void Font::Impl::shapeRun(hb_font_t* with, const QString& text, int start, int length, bool rtl,
+                          hb_script_t script, std::uint16_t faceNumber,
+                          std::vector<ShapedGlyph>& out) const
 {
     hb_buffer_t* buffer = hb_buffer_create();
-    // The whole text goes in as context, so clusters are indexes into it.
+    // The whole text goes in as context, so clusters are indexes into it and
+    // letters join across a change of face.
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()),
                         static_cast<int>(text.size()), static_cast<unsigned>(start), length);
     hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -274,7 +402,7 @@ void Font::Impl::shapeRun(const QString& text, int start, int length, bool rtl,
         f.end = HB_FEATURE_GLOBAL_END;
         features.push_back(f);
     }
-    hb_shape(font, buffer, features.data(), static_cast<unsigned>(features.size()));
+    hb_shape(with, buffer, features.data(), static_cast<unsigned>(features.size()));
 
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -282,35 +410,22 @@ void Font::Impl::shapeRun(const QString& text, int start, int length, bool rtl,
     for (unsigned i = 0; i < count; ++i) {
         ShapedGlyph g;
         g.glyphId = static_cast<std::uint16_t>(info[i].codepoint);
+        g.face = faceNumber;
         g.advance = pos[i].x_advance;
         g.cluster = static_cast<int>(info[i].cluster);
+        g.xOffset = pos[i].x_offset;
+        g.yOffset = pos[i].y_offset;
         out.push_back(g);
     }
     hb_buffer_destroy(buffer);
 }
 
-std::vector<ShapedGlyph> Font::shape(const QString& text, bool rtl) const
+void Font::Impl::shapeText(const Font& self, const QString& text,
+                           const std::vector<char32_t>& ucs, const std::vector<int>& unitIndex,
+                           bool rtl, const std::vector<std::uint16_t>* faces,
+                           std::vector<ShapedGlyph>& out) const
 {
-    std::vector<ShapedGlyph> out;
-    if (text.isEmpty()) return out;
-
-    // Code points and the UTF-16 index where each starts.
-    const std::vector<char32_t> ucs = [&] {
-        std::vector<char32_t> v;
-        const QList<uint> list = text.toUcs4();
-        v.assign(list.begin(), list.end());
-        return v;
-    }();
     const int n = static_cast<int>(ucs.size());
-    std::vector<int> unitIndex(n + 1);
-    for (int i = 0, u = 0; i < n; ++i) {
-        unitIndex[i] = u;
-        u += ucs[i] > 0xFFFF ? 2 : 1;
-        unitIndex[i + 1] = u;
-    }
-    // A lone surrogate decodes to U+FFFD but still occupies its code unit.
-    unitIndex[n] = static_cast<int>(text.size());
-
     std::vector<FriBidiCharType> types(n);
     std::vector<FriBidiBracketType> brackets(n);
     std::vector<FriBidiLevel> levels(n);
@@ -343,13 +458,16 @@ std::vector<ShapedGlyph> Font::shape(const QString& text, bool rtl) const
         int first, last;  // code point range, inclusive
         FriBidiLevel level;
         hb_script_t script;
+        std::uint16_t face;
     };
     std::vector<Run> runs;
     for (int i = 0; i < n; ++i) {
-        if (!runs.empty() && runs.back().level == levels[i] && runs.back().script == scripts[i])
+        const std::uint16_t f = faces ? (*faces)[size_t(i)] : 0;
+        if (!runs.empty() && runs.back().level == levels[i] && runs.back().script == scripts[i] &&
+            runs.back().face == f)
             runs.back().last = i;
         else
-            runs.push_back({i, i, levels[i], scripts[i]});
+            runs.push_back({i, i, levels[i], scripts[i], f});
     }
     // Visual order of the runs: from the highest level down to the lowest
     // odd one, reverse every stretch of runs at that level or above.
@@ -374,8 +492,181 @@ std::vector<ShapedGlyph> Font::shape(const QString& text, bool rtl) const
     for (const Run& r : runs) {
         const int start = unitIndex[r.first];
         const int end = unitIndex[r.last + 1];
-        impl_->shapeRun(text, start, end - start, r.level % 2 != 0, r.script, out);
+        shapeRun(self.face(r.face).impl_->font, text, start, end - start, r.level % 2 != 0,
+                 r.script, r.face, out);
     }
+}
+
+int Font::Impl::fallbackFace(const Font& self, const std::vector<char32_t>& cluster,
+                             const QByteArray& language) const
+{
+    QString key = QString::fromLatin1(language) + QLatin1Char(':');
+    for (char32_t c : cluster) key += QString::fromUcs4(&c, 1);
+    std::lock_guard lock(fallbackMutex);
+    const auto known = clusterFaces.constFind(key);
+    if (known != clusterFaces.constEnd()) return *known;
+
+    std::vector<FontLocation> candidates;
+    {
+        std::lock_guard fcLock(fontconfigMutex());
+        FcConfig* config = FcConfigGetCurrent();
+        auto& order = orders[language];
+        if (config && !order) {
+            // Sorted once per language, by fontconfig's own preference for
+            // this family, style and language with these characters.
+            FcCharSet* charset = FcCharSetCreate();
+            for (char32_t c : cluster) FcCharSetAddChar(charset, c);
+            FcPattern* pattern = queryPattern(config, location.family, location.bold,
+                                              location.italic, language, charset);
+            FcCharSetDestroy(charset);
+            FcResult result = FcResultNoMatch;
+            order = std::make_unique<FallbackOrder>();
+            order->set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+            FcPatternDestroy(pattern);
+        }
+        FcFontSet* set = order ? order->set : nullptr;
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* p = set->fonts[i];
+            if (!isEmbeddable(p)) continue;
+            FcCharSet* has = nullptr;
+            if (FcPatternGetCharSet(p, FC_CHARSET, 0, &has) != FcResultMatch || !has) continue;
+            bool all = true;
+            for (char32_t c : cluster)
+                if (!isDefaultIgnorable(c) && !FcCharSetHasChar(has, c)) all = false;
+            if (!all) continue;
+            FontLocation at = locationOf(p);
+            if (at.file == location.file && at.index == location.index) continue;
+            candidates.push_back(std::move(at));
+        }
+    }
+    int found = -1;
+    for (const FontLocation& at : candidates) {
+        std::shared_ptr<const Font> face;
+        try {
+            face = sharedFallbackFace(at);
+        } catch (const Error&) {
+            continue;  // unreadable or not TrueType after all: the next one
+        }
+        for (char32_t c : cluster)
+            if (!isDefaultIgnorable(c) && face->glyphFor(c) == 0) face.reset();
+        if (!face) continue;
+        const auto it = std::find(fallbacks.begin(), fallbacks.end(), face);
+        if (it == fallbacks.end()) {
+            if (fallbacks.size() >= 0xFFFE) break;
+            fallbacks.push_back(face);
+            found = int(fallbacks.size());
+        } else {
+            found = int(it - fallbacks.begin()) + 1;
+        }
+        break;
+    }
+    (void)self;
+    clusterFaces.insert(key, found);
+    return found;
+}
+
+std::vector<std::uint16_t> Font::Impl::assignFaces(const Font& self,
+                                                   const std::vector<char32_t>& ucs) const
+{
+    const size_t n = ucs.size();
+    std::vector<std::uint16_t> faces(n, 0);
+    std::vector<char32_t> cluster;
+    auto covered = [&self](const std::vector<char32_t>& cps) {
+        bool all = true;
+        for (char32_t c : cps)
+            if (!isDefaultIgnorable(c) && self.glyphFor(c) == 0) all = false;
+        if (all || cps.size() < 2) return all;
+        // A letter and its marks the face has as one precomposed letter.
+        const QString composed =
+            QString::fromUcs4(cps.data(), qsizetype(cps.size())).normalized(QString::NormalizationForm_C);
+        const QList<uint> one = composed.toUcs4();
+        return one.size() == 1 && self.glyphFor(one[0]) != 0;
+    };
+    hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && attachesToPrevious(ucs[j])) ++j;
+        cluster.assign(ucs.begin() + std::ptrdiff_t(i), ucs.begin() + std::ptrdiff_t(j));
+        if (!covered(cluster)) {
+            const QByteArray language = languageOf(hb_unicode_script(ufuncs, ucs[i]), ucs);
+            const int f = fallbackFace(self, cluster, language);
+            if (f > 0) std::fill(faces.begin() + std::ptrdiff_t(i), faces.begin() + std::ptrdiff_t(j),
+                                 std::uint16_t(f));
+        }
+        i = j;
+    }
+    // Blanks, digits and punctuation inside or at the end of a stretch of
+    // fallback text take the fallback face when it has them, so a phrase
+    // stays one run (one face's spacing, joining across the blank).
+    for (size_t i = 0; i < n;) {
+        const hb_script_t script = hb_unicode_script(ufuncs, ucs[i]);
+        if (faces[i] != 0 || script != HB_SCRIPT_COMMON) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && faces[j] == 0 && hb_unicode_script(ufuncs, ucs[j]) == HB_SCRIPT_COMMON) ++j;
+        const std::uint16_t before = i > 0 ? faces[i - 1] : 0;
+        const std::uint16_t after = j < n ? faces[j] : 0;
+        const std::uint16_t f = before != 0 && (after == before || j == n)
+                                    ? before
+                                    : (after != 0 && i == 0 ? after : std::uint16_t(0));
+        if (f != 0) {
+            const Font& fallback = self.face(f);
+            bool all = true;
+            for (size_t k = i; k < j; ++k)
+                if (!isDefaultIgnorable(ucs[k]) && fallback.glyphFor(ucs[k]) == 0) all = false;
+            if (all) std::fill(faces.begin() + std::ptrdiff_t(i), faces.begin() + std::ptrdiff_t(j), f);
+        }
+        i = j;
+    }
+    return faces;
+}
+
+QString blankControlCharacters(const QString& text)
+{
+    auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    };
+    if (std::none_of(text.begin(), text.end(), isControl)) return text;
+    QString out = text;
+    for (QChar& c : out)
+        if (isControl(c)) c = QLatin1Char(' ');
+    return out;
+}
+
+std::vector<ShapedGlyph> Font::shape(const QString& input, bool rtl) const
+{
+    std::vector<ShapedGlyph> out;
+    if (input.isEmpty()) return out;
+    const QString text = blankControlCharacters(input);
+
+    // Code points and the UTF-16 index where each starts.
+    const std::vector<char32_t> ucs = [&] {
+        std::vector<char32_t> v;
+        const QList<uint> list = text.toUcs4();
+        v.assign(list.begin(), list.end());
+        return v;
+    }();
+    const int n = static_cast<int>(ucs.size());
+    std::vector<int> unitIndex(n + 1);
+    for (int i = 0, u = 0; i < n; ++i) {
+        unitIndex[i] = u;
+        u += ucs[i] > 0xFFFF ? 2 : 1;
+        unitIndex[i + 1] = u;
+    }
+    // A lone surrogate decodes to U+FFFD but still occupies its code unit.
+    unitIndex[n] = static_cast<int>(text.size());
+
+    impl_->shapeText(*this, text, ucs, unitIndex, rtl, nullptr, out);
+    // Text the face shows in full is done; fallback costs nothing there.
+    if (std::none_of(out.begin(), out.end(), [](const ShapedGlyph& g) { return g.glyphId == 0; }))
+        return out;
+    const std::vector<std::uint16_t> faces = impl_->assignFaces(*this, ucs);
+    if (std::all_of(faces.begin(), faces.end(), [](std::uint16_t f) { return f == 0; })) return out;
+    out.clear();
+    impl_->shapeText(*this, text, ucs, unitIndex, rtl, &faces, out);
     return out;
 }
 
@@ -384,6 +675,29 @@ int Font::textWidth(const QString& text, bool rtl) const
     int width = 0;
     for (const ShapedGlyph& g : shape(text, rtl)) width += g.advance;
     return width;
+}
+
+const Font& Font::face(int k) const
+{
+    if (k <= 0) return *this;
+    std::lock_guard lock(impl_->fallbackMutex);
+    if (size_t(k) > impl_->fallbacks.size()) return *this;
+    return *impl_->fallbacks[size_t(k) - 1];
+}
+
+std::shared_ptr<const Font> Font::fallbackFace(int k) const
+{
+    std::lock_guard lock(impl_->fallbackMutex);
+    if (k <= 0 || size_t(k) > impl_->fallbacks.size()) return nullptr;
+    return impl_->fallbacks[size_t(k) - 1];
+}
+
+int Font::faceFor(char32_t ch) const
+{
+    if (glyphFor(ch) != 0) return 0;
+    const std::vector<char32_t> one{ch};
+    hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
+    return impl_->fallbackFace(*this, one, languageOf(hb_unicode_script(ufuncs, ch), one));
 }
 
 std::uint16_t Font::glyphFor(char32_t ch) const
@@ -403,6 +717,7 @@ namespace {
 struct FontCache {
     std::mutex mutex;
     std::map<std::tuple<QString, bool, bool>, std::shared_ptr<const Font>> fonts;
+    std::map<std::tuple<QString, int>, std::shared_ptr<const Font>> fallbacks;
 };
 
 FontCache& fontCache()
@@ -410,6 +725,24 @@ FontCache& fontCache()
     // Never destroyed: program end empties it with releaseFonts().
     static FontCache* cache = new FontCache;
     return *cache;
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const Font> sharedFallbackFace(const FontLocation& location)
+{
+    FontCache& cache = fontCache();
+    const auto key = std::make_tuple(location.file, location.index);
+    {
+        std::lock_guard lock(cache.mutex);
+        auto it = cache.fallbacks.find(key);
+        if (it != cache.fallbacks.end()) return it->second;
+    }
+    auto font = std::make_shared<const Font>(location);
+    std::lock_guard lock(cache.mutex);
+    return cache.fallbacks.emplace(key, std::move(font)).first->second;
 }
 
 }  // namespace
@@ -433,6 +766,7 @@ void releaseFonts()
     FontCache& cache = fontCache();
     std::lock_guard lock(cache.mutex);
     cache.fonts.clear();
+    cache.fallbacks.clear();
 }
 
 }  // namespace ledgrove::platform

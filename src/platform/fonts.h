@@ -8,6 +8,8 @@
 // Lookup accepts only faces with TrueType outlines ('glyf'), so what is found
 // can always be embedded and subset. Shaping keeps kerning and Latin
 // ligatures off, so one character of Latin text is one glyph of one width.
+// Characters a face lacks are shaped with the face the font configuration's
+// fallback order gives for them (again TrueType outlines only).
 
 #include <QByteArray>
 #include <QString>
@@ -65,9 +67,17 @@ struct FontMetrics {
 // One glyph of shaped text.
 struct ShapedGlyph {
     std::uint16_t glyphId = 0;
+    // Face of the glyph id: 0 the font shaped with, k > 0 its fallback face k.
+    std::uint16_t face = 0;
     int advance = 0;   // 1/1000 em, rounded to an integer as a device at that size would
     int cluster = 0;   // 0-based UTF-16 index of the first character the glyph stands for
+    int xOffset = 0;   // where the glyph is drawn from the pen position (marks), 1/1000 em
+    int yOffset = 0;
 };
+
+// The text with every control character (tab, C0, DEL, C1) made a blank: a
+// control character has no glyph but takes the room of a blank when printed.
+QString blankControlCharacters(const QString& text);
 
 // An opened face, ready to measure and shape. Immutable after opening; shape()
 // and the measures may be called from any thread.
@@ -88,8 +98,10 @@ public:
     // Shapes `text` into glyphs in visual (left-to-right display) order.
     // `rtl` makes the paragraph's base direction right-to-left; mixed text is
     // ordered by the Unicode bidirectional algorithm. Runs are shaped with
-    // the script they are written in; characters the face lacks become glyph
-    // 0 with its advance. An empty text gives no glyphs.
+    // the script they are written in. Characters the face lacks are shaped
+    // with a fallback face (ShapedGlyph::face); those no installed face has
+    // become glyph 0 of this face with its advance. Control characters are
+    // shaped as blanks. An empty text gives no glyphs.
     std::vector<ShapedGlyph> shape(const QString& text, bool rtl = false) const;
     // Sum of the advances of shape(text, rtl).
     int textWidth(const QString& text, bool rtl = false) const;
@@ -97,6 +109,17 @@ public:
     // Glyph of one character (0 when the face has none) and its advance.
     std::uint16_t glyphFor(char32_t ch) const;
     int glyphAdvance(std::uint16_t glyphId) const;
+
+    // The face of ShapedGlyph::face `k`: this font for 0, else fallback face
+    // k, which lives as long as this font. Fallback faces are shared by every
+    // font that falls back to them.
+    const Font& face(int k) const;
+    // Fallback face k (k > 0) for holding beyond this font's life; null when
+    // there is none.
+    std::shared_ptr<const Font> fallbackFace(int k) const;
+    // The face that shows `ch`: 0 for this one, a fallback face number, or -1
+    // when no installed face has it.
+    int faceFor(char32_t ch) const;
 
 private:
     struct Impl;

@@ -126,8 +126,9 @@ TEST(Fonts, RightToLeftTextComesOutInVisualOrder)
 TEST(Fonts, CharactersOutsideTheBasicPlaneAndMissingGlyphs)
 {
     Font font(findFont(QStringLiteral("Arial"), false, false));
-    // U+1F600 is not in the face: one .notdef glyph covering both code units.
-    const QString text = QString::fromUtf8("a\U0001F600b");
+    // U+F0000 (private use) is in no installed face: one .notdef glyph
+    // covering both code units.
+    const QString text = QString::fromUtf8("a\U000F0000b");
     const auto glyphs = font.shape(text);
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[1].glyphId, 0);
@@ -140,6 +141,96 @@ TEST(Fonts, CharactersOutsideTheBasicPlaneAndMissingGlyphs)
     const auto g2 = font.shape(lone);
     ASSERT_EQ(g2.size(), 3u);
     EXPECT_EQ(g2[2].cluster, 2);
+}
+
+TEST(Fonts, CharactersTheFaceLacksComeFromAFallbackFaceThatHasThem)
+{
+    const auto arial = fontFor(QStringLiteral("Arial"), false, false);
+    struct Case {
+        const char* name;
+        QString text;
+        bool fallback;  // Liberation Sans has Hebrew with its points itself
+    } cases[] = {
+        {"arabic", QString::fromUtf8("بنك الراجحي"), true},
+        {"hebrew pointed", QString::fromUtf8("שָׁלוֹם"), false},
+        {"thai", QString::fromUtf8("สวัสดี"), true},
+        {"devanagari", QString::fromUtf8("नमस्ते"), true},
+        {"chinese", QString::fromUtf8("中国银行"), true},
+        {"japanese", QString::fromUtf8("みずほ銀行"), true},
+        {"korean", QString::fromUtf8("국민은행"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto glyphs = arial->shape(QStringLiteral("Pay ") + c.text);
+        ASSERT_FALSE(glyphs.empty());
+        int width = 0;
+        for (const ShapedGlyph& g : glyphs) {
+            EXPECT_NE(g.glyphId, 0);
+            width += g.advance;
+            const Font& face = arial->face(g.face);
+            // Latin stays with the named face; the script comes from another.
+            if (g.cluster < 3 || !c.fallback) {
+                EXPECT_EQ(g.face, 0);
+            } else if (g.cluster >= 4) {
+                EXPECT_GT(g.face, 0);
+                EXPECT_NE(face.location().family, QStringLiteral("Liberation Sans"));
+            }
+            EXPECT_EQ(arial->fallbackFace(g.face).get() == nullptr, g.face == 0);
+        }
+        EXPECT_EQ(arial->textWidth(QStringLiteral("Pay ") + c.text), width);
+        // Shaped as the fallback face shapes it alone: joining and
+        // reordering see the whole word.
+        const int k = glyphs.back().face > 0 ? glyphs.back().face : glyphs.front().face;
+        std::vector<std::uint16_t> alone, inText;
+        for (const ShapedGlyph& g : arial->face(k).shape(c.text)) alone.push_back(g.glyphId);
+        for (const ShapedGlyph& g : glyphs)
+            if (g.cluster >= 4) inText.push_back(g.glyphId);
+        EXPECT_EQ(inText, alone);
+    }
+}
+
+TEST(Fonts, FallbackFacesAreSharedAndLatinTextNeedsNone)
+{
+    const auto regular = fontFor(QStringLiteral("Arial"), false, false);
+    const auto serif = fontFor(QStringLiteral("Times New Roman"), false, false);
+    for (const ShapedGlyph& g : regular->shape(QString::fromUtf8("Grüße, Ærø & Đặng 12,50 €")))
+        EXPECT_EQ(g.face, 0);
+    const auto a = regular->shape(QString::fromUtf8("中"));
+    const auto b = serif->shape(QString::fromUtf8("中"));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(&regular->face(a[0].face), &serif->face(b[0].face));
+    EXPECT_EQ(regular->faceFor(U'中'), a[0].face);
+    EXPECT_EQ(regular->faceFor(U'A'), 0);
+    EXPECT_EQ(regular->faceFor(U'\U000F0000'), -1);
+}
+
+TEST(Fonts, RightToLeftFallbackTextKeepsItsPlaceAmongLatinWords)
+{
+    const auto arial = fontFor(QStringLiteral("Arial"), false, false);
+    // "ab بنك cd": the Arabic word reads right to left between the Latin ones.
+    const QString text = QString::fromUtf8("ab \u0628\u0646\u0643 cd");
+    const auto glyphs = arial->shape(text);
+    std::vector<int> clusters;
+    for (const ShapedGlyph& g : glyphs) clusters.push_back(g.cluster);
+    const std::vector<int> expected = {0, 1, 2, 5, 4, 3, 6, 7, 8};
+    EXPECT_EQ(clusters, expected);
+}
+
+TEST(Fonts, ControlCharactersAreShapedAsBlanks)
+{
+    const auto arial = fontFor(QStringLiteral("Arial"), false, false);
+    const auto blank = arial->shape(QStringLiteral("a b"));
+    for (const char16_t c : {u'\t', u'\x01', u'\x1F', u'\x7F', u'\x85'}) {
+        SCOPED_TRACE(int(c));
+        QString text = QStringLiteral("a b");
+        text[1] = QChar(c);
+        const auto glyphs = arial->shape(text);
+        ASSERT_EQ(glyphs.size(), blank.size());
+        EXPECT_EQ(glyphs[1].glyphId, blank[1].glyphId);
+        EXPECT_EQ(glyphs[1].advance, blank[1].advance);
+        EXPECT_EQ(blankControlCharacters(text), QStringLiteral("a b"));
+    }
 }
 
 TEST(Fonts, BadFontDataIsRefusedWithAnError)

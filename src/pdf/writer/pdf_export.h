@@ -130,6 +130,8 @@ public:
     // when missing; the document's PDF font for it, created when missing.
     int PageFontIndex(const TReportFont& font);
     TPDFFont* FindOrCreateFont(const TReportFont& font);
+    // Lists a font (a fallback font) among the page's fonts.
+    void UsePageFont(PdfFontResource* font);
 
     // True when the page list is empty or holds index + 1.
     bool IsPageSelected(int pageIndex) const;
@@ -192,6 +194,8 @@ protected:
     bool HasHtmlTags(const TCustomMemoView& memo) const;
 
 private:
+    // Takes a new font into the document's list and names it.
+    TPDFFont* addFont(std::unique_ptr<TPDFFont> font);
     void ResetDocument();
     void WritePageBackground(const TPreparedPage& page);
     void WritePageFrame(const TPreparedPage& page);

@@ -61,6 +61,15 @@ TPDFFont::TPDFFont(const TReportFont& font)
 {
 }
 
+TPDFFont::TPDFFont(std::shared_ptr<const platform::Font> fallbackFace)
+    : face_(std::move(fallbackFace))
+{
+    IsFallback = true;
+    const platform::FontLocation& at = face_->location();
+    SourceFont.Name = at.family;
+    SourceFont.Style = TFontStyles((at.bold ? fsBold : 0) | (at.italic ? fsItalic : 0));
+}
+
 TPDFFont::~TPDFFont()
 {
     // The font objects refer into FontData: they go first.
@@ -73,20 +82,24 @@ void TPDFFont::FillOutlineTextMetrix()
     TextMetric = face_->metrics();
 }
 
-void TPDFFont::recordGlyph(std::uint16_t glyph, int advance, const QString& text)
+void TPDFFont::recordGlyph(std::uint16_t glyph, int width, const QString& text)
 {
     if (std::find(UsedAlphabet.begin(), UsedAlphabet.end(), glyph) != UsedAlphabet.end()) return;
     UsedAlphabet.push_back(glyph);
-    Widths.push_back(advance);
+    Widths.push_back(width);
     UsedAlphabetUnicode.push_back(text);
 }
 
-PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
+PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 {
     LastRemappedStrWidth = 0;
     LastRemappedStrSpacesCount = 0;
     LastRemappedVisual.clear();
+    LastRemappedRuns.clear();
+    LastRemappedPlaces.clear();
     PdfGlyphs result;
+    // Control characters print as blanks, and a blank is what they copy as.
+    const QString str = platform::blankControlCharacters(input);
     const std::vector<platform::ShapedGlyph> glyphs = face_->shape(str, rtl);
     result.reserve(glyphs.size());
 
@@ -131,8 +144,10 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
             texts[order[0]] = str.mid(begin, m);
             continue;
         }
+        // A cluster is shaped with one face: its glyphs are that face's.
+        const platform::Font& shaper = n > 0 ? face_->face(glyphs[order[0]].face) : *face_;
         own.assign(size_t(m), 0);
-        for (int j = 0; j < m; ++j) own[size_t(j)] = face_->glyphFor(str[begin + j].unicode());
+        for (int j = 0; j < m; ++j) own[size_t(j)] = shaper.glyphFor(str[begin + j].unicode());
         // Right-to-left runs show a cluster's glyphs reversed (a letter's
         // point before the letter): the characters' own glyphs tell the
         // reading order, else the first character's direction does.
@@ -176,10 +191,9 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
         texts[free != order + n ? *free : order[0]] += rest;
     }
 
-    char16_t fallback = TextMetric ? TextMetric->defaultChar : face_->metrics().defaultChar;
-    // A control character as the stand-in would break the line in copied text.
-    if (fallback < 0x20) fallback = 0xFFFD;
-
+    // .notdef stands for every character no face has: it copies as the
+    // replacement character, never as one of them.
+    const QString missing(QChar(0xFFFD));
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const platform::ShapedGlyph& g = glyphs[i];
         LastRemappedStrWidth += g.advance;
@@ -187,12 +201,57 @@ PdfGlyphs TPDFFont::RemapString(const QString& str, bool rtl)
         const bool blank = text == QLatin1String(" ");
         if (blank) ++LastRemappedStrSpacesCount;
         LastRemappedVisual += blank ? QLatin1Char(' ') : QLatin1Char('x');
-        if (text.isEmpty()) text = QString(QChar(fallback));
-        result.push_back(g.glyphId);
-        recordGlyph(g.glyphId, g.advance, text);
+
+        std::uint16_t id = g.glyphId;
+        int faceNumber = g.face;
+        if (id == 0) {
+            text = missing;
+            if (ReplaceMissing) {
+                if (replacementFace_ == kUnknownFace) replacementFace_ = face_->faceFor(0xFFFD);
+                if (replacementFace_ >= 0) {
+                    faceNumber = replacementFace_;
+                    id = face_->face(faceNumber).glyphFor(0xFFFD);
+                }
+            }
+        } else if (text.isEmpty()) {
+            text = missing;
+        }
+        TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
+        const int width = target->face_->glyphAdvance(id);
+        // The font program's width is what a reader advances by: where the
+        // shaping advanced otherwise, the pen is moved after the glyph. Marks
+        // stay at the pen: text extraction reads a mark moved off it as a
+        // word of its own.
+        const PdfGlyphPlace place{0, width - g.advance, 0};
+        if (place.before != 0 || place.after != 0 || place.rise != 0) {
+            if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
+            LastRemappedPlaces[i] = place;
+        }
+        if (LastRemappedRuns.empty() || LastRemappedRuns.back().font != target)
+            LastRemappedRuns.push_back({target, i, i + 1});
+        else
+            LastRemappedRuns.back().end = i + 1;
+        result.push_back(id);
+        target->recordGlyph(id, width, text);
     }
     GetFontFile();
     return result;
+}
+
+TPDFFont* TPDFFont::fallbackFont(int faceNumber)
+{
+    if (size_t(faceNumber) >= fallbackFonts_.size()) fallbackFonts_.resize(size_t(faceNumber) + 1);
+    TPDFFont*& font = fallbackFonts_[size_t(faceNumber)];
+    if (font) return font;
+    std::shared_ptr<const platform::Font> face = face_->fallbackFace(faceNumber);
+    if (!face) return font = this;
+    if (FallbackFont) {
+        font = FallbackFont(std::move(face));
+    } else {
+        ownFallbacks_.push_back(std::make_unique<TPDFFont>(std::move(face)));
+        font = ownFallbacks_.back().get();
+    }
+    return font;
 }
 
 void TPDFFont::GetFontFile()
@@ -235,7 +294,10 @@ void TPDFFont::PackTTFFont()
     if (!ttf || !PackFont || packed_) return;
     QByteArray packed = TrueTypeTables->PackFont(ttf, UsedAlphabet);
     packed_ = true;
-    if (!packed.isEmpty()) FontData = std::move(packed);
+    if (!packed.isEmpty()) {
+        FontData = std::move(packed);
+        subset_ = true;
+    }
     // The widths stay the shaped advances: they are the font's own advance
     // widths, which the subset keeps, so the text is placed as it was laid
     // out whether or not the font is embedded.
@@ -245,8 +307,27 @@ QByteArray TPDFFont::GetFontName() const
 {
     QString base = SourceFont.Name;
     if (ttf && !ttf->SubstitutionName().isEmpty()) base = ttf->FamilyName();
-    return PdfFontNameText(base, SourceFont.has(fsBold), SourceFont.has(fsItalic),
-                           IsSpecialFont(SourceFont.Name));
+    const QByteArray name = PdfFontNameText(base, SourceFont.has(fsBold), SourceFont.has(fsItalic),
+                                            !IsFallback && IsSpecialFont(SourceFont.Name));
+    if (!subset_) return name;
+    // A subset is named with six capitals made from its name and glyphs,
+    // the same for the same document every time.
+    std::uint32_t h = 2166136261u;
+    auto mix = [&h](std::uint32_t byte) {
+        h ^= byte;
+        h *= 16777619u;
+    };
+    for (char c : name) mix(static_cast<unsigned char>(c));
+    for (std::uint16_t g : UsedAlphabet) {
+        mix(g >> 8);
+        mix(g & 0xFF);
+    }
+    QByteArray tag(6, 'A');
+    for (char& c : tag) {
+        c = char('A' + h % 26);
+        h = h / 26 + (h % 26) * 0x9E3779B1u;
+    }
+    return tag + '+' + name;
 }
 
 }  // namespace ledgrove

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,16 +33,38 @@ bool IsSpecialFont(const QString& faceName);
 // appended for the style.
 QByteArray PdfFontNameText(const QString& faceName, bool bold, bool italic, bool special);
 
+class TPDFFont;
+
+// A stretch of a shaped line shown with one font of the document: the
+// glyphs [begin, end) of what RemapString returned.
+struct PdfGlyphRun {
+    TPDFFont* font = nullptr;
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// Where one glyph goes when the pen and the font's width alone would put it
+// elsewhere (marks, glyphs of another width): pen moves before and after it
+// in TJ units (1/1000 em, positive to the left) and its rise (1/1000 em).
+struct PdfGlyphPlace {
+    int before = 0;
+    int after = 0;
+    int rise = 0;
+};
+
 class TPDFFont final : public PdfFontResource {
 public:
     // A private copy of the memo's font; the face is looked up at once.
     explicit TPDFFont(const TReportFont& font);
+    // A fallback face of the document's fonts, named after its own family.
+    explicit TPDFFont(std::shared_ptr<const platform::Font> fallbackFace);
     ~TPDFFont() override;
 
     void FillOutlineTextMetrix();
-    // Glyph ids of `str` in visual order. Records new glyphs, sets the two
-    // counters and the visual source of the last call, and loads the font
-    // file.
+    // Glyph ids of `str` in visual order. Records new glyphs (those of
+    // fallback faces in the fallback fonts), sets the two counters, the
+    // visual source, the runs and the places of the last call, and loads the
+    // font file.
     PdfGlyphs RemapString(const QString& str, bool rtl);
     // Loads and parses the font file once.
     void GetFontFile();
@@ -68,12 +91,35 @@ public:
     // where the glyph stands for a blank. Justification spaces out after
     // these, so right-to-left lines widen their word gaps too.
     QString LastRemappedVisual;
+    // The fonts of the last call's glyphs, in order; one run of this font
+    // when the face had every character.
+    std::vector<PdfGlyphRun> LastRemappedRuns;
+    // Per glyph of the last call; empty when every glyph sits at the pen and
+    // advances by its font's width.
+    std::vector<PdfGlyphPlace> LastRemappedPlaces;
     QString FSubstitutedFont;
 
+    // A fallback face's font: shows what the memo fonts' faces lack.
+    bool IsFallback = false;
+    // Characters no face has are shown with a replacement character's glyph
+    // where a face has one, not with .notdef (archival documents).
+    bool ReplaceMissing = false;
+    // The document's font for a fallback face; set by the document.
+    std::function<TPDFFont*(std::shared_ptr<const platform::Font>)> FallbackFont;
+
+    const platform::Font& face() const { return *face_; }
+
 private:
-    void recordGlyph(std::uint16_t glyph, int advance, const QString& text);
+    void recordGlyph(std::uint16_t glyph, int width, const QString& text);
+    TPDFFont* fallbackFont(int faceNumber);
+
+    static constexpr int kUnknownFace = -2;
 
     std::shared_ptr<const platform::Font> face_;
+    bool subset_ = false;
+    std::vector<TPDFFont*> fallbackFonts_;  // by the face's fallback number
+    std::vector<std::unique_ptr<TPDFFont>> ownFallbacks_;  // without a document
+    int replacementFace_ = kUnknownFace;
     std::unique_ptr<TrueTypeCollection> TrueTypeTables;
     bool fontFileLoaded_ = false;
     bool packed_ = false;

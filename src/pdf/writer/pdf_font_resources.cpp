@@ -1,5 +1,6 @@
 // Font objects of the document and the fonts of its pages.
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/writer/pdf_export.h"
@@ -51,20 +52,40 @@ int TPDFExport::PageFontIndex(const TReportFont& font)
 {
     for (size_t i = 0; i < FPageFonts.size(); ++i) {
         auto* f = dynamic_cast<TPDFFont*>(FPageFonts[i]);
-        if (f && sameFont(f->SourceFont, font)) return int(i);
+        if (f && !f->IsFallback && sameFont(f->SourceFont, font)) return int(i);
     }
     FPageFonts.push_back(FindOrCreateFont(font));
     return int(FPageFonts.size()) - 1;
+}
+
+void TPDFExport::UsePageFont(PdfFontResource* font)
+{
+    if (std::find(FPageFonts.begin(), FPageFonts.end(), font) == FPageFonts.end())
+        FPageFonts.push_back(font);
 }
 
 TPDFFont* TPDFExport::FindOrCreateFont(const TReportFont& font)
 {
     for (const auto& resource : FFonts) {
         auto* f = dynamic_cast<TPDFFont*>(resource.get());
-        if (f && sameFont(f->SourceFont, font)) return f;
+        if (f && !f->IsFallback && sameFont(f->SourceFont, font)) return f;
     }
-    auto created = std::make_unique<TPDFFont>(font);
+    return addFont(std::make_unique<TPDFFont>(font));
+}
+
+TPDFFont* TPDFExport::addFont(std::unique_ptr<TPDFFont> created)
+{
     created->FillOutlineTextMetrix();
+    created->ReplaceMissing = PdfA;
+    // One font per fallback face for the whole document, whichever memo
+    // fonts fall back to it.
+    created->FallbackFont = [this](std::shared_ptr<const platform::Font> face) {
+        for (const auto& resource : FFonts) {
+            auto* f = dynamic_cast<TPDFFont*>(resource.get());
+            if (f && f->IsFallback && &f->face() == face.get()) return f;
+        }
+        return addFont(std::make_unique<TPDFFont>(std::move(face)));
+    };
     TPDFFont* f = created.get();
     FFonts.push_back(std::move(created));
     f->Name = "/F" + IntText(qint64(FFonts.size()) - 1);
@@ -79,6 +100,8 @@ void TPDFFont::EmitResources(TPDFExport& document)
     GetFontFile();
     if (!TextMetric) FillOutlineTextMetrix();
     const platform::FontMetrics& m = *TextMetric;
+    // A subset carries its tag in its name: pack first.
+    if (document.EmbeddedFonts) PackTTFFont();
     const QByteArray name = GetFontName();
     auto streamOptions = [&document](unsigned options) {
         options |= psoOpen | psoClose;
@@ -91,7 +114,6 @@ void TPDFFont::EmitResources(TPDFExport& document)
     if (document.EmbeddedFonts) {
         program = document.ReserveObject();
         EmitLine(out, ObjectHeaderText(program));
-        PackTTFFont();
         document.EmitStreamObject(out, FontData, streamOptions(psoFontProgram), program);
     }
 
@@ -176,8 +198,10 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(k, "/CIDSystemInfo " + ObjectRefText(system));
     EmitLine(k, "/FontDescriptor " + ObjectRefText(descriptor));
     QByteArray widths = "/W [ ";
+    // Zero widths are written too: a glyph missing here would advance by
+    // the default width of a whole em.
     for (size_t i = 0; i < UsedAlphabet.size(); ++i)
-        if (Widths[i] != 0) widths += IntText(UsedAlphabet[i]) + " [" + IntText(Widths[i]) + "] ";
+        widths += IntText(UsedAlphabet[i]) + " [" + IntText(Widths[i]) + "] ";
     EmitLine(k, widths + ']');
     EmitLine(k, ">>");
     EmitLine(k, "endobj");

@@ -108,6 +108,89 @@ double rotatedLineY(TVAlign align, double p, int i, int n, double lh)
     }
 }
 
+QByteArray glyphHex(std::uint16_t g)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char t[4] = {kHex[(g >> 12) & 15], kHex[(g >> 8) & 15], kHex[(g >> 4) & 15], kHex[g & 15]};
+    return QByteArray(t, 4);
+}
+
+// Shows the glyphs of the font's last shaped line: each run in its own
+// font, each glyph where the shaping put it, and with `justify` (TJ units
+// per blank) every blank widened. `current` is the font set in the content.
+void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int size,
+                   PdfFontResource*& current, const double* justify)
+{
+    double whole = 0, fraction = 0, running = 0;
+    if (justify) {
+        // A degenerate spacing must not turn into a garbage integer in the TJ array.
+        const double x = std::isfinite(*justify) ? std::fmax(-1e9, std::fmin(1e9, *justify)) : 0;
+        whole = std::trunc(x);
+        fraction = x - whole;
+    }
+    auto blankShift = [&]() {
+        auto j = (long long)whole;
+        running += fraction;
+        if (running > 1) {
+            running -= std::trunc(running);
+            ++j;
+        } else if (running < -1) {
+            running -= std::trunc(running);
+            --j;
+        }
+        return j;
+    };
+    const std::vector<PdfGlyphPlace>& places = f.LastRemappedPlaces;
+    const QString& visual = f.LastRemappedVisual;
+    QByteArray shown;
+    bool open = false;
+    bool moved = false;
+    long long pending = 0;
+    auto flush = [&]() {
+        if (pending == 0) return;
+        if (open) shown += '>';
+        open = false;
+        shown += IntText(pending);
+        pending = 0;
+        moved = true;
+    };
+    auto finish = [&]() {
+        flush();
+        if (open) shown += '>';
+        open = false;
+        if (!shown.isEmpty())
+            EmitLine(out, justify || moved ? '[' + shown + "] TJ" : shown + " Tj");
+        shown.clear();
+        moved = false;
+    };
+    for (const PdfGlyphRun& r : f.LastRemappedRuns) {
+        if (r.font != current) {
+            EmitLine(out, r.font->Name + ' ' + IntText(size) + " Tf");
+            current = r.font;
+        }
+        for (size_t i = r.begin; i < r.end && i < g.size(); ++i) {
+            const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i];
+            if (p.rise != 0) {
+                finish();
+                EmitLine(out, NumberText(p.rise * size / 1000.0) + " Ts");
+            }
+            pending += p.before;
+            flush();
+            if (!open) shown += '<';
+            open = true;
+            shown += glyphHex(g[i]);
+            pending += p.after;
+            if (justify && qsizetype(i) < visual.size() && visual[qsizetype(i)] == QLatin1Char(' '))
+                pending += blankShift();
+            if (p.rise != 0) {
+                finish();
+                EmitLine(out, "0 Ts");
+            }
+        }
+        finish();
+    }
+}
+
 }  // namespace
 
 void TPDFExport::DrawMemoView(TCustomMemoView& memo)
@@ -241,6 +324,7 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         const bool bold = memo.Font.has(fsBold) && special;
         const bool italic = memo.Font.has(fsItalic) && special;
         EmitLine(out, f.Name + ' ' + IntText(memo.Font.Size) + " Tf");
+        PdfFontResource* current = &f;
         const TColor k = memo.Font.Color == clNone ? TColor(0) : memo.Font.Color;
         EmitLine(out, ColorOperands(k) + " rg");
         double cs = memo.CharSpacing * 0.75;
@@ -255,6 +339,15 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             if (memo.HAlign != haRight) cs = 0;
 
             const PdfGlyphs g = f.RemapString(line, memo.RTLReading);
+            for (const PdfGlyphRun& run : f.LastRemappedRuns)
+                if (run.font != &f) UsePageFont(run.font);
+            // Glyphs of one font, each at the pen with its font's width: the
+            // plain form (every Latin line).
+            const bool plain = f.LastRemappedRuns.size() <= 1 && f.LastRemappedPlaces.empty();
+            if (plain && !f.LastRemappedRuns.empty() && f.LastRemappedRuns[0].font != current) {
+                current = f.LastRemappedRuns[0].font;
+                EmitLine(out, current->Name + ' ' + IntText(memo.Font.Size) + " Tf");
+            }
             if (!f.FSubstitutedFont.isEmpty() && !FSubstitutedFonts.contains(f.FSubstitutedFont))
                 FSubstitutedFonts << f.FSubstitutedFont;
             double LWp = size * f.LastRemappedStrWidth / 0.75 / 1000;
@@ -291,10 +384,15 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
                 LWp = Wd;
                 const double adjustment = (f.LastRemappedStrWidth - Wd * 0.75 * 1000 / size) /
                                           f.LastRemappedStrSpacesCount;
-                EmitLine(out, "[<" + GlyphsToHexJustified(f.LastRemappedVisual, g, adjustment) +
-                                  ">] TJ");
-            } else {
+                if (plain)
+                    EmitLine(out, "[<" + GlyphsToHexJustified(f.LastRemappedVisual, g, adjustment) +
+                                      ">] TJ");
+                else
+                    emitShownText(out, f, g, memo.Font.Size, current, &adjustment);
+            } else if (plain) {
                 EmitLine(out, '<' + GlyphsToHex(g) + "> Tj");
+            } else {
+                emitShownText(out, f, g, memo.Font.Size, current, nullptr);
             }
             EmitLine(out, "ET");
             if (bold) EmitLine(out, "0 Tr");

@@ -421,7 +421,7 @@ TEST(PdfFontResources, ObjectsOfEachFont)
     EXPECT_TRUE(extractedText(path).contains(QStringLiteral("Hello")));
 }
 
-TEST(PdfFontResources, GlyphWithoutWidthIsMappedButHasNoWidth)
+TEST(PdfFontResources, GlyphWithoutWidthIsMappedAndWrittenWithWidthZero)
 {
     TPDFExport pdf;
     QBuffer buffer;
@@ -441,7 +441,8 @@ TEST(PdfFontResources, GlyphWithoutWidthIsMappedButHasNoWidth)
     const QByteArray out = buffer.data().mid(start);
     EXPECT_TRUE(out.contains("\r\n2 beginbfchar\r\n"));
     EXPECT_TRUE(out.contains("<0BB8> <0301>\r\n"));
-    EXPECT_FALSE(out.contains(" 3000 ["));
+    // Left out, it would advance by a whole em.
+    EXPECT_TRUE(out.contains(" 3000 [0] "));
     // Never listed on a page: the Type0 object gets its number here.
     EXPECT_TRUE(font->Saved);
     EXPECT_TRUE(out.contains('\n' + IntText(font->Reference) + " 0 obj\r\n<<\r\n/Type /Font"));
