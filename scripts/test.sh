@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs dependencies, builds and runs every test: a plain pass and a pass
-# under AddressSanitizer/UndefinedBehaviorSanitizer.
+# Installs dependencies, builds and runs every test: a plain pass, a pass
+# under AddressSanitizer/UndefinedBehaviorSanitizer, then a minute of
+# fuzzing per input format (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +17,5 @@ cmake --build build -j "$JOBS"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLEDGROVE_SANITIZE=ON -DLEDGROVE_BUILD_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$JOBS")
+
+JOBS="$JOBS" bash scripts/fuzz.sh

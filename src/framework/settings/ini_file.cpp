@@ -33,11 +33,33 @@ QString cleanKey(const QString& key)
     return k;
 }
 
+// A key the reader would take for a section header or a comment gets a
+// leading backslash, and so does one that already reads as escaped, so
+// every key reads back as written. Ordinary keys are stored as they are.
+bool escapedShape(const QString& key)
+{
+    qsizetype i = 0;
+    while (i < key.size() && key[i] == u'\\') ++i;
+    return i < key.size() && (key[i] == u'[' || key[i] == u';');
+}
+
+QString storedKey(const QString& key)
+{
+    return escapedShape(key) ? u'\\' + key : key;
+}
+
+QString keyOfLine(const QString& name)
+{
+    return name.startsWith(u'\\') && escapedShape(name) ? name.mid(1) : name;
+}
+
 QString cleanSection(const QString& section)
 {
-    QString s = platform::trim(oneLine(section));
+    // "]" would end the header early; the name is trimmed after it goes, as
+    // reading the header trims it.
+    QString s = oneLine(section);
     s.remove(u']');
-    return s;
+    return platform::trim(s);
 }
 
 bool isQuote(QChar c)
@@ -84,7 +106,7 @@ void IniFile::load()
             line.name = platform::trim(close < 0 ? t.mid(1) : t.mid(1, close - 1));
         } else if (!t.startsWith(u';') && t.contains(u'=')) {
             line.kind = Line::Entry;
-            line.name = platform::trim(t.left(t.indexOf(u'=')));
+            line.name = keyOfLine(platform::trim(t.left(t.indexOf(u'='))));
         }
         lines_.push_back(line);
     }
@@ -151,7 +173,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     refreshIfChangedOnDisk();
     const QString s = cleanSection(section);
     const QString k = cleanKey(key);
-    const QString text = k + u'=' + storedValue(value);
+    const QString text = storedKey(k) + u'=' + storedValue(value);
     const qsizetype existing = findKey(s, k);
     if (existing >= 0) {
         lines_[size_t(existing)].text = text;

@@ -26,7 +26,9 @@ public:
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // Stores the value. A line break can't be stored: each CR or LF in a
     // key or value is written as a blank. A value that reading would alter
-    // (enclosing blanks or quotes) is written in quotes, so it reads back
+    // (enclosing blanks or quotes) is written in quotes, and a key that
+    // would read as a section header or a comment ("[" or ";" first, after
+    // any backslashes) gets a leading backslash, so both read back
     // unchanged.
     void writeString(const QString& section, const QString& key, const QString& value);
     bool valueExists(const QString& section, const QString& key) const;

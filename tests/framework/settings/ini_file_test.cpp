@@ -132,6 +132,56 @@ TEST_F(IniFileTest, ValuesRoundTrip)
     EXPECT_TRUE(readAll(path).contains("k0=,0.00;-,0.00\n"));
 }
 
+TEST_F(IniFileTest, KeysRoundTrip)
+{
+    // Keys that look like a section header or a comment stay keys; a header
+    // read from such a key would hide the real section behind it.
+    const char* keys[] = {"[key", "[main]", ";key", "\\[key", "\\\\;key",
+                          "\\plain", "a[b", "plain", ""};
+    {
+        IniFile ini(path);
+        for (size_t i = 0; i < std::size(keys); ++i)
+            ini.writeString(QStringLiteral("main"), QString::fromUtf8(keys[i]),
+                            QString::number(i));
+        ini.writeString(QStringLiteral("other"), QStringLiteral("k"), QStringLiteral("v"));
+        ini.save();
+    }
+    const IniFile back(path);
+    EXPECT_EQ(back.sections(), QStringList({QStringLiteral("main"), QStringLiteral("other")}));
+    QStringList written;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        SCOPED_TRACE(keys[i]);
+        written << QString::fromUtf8(keys[i]);
+        EXPECT_EQ(back.readString(QStringLiteral("main"), QString::fromUtf8(keys[i]), QString()),
+                  QString::number(i));
+    }
+    EXPECT_EQ(back.sectionKeys(QStringLiteral("main")), written);
+    EXPECT_EQ(back.readString(QStringLiteral("other"), QStringLiteral("k"), QString()),
+              QStringLiteral("v"));
+    // Ordinary keys are stored as they are.
+    EXPECT_TRUE(readAll(path).contains("\n\\plain=5\na[b=6\nplain=7\n=8\n"));
+}
+
+TEST_F(IniFileTest, SectionNamesRoundTrip)
+{
+    // "]" can't be stored in a header; the blanks it leaves at an edge
+    // would be gone when the header is read.
+    const char* sections[] = {"x ]", "] y", "a]b", " [c "};
+    {
+        IniFile ini(path);
+        for (const char* s : sections)
+            ini.writeString(QString::fromUtf8(s), QStringLiteral("k"), QString::fromUtf8(s));
+        ini.save();
+    }
+    const IniFile back(path);
+    EXPECT_EQ(back.sections().size(), qsizetype(std::size(sections)));
+    for (const char* s : sections) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(back.readString(QString::fromUtf8(s), QStringLiteral("k"), QString()),
+                  QString::fromUtf8(s));
+    }
+}
+
 TEST_F(IniFileTest, NeverWritesLineBreaks)
 {
     IniFile ini(path);
