@@ -1,9 +1,10 @@
 #include "statements/readers/ofx_reader.h"
 
-#include <QHash>
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/format_settings.h"
@@ -94,99 +95,192 @@ struct TagInfo {
     bool recordEnd = false;
 };
 
-const QHash<QString, TagInfo>& knownTags()
-{
-    static const QHash<QString, TagInfo> tags = [] {
-        QHash<QString, TagInfo> t;
-        auto add = [&t](const char* name, Tag id, int field = -1) {
-            t.insert(QString::fromLatin1(name), TagInfo{id, field, false, false});
-        };
-        add("<SECLIST>", Tag::SecList);
-        add("</SECLIST>", Tag::SecListEnd);
-        add("</SECINFO>", Tag::SecInfoEnd);
-        add("<SECNAME>", Tag::SecName);
-        add("<TICKER>", Tag::Ticker);
-        add("<UNIQUEID>", Tag::UniqueId, FSecurityId);
-        add("<UNIQUEIDTYPE>", Tag::UniqueIdType, FSecurityType);
-        add("<STMTRS>", Tag::StmtRs);
-        add("<CCSTMTRS>", Tag::CcStmtRs);
-        add("<INVSTMTRS>", Tag::InvStmtRs);
-        add("</STMTRS>", Tag::StmtRsEnd);
-        add("</CCSTMTRS>", Tag::CcStmtRsEnd);
-        add("</INVSTMTRS>", Tag::InvStmtRsEnd);
-        add("<ACCTID>", Tag::AcctId);
-        add("<CCACCTTO>", Tag::CcAcctTo);
-        add("</CCACCTTO>", Tag::CcAcctToEnd);
-        add("<BANKACCTTO>", Tag::TransferTo);
-        add("</BANKACCTTO>", Tag::TransferToEnd);
-        add("<ACCTTO>", Tag::TransferTo);
-        add("</ACCTTO>", Tag::TransferToEnd);
-        add("<BANKID>", Tag::BankId);
-        add("<BRANCHID>", Tag::BranchId);
-        add("<INTU.BID>", Tag::IntuBid);
-        add("<ORG>", Tag::Org);
-        add("<FID>", Tag::Fid);
-        add("<ACCTTYPE>", Tag::AcctType);
-        add("<DTSTART>", Tag::DtStartEnd);
-        add("<DTEND>", Tag::DtStartEnd);
-        add("<CURDEF>", Tag::CurDef);
-        add("<LEDGERBAL>", Tag::LedgerBal);
-        add("<AVAILBAL>", Tag::LedgerBalOver);
-        add("</LEDGERBAL>", Tag::LedgerBalOver);
-        add("<BALAMT>", Tag::BalAmt);
-        add("<TRNTYPE>", Tag::RecordField, FType);
-        add("<DTPOSTED>", Tag::RecordField, FPosted);
-        add("<DTUSER>", Tag::RecordField, FUser);
-        add("<DTSETTLE>", Tag::RecordField, FSettle);
-        add("<DTTRADE>", Tag::RecordField, FTrade);
-        add("<TRNAMT>", Tag::RecordField, FAmount);
-        add("<TOTAL>", Tag::RecordField, FAmount);
-        add("<FITID>", Tag::RecordField, FId);
-        add("<NAME>", Tag::RecordField, FName);
-        add("<MEMO>", Tag::RecordField, FMemo);
-        add("<CHECKNUM>", Tag::RecordField, FCheckNum);
-        add("<UNITS>", Tag::RecordField, FUnits);
-        add("<UNITPRICE>", Tag::RecordField, FUnitPrice);
-        add("<MARKUP>", Tag::RecordField, FMarkup);
-        add("<COMMISSION>", Tag::RecordField, FCommission);
-        add("<OPTSELLTYPE>", Tag::RecordField, FOptSellType);
-        add("<OPTBUYTYPE>", Tag::RecordField, FOptBuyType);
-        add("<FEES>", Tag::RecordField, FFees);
-        return t;
-    }();
-    return tags;
-}
+struct KnownTag {
+    const char16_t* name;
+    Tag id;
+    int field;
+};
 
-bool inInvestmentNames(const QString& name)
+constexpr KnownTag kKnownTags[] = {
+    {u"<SECLIST>", Tag::SecList, -1},
+    {u"</SECLIST>", Tag::SecListEnd, -1},
+    {u"</SECINFO>", Tag::SecInfoEnd, -1},
+    {u"<SECNAME>", Tag::SecName, -1},
+    {u"<TICKER>", Tag::Ticker, -1},
+    {u"<UNIQUEID>", Tag::UniqueId, FSecurityId},
+    {u"<UNIQUEIDTYPE>", Tag::UniqueIdType, FSecurityType},
+    {u"<STMTRS>", Tag::StmtRs, -1},
+    {u"<CCSTMTRS>", Tag::CcStmtRs, -1},
+    {u"<INVSTMTRS>", Tag::InvStmtRs, -1},
+    {u"</STMTRS>", Tag::StmtRsEnd, -1},
+    {u"</CCSTMTRS>", Tag::CcStmtRsEnd, -1},
+    {u"</INVSTMTRS>", Tag::InvStmtRsEnd, -1},
+    {u"<ACCTID>", Tag::AcctId, -1},
+    {u"<CCACCTTO>", Tag::CcAcctTo, -1},
+    {u"</CCACCTTO>", Tag::CcAcctToEnd, -1},
+    {u"<BANKACCTTO>", Tag::TransferTo, -1},
+    {u"</BANKACCTTO>", Tag::TransferToEnd, -1},
+    {u"<ACCTTO>", Tag::TransferTo, -1},
+    {u"</ACCTTO>", Tag::TransferToEnd, -1},
+    {u"<BANKID>", Tag::BankId, -1},
+    {u"<BRANCHID>", Tag::BranchId, -1},
+    {u"<INTU.BID>", Tag::IntuBid, -1},
+    {u"<ORG>", Tag::Org, -1},
+    {u"<FID>", Tag::Fid, -1},
+    {u"<ACCTTYPE>", Tag::AcctType, -1},
+    {u"<DTSTART>", Tag::DtStartEnd, -1},
+    {u"<DTEND>", Tag::DtStartEnd, -1},
+    {u"<CURDEF>", Tag::CurDef, -1},
+    {u"<LEDGERBAL>", Tag::LedgerBal, -1},
+    {u"<AVAILBAL>", Tag::LedgerBalOver, -1},
+    {u"</LEDGERBAL>", Tag::LedgerBalOver, -1},
+    {u"<BALAMT>", Tag::BalAmt, -1},
+    {u"<TRNTYPE>", Tag::RecordField, FType},
+    {u"<DTPOSTED>", Tag::RecordField, FPosted},
+    {u"<DTUSER>", Tag::RecordField, FUser},
+    {u"<DTSETTLE>", Tag::RecordField, FSettle},
+    {u"<DTTRADE>", Tag::RecordField, FTrade},
+    {u"<TRNAMT>", Tag::RecordField, FAmount},
+    {u"<TOTAL>", Tag::RecordField, FAmount},
+    {u"<FITID>", Tag::RecordField, FId},
+    {u"<NAME>", Tag::RecordField, FName},
+    {u"<MEMO>", Tag::RecordField, FMemo},
+    {u"<CHECKNUM>", Tag::RecordField, FCheckNum},
+    {u"<UNITS>", Tag::RecordField, FUnits},
+    {u"<UNITPRICE>", Tag::RecordField, FUnitPrice},
+    {u"<MARKUP>", Tag::RecordField, FMarkup},
+    {u"<COMMISSION>", Tag::RecordField, FCommission},
+    {u"<OPTSELLTYPE>", Tag::RecordField, FOptSellType},
+    {u"<OPTBUYTYPE>", Tag::RecordField, FOptBuyType},
+    {u"<FEES>", Tag::RecordField, FFees},
+};
+
+bool inInvestmentNames(QStringView name)
 {
     return !name.isEmpty() && kInvestmentRecordNames.contains(name);
 }
 
-TagInfo classify(const QString& tag)
+// The text from the 1-based position `index` on, at most `count` characters,
+// as the classic copy routine cuts it.
+QStringView copyView(QStringView s, qsizetype index, qsizetype count)
 {
-    TagInfo info = knownTags().value(tag);
+    if (index < 1) index = 1;
+    if (count <= 0 || index > s.size()) return {};
+    return s.mid(index - 1, std::min(count, s.size() - index + 1));
+}
+
+TagInfo classify(QStringView tag)
+{
+    TagInfo info;
+    for (const KnownTag& k : kKnownTags) {
+        if (tag == QStringView(k.name)) {
+            info.id = k.id;
+            info.field = k.field;
+            break;
+        }
+    }
     const qsizetype len = tag.size();
     // The text between "<" and ">" of an opening tag.
-    const bool opening = !tag.startsWith(QLatin1String("</"));
-    info.recordStart = tag == QLatin1String("<STMTTRN>") ||
-                       (opening && inInvestmentNames(platform::copy(tag, 2, int(len) - 2)));
+    const bool opening = !tag.startsWith(u"</");
+    info.recordStart =
+        tag == u"<STMTTRN>" || (opening && inInvestmentNames(copyView(tag, 2, len - 2)));
     // From the third character to the one before the last: a closing tag's name.
-    info.recordEnd = tag == QLatin1String("</STMTTRN>") ||
-                     inInvestmentNames(platform::copy(tag, 3, int(len) - 3));
+    info.recordEnd = tag == u"</STMTTRN>" || inInvestmentNames(copyView(tag, 3, len - 3));
     return info;
 }
 
-QString decodeAmp(const QString& s)
+// What each tag means, looked up by the tag's text without building a
+// string: the known tags from the start, others as they are met (up to a
+// bound, so that a file of endless distinct tags cannot grow it forever).
+class TagTable {
+public:
+    TagTable()
+    {
+        slots_.resize(256);
+        for (const KnownTag& k : kKnownTags) find(QStringView(k.name));
+    }
+
+    TagInfo find(QStringView tag)
+    {
+        const std::size_t h = hashOf(tag);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.used) break;
+            if (slot.hash == h && QStringView(slot.key) == tag) return slot.info;
+        }
+        const TagInfo info = classify(tag);
+        if (used_ >= kMaxTags) return info;
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        mask = slots_.size() - 1;
+        std::size_t i = h & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i] = Slot{tag.toString(), info, h, true};
+        ++used_;
+        return info;
+    }
+
+private:
+    struct Slot {
+        QString key;
+        TagInfo info;
+        std::size_t hash = 0;
+        bool used = false;
+    };
+    static constexpr std::size_t kMaxTags = 4096;
+
+    static std::size_t hashOf(QStringView s)
+    {
+        std::size_t h = 1469598103934665603ull;
+        for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (Slot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].used) i = (i + 1) & mask;
+            slots_[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// Stores a value in a pending text, reusing the text's storage when nothing
+// else shares it, so that fields read anew for every record do not allocate.
+void setText(QString& dst, QStringView v)
 {
-    if (!s.contains(QLatin1Char('&'))) return s;
-    return platform::replaceText(s, QStringLiteral("&amp;"), QStringLiteral("&"),
-                                 {/*all=*/true, /*ignoreCase=*/true});
+    if (dst.isDetached() && dst.capacity() >= v.size()) {
+        dst.resize(v.size());
+        std::copy(v.begin(), v.end(), dst.data());
+    } else {
+        dst = v.toString();
+    }
+}
+
+// Names and memos decode "&amp;" in any letter case, and no other entity.
+void setDecodedText(QString& dst, QStringView v)
+{
+    if (!v.contains(QLatin1Char('&'))) {
+        setText(dst, v);
+        return;
+    }
+    dst = platform::replaceText(v.toString(), QStringLiteral("&amp;"), QStringLiteral("&"),
+                                {/*all=*/true, /*ignoreCase=*/true});
 }
 
 // A ledger balance as the user's locale converts it later. OFX allows a
 // decimal comma; without a dot that comma is the decimal point.
-QString localBalanceText(QString v)
+QString localBalanceText(QStringView view)
 {
+    QString v = view.toString();
     if (!v.contains(QLatin1Char('.'))) {
         const qsizetype comma = v.indexOf(QLatin1Char(','));
         if (comma >= 0) v[comma] = QLatin1Char('.');
@@ -201,10 +295,10 @@ QString localBalanceText(QString v)
 
 // A decimal integer read from a fixed slice of a date text; 0 when the slice
 // is missing or no number.
-int datePart(const QString& s, qsizetype index, qsizetype count)
+int datePart(QStringView s, qsizetype index, qsizetype count)
 {
     if (index >= s.size()) return 0;
-    const QStringView part = QStringView(s).mid(index, count);
+    const QStringView part = s.mid(index, count);
     int v = 0;
     for (QChar c : part) {
         if (!platform::isDigit(c)) return platform::strToIntDef(part.toString(), 0);
@@ -214,7 +308,7 @@ int datePart(const QString& s, qsizetype index, qsizetype count)
 }
 
 // Milliseconds of a fraction text such as ".123"; -1 when out of range.
-int fractionMillis(const QString& frac)
+int fractionMillis(QStringView frac)
 {
     bool digitsOnly = true;
     for (qsizetype i = 1; i < frac.size(); ++i) {
@@ -230,7 +324,7 @@ int fractionMillis(const QString& frac)
         return ms;
     }
     // OFX writes the fraction with a dot whatever the user's locale.
-    const std::optional<double> v = platform::tryStrToFloat(frac, QLatin1Char('.'));
+    const std::optional<double> v = platform::tryStrToFloat(frac.toString(), QLatin1Char('.'));
     if (!v) return 0;
     const double ms = std::trunc(*v * 1000);
     return ms >= 0 && ms <= 999 ? int(ms) : -1;
@@ -247,8 +341,7 @@ public:
     std::int32_t run(const QStringList& list);
 
 private:
-    bool process(const QString& tag, const QString& value, bool cdata);
-    TagInfo info(const QString& tag);
+    bool process(QStringView tag, QStringView value, bool cdata);
     void endStatement();
     void emitSecurity();
     void completeRecord();
@@ -274,18 +367,8 @@ private:
     bool inSecurityList_ = false;
     QString secId_, secIdType_, secName_, secTicker_;
 
-    QHash<QString, TagInfo> seen_;
+    TagTable tags_;
 };
-
-TagInfo OfxRead::info(const QString& tag)
-{
-    auto it = seen_.constFind(tag);
-    if (it != seen_.constEnd()) return *it;
-    const TagInfo found = classify(tag);
-    // Bounded so that a file of endless distinct tags cannot grow it forever.
-    if (seen_.size() < 4096) seen_.insert(tag, found);
-    return found;
-}
 
 void OfxRead::emitSecurity()
 {
@@ -298,7 +381,15 @@ void OfxRead::emitSecurity()
 
 void OfxRead::clearRecordTexts()
 {
-    for (QString& s : record_) s.clear();
+    // Emptied, not freed, where nothing else shares a text: the next record
+    // fills the same texts.
+    for (QString& s : record_) {
+        if (s.isEmpty()) continue;
+        if (s.isDetached())
+            s.resize(0);
+        else
+            s = QString();
+    }
 }
 
 void OfxRead::endStatement()
@@ -367,9 +458,9 @@ void OfxRead::completeRecord()
     clearRecordTexts();
 }
 
-bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
+bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
 {
-    const TagInfo ti = info(tag);
+    const TagInfo ti = tags_.find(tag);
 
     // Security list, inside or outside statements.
     switch (ti.id) {
@@ -390,13 +481,13 @@ bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
         default:
             if (inSecurityList_) {
                 if (ti.id == Tag::UniqueId)
-                    secId_ = value;
+                    secId_ = value.toString();
                 else if (ti.id == Tag::UniqueIdType)
-                    secIdType_ = value;
+                    secIdType_ = value.toString();
                 else if (ti.id == Tag::SecName)
-                    secName_ = value;
+                    secName_ = value.toString();
                 else if (ti.id == Tag::Ticker)
-                    secTicker_ = value;
+                    secTicker_ = value.toString();
             }
             break;
     }
@@ -442,9 +533,9 @@ bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
         case Tag::AcctId:
             if (inTransferTo_) break;
             if (!inCardTransfer_) {
-                current_->SetAccountID(value);
+                current_->SetAccountID(value.toString());
             } else if (current_->SubAccountID().isEmpty()) {
-                current_->SetSubAccountID(value);
+                current_->SetSubAccountID(value.toString());
             } else if (current_->SubAccountID() != value) {
                 auto* copy = new TParsedAccount(fileName_);
                 accounts_.append(copy);
@@ -456,7 +547,7 @@ bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
                 copy->SetBankID(current_->BankID());
                 copy->SetBranchID(current_->BranchID());
                 copy->SetIntuBID(current_->IntuBID());
-                copy->SetSubAccountID(value);
+                copy->SetSubAccountID(value.toString());
                 current_ = copy;
             }
             break;
@@ -473,31 +564,32 @@ bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
             inTransferTo_ = false;
             break;
         case Tag::BankId:
-            if (!inTransferTo_) current_->SetBankID(value);
+            if (!inTransferTo_) current_->SetBankID(value.toString());
             break;
         case Tag::BranchId:
-            if (!inTransferTo_) current_->SetBranchID(value);
+            if (!inTransferTo_) current_->SetBranchID(value.toString());
             break;
         case Tag::IntuBid:
-            if (!inTransferTo_) current_->SetIntuBID(value);
+            if (!inTransferTo_) current_->SetIntuBID(value.toString());
             break;
         case Tag::Org:
-            if (!inTransferTo_) current_->SetFinancialOrganization(value);
+            if (!inTransferTo_) current_->SetFinancialOrganization(value.toString());
             break;
         case Tag::Fid:
-            if (!inTransferTo_) current_->SetFinancialOrganizationID(value);
+            if (!inTransferTo_) current_->SetFinancialOrganizationID(value.toString());
             break;
         case Tag::AcctType:
             if (!inTransferTo_) {
-                current_->SetAccountName(value);
-                current_->SetAccountRawType(value);
-                current_->SetAccountType(TParsedAccount::GetAccountType(value));
+                const QString text = value.toString();
+                current_->SetAccountName(text);
+                current_->SetAccountRawType(text);
+                current_->SetAccountType(TParsedAccount::GetAccountType(text));
             }
             break;
         case Tag::DtStartEnd:
             break;
         case Tag::CurDef:
-            if (!inTransferTo_) current_->SetCurrency(value);
+            if (!inTransferTo_) current_->SetCurrency(value.toString());
             break;
         case Tag::LedgerBal:
             inLedgerBalance_ = true;
@@ -525,9 +617,8 @@ bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
             return true;  // the next step opens the new record
         }
         recordOpen_ = true;
-        recordAction_ = tag == QLatin1String("<STMTTRN>")
-                            ? QString()
-                            : platform::copy(tag, 2, int(tag.size()) - 2);
+        recordAction_ =
+            tag == u"<STMTTRN>" ? QString() : copyView(tag, 2, tag.size() - 2).toString();
         clearRecordTexts();
     } else if (ti.recordEnd) {
         if (recordOpen_) {
@@ -537,9 +628,9 @@ bool OfxRead::process(const QString& tag, const QString& value, bool cdata)
     }
     if (recordOpen_ && ti.field >= 0) {
         if ((ti.field == FName || ti.field == FMemo) && !cdata)
-            record_[ti.field] = decodeAmp(value);
+            setDecodedText(record_[ti.field], value);
         else
-            record_[ti.field] = value;
+            setText(record_[ti.field], value);
     }
     return false;
 }
@@ -618,7 +709,7 @@ std::int32_t TOFXParser::ParseStrings(const QStringList& list, const QString& fi
 
 platform::DateTime TOFXParser::OFXStrToDate(const QString& s)
 {
-    QString text = s;
+    QStringView text(s);
     const qsizetype zone = text.indexOf(QLatin1Char('['));
     if (zone >= 0) text.truncate(zone);
     int msec = 0;

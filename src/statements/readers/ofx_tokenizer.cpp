@@ -1,28 +1,16 @@
 #include "statements/readers/ofx_tokenizer.h"
 
-#include <QStringView>
 #include <algorithm>
-
-#include "platform/text.h"
 
 namespace ledgrove {
 
 namespace {
 
-const QString kCdataOpen = QStringLiteral("<![CDATA[");
+constexpr QStringView kCdataOpen = u"<![CDATA[";
 
 bool isBlank(QChar c)
 {
     return c.unicode() <= 0x20;
-}
-
-// Tags are compared in upper case; only a-z change, so lengths stay.
-void upperAsciiInPlace(QString& s)
-{
-    for (QChar& c : s) {
-        const char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z') c = QChar(static_cast<char16_t>(u - (u'a' - u'A')));
-    }
 }
 
 }  // namespace
@@ -36,8 +24,8 @@ qsizetype OfxTokenizer::Finder::find(const QString& buffer, qsizetype from)
     } else {
         lo_ = from;
     }
-    const qsizetype idx =
-        needle_.size() == 1 ? buffer.indexOf(needle_.at(0), begin) : buffer.indexOf(needle_, begin);
+    const qsizetype idx = needle_.size() == 1 ? buffer.indexOf(needle_.front(), begin)
+                                              : QStringView(buffer).indexOf(needle_, begin);
     if (idx >= 0) {
         hi_ = idx;
         at_ = idx;
@@ -75,24 +63,32 @@ void OfxTokenizer::clearToken()
 {
     hasTag_ = false;
     hasValue_ = false;
-    tag_ = QString();
-    value_ = QString();
+    tagBegin_ = tagEnd_ = 0;
+    valueBegin_ = valueEnd_ = 0;
     valueHasCdata_ = false;
 }
 
-void OfxTokenizer::append(const QString& text)
+void OfxTokenizer::append(QStringView text)
 {
+    while (!text.isEmpty() && isBlank(text.front())) text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
     if (text.isEmpty()) return;
     // Cut consumed text off the front now and then; the cost stays linear
-    // because at least half of the buffer goes each time.
-    if (start_ > 4096 && start_ * 2 >= buffer_.size()) {
-        buffer_.remove(0, start_);
-        lt_.shift(start_);
-        gt_.shift(start_);
-        cdataEnd_.shift(start_);
-        start_ = 0;
+    // because at least half of the buffer goes each time. A tag still
+    // waiting for its value stays.
+    const qsizetype cut = hasTag_ ? std::min(start_, tagBegin_) : start_;
+    if (cut > 4096 && cut * 2 >= buffer_.size()) {
+        buffer_.remove(0, cut);
+        lt_.shift(cut);
+        gt_.shift(cut);
+        cdataEnd_.shift(cut);
+        start_ -= cut;
+        if (hasTag_) {
+            tagBegin_ -= cut;
+            tagEnd_ -= cut;
+        }
     }
-    buffer_.append(text);
+    buffer_.append(text.data(), text.size());
 }
 
 void OfxTokenizer::readLines()
@@ -104,7 +100,7 @@ void OfxTokenizer::readLines()
             if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
             if (p >= 0) {
                 started_ = true;
-                append(platform::trim(line.mid(p + 5)));
+                append(QStringView(line).mid(p + 5));
                 // The line after the starting line is read at once.
                 wantMore_ = true;
                 break;
@@ -113,15 +109,8 @@ void OfxTokenizer::readLines()
     }
     if (started_ && wantMore_) {
         wantMore_ = false;
-        if (next_ < lines_.size()) append(platform::trim(lines_.at(next_++)));
+        if (next_ < lines_.size()) append(lines_.at(next_++));
     }
-}
-
-QString OfxTokenizer::trimmedSlice(qsizetype from, qsizetype to) const
-{
-    while (from < to && isBlank(buffer_.at(from))) ++from;
-    while (to > from && isBlank(buffer_.at(to - 1))) --to;
-    return QString(buffer_.constData() + from, to - from);
 }
 
 bool OfxTokenizer::takeTag()
@@ -144,12 +133,27 @@ bool OfxTokenizer::takeTag()
         gt = size;
     }
     if (gt > lt) {
-        tag_ = QString(buffer_.constData() + lt, std::min(gt + 1, size) - lt);
-        upperAsciiInPlace(tag_);
+        tagBegin_ = lt;
+        tagEnd_ = std::min(gt + 1, size);
+        // Tags are compared in upper case; only a-z change, so lengths stay.
+        QChar* c = buffer_.data();
+        for (qsizetype i = tagBegin_; i < tagEnd_; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u >= u'a' && u <= u'z') c[i] = QChar(static_cast<char16_t>(u - (u'a' - u'A')));
+        }
         hasTag_ = true;
     }
     start_ = std::min(gt + 1, size);
     return false;
+}
+
+void OfxTokenizer::setValue(const QString& text, qsizetype from, qsizetype to)
+{
+    while (from < to && isBlank(text.at(from))) ++from;
+    while (to > from && isBlank(text.at(to - 1))) --to;
+    valueBegin_ = from;
+    valueEnd_ = to;
+    hasValue_ = true;
 }
 
 bool OfxTokenizer::takeValue()
@@ -159,7 +163,7 @@ bool OfxTokenizer::takeValue()
         wantMore_ = true;
         return false;
     }
-    QString raw;
+    const QStringView all(buffer_);
     bool cdata = false;
     qsizetype pos = start_;
     for (;;) {
@@ -169,50 +173,57 @@ bool OfxTokenizer::takeValue()
                 wantMore_ = true;
                 return false;
             }
-            raw.append(QStringView(buffer_).mid(pos));
+            if (!cdata) {
+                setValue(buffer_, pos, size);
+                valueHasCdata_ = false;
+                start_ = size;
+                return true;
+            }
+            cdata_.append(all.mid(pos));
             pos = size;
             break;
         }
-        const QStringView rest = QStringView(buffer_).mid(lt);
-        if (rest.size() < kCdataOpen.size() && !inputEnded() &&
-            QStringView(kCdataOpen).startsWith(rest)) {
+        const QStringView rest = all.mid(lt);
+        if (rest.size() < kCdataOpen.size() && !inputEnded() && kCdataOpen.startsWith(rest)) {
             // Could be the start of a CDATA section cut by a line end.
             wantMore_ = true;
             return false;
         }
         if (!rest.startsWith(kCdataOpen)) {
             if (!cdata) {
-                value_ = trimmedSlice(pos, lt);
-                start_ = lt;
-                hasValue_ = true;
+                setValue(buffer_, pos, lt);
                 valueHasCdata_ = false;
+                start_ = lt;
                 return true;
             }
-            raw.append(QStringView(buffer_).mid(pos, lt - pos));
+            cdata_.append(all.mid(pos, lt - pos));
             pos = lt;
             break;
         }
         // Banks send names and memos as CDATA sections; their text is the value.
+        if (!cdata) {
+            // Keeps its capacity from one section to the next.
+            cdata_.truncate(0);
+            cdata = true;
+        }
         const qsizetype body = lt + kCdataOpen.size();
         const qsizetype end = cdataEnd_.find(buffer_, body);
-        raw.append(QStringView(buffer_).mid(pos, lt - pos));
-        cdata = true;
+        cdata_.append(all.mid(pos, lt - pos));
         if (end < 0) {
             if (!inputEnded()) {
                 wantMore_ = true;
                 return false;
             }
-            raw.append(QStringView(buffer_).mid(body));
+            cdata_.append(all.mid(body));
             pos = size;
             break;
         }
-        raw.append(QStringView(buffer_).mid(body, end - body));
+        cdata_.append(all.mid(body, end - body));
         pos = end + 3;
     }
-    value_ = platform::trim(raw);
-    valueHasCdata_ = cdata;
+    setValue(cdata_, 0, cdata_.size());
+    valueHasCdata_ = true;
     start_ = pos;
-    hasValue_ = true;
     return true;
 }
 

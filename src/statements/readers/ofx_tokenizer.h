@@ -6,9 +6,12 @@
 // read alike. Lines are appended to one buffer only when the unconsumed
 // window lacks a complete item, and every search resumes where the last one
 // stopped, so long single-line files and large files read in linear time.
+// Tags and values are handed out as views into that buffer, so a step
+// copies no text.
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace ledgrove {
 
@@ -24,11 +27,16 @@ public:
     // Forgets the current tag and value.
     void clearToken();
 
+    // The views stay valid until the next advance() or clearToken().
     // Upper-cased, brackets included, e.g. "<STMTTRN>" or "</STMTTRN>".
-    const QString& tag() const { return tag_; }
+    QStringView tag() const { return QStringView(buffer_).mid(tagBegin_, tagEnd_ - tagBegin_); }
     // Trimmed text between the tag and the next tag; CDATA sections give
     // their contents.
-    const QString& value() const { return value_; }
+    QStringView value() const
+    {
+        return valueHasCdata_ ? QStringView(cdata_).mid(valueBegin_, valueEnd_ - valueBegin_)
+                              : QStringView(buffer_).mid(valueBegin_, valueEnd_ - valueBegin_);
+    }
     // Whether the value came (at least partly) from a CDATA section, whose
     // text is taken literally.
     bool valueHasCdata() const { return valueHasCdata_; }
@@ -38,12 +46,12 @@ private:
     // has looked so that no text is scanned twice.
     class Finder {
     public:
-        explicit Finder(QString needle) : needle_(std::move(needle)) {}
+        explicit Finder(QStringView needle) : needle_(needle) {}
         qsizetype find(const QString& buffer, qsizetype from);
         void shift(qsizetype removed);
 
     private:
-        QString needle_;
+        QStringView needle_;
         qsizetype lo_ = 0;  // no match in [lo_, hi_)
         qsizetype hi_ = 0;
         qsizetype at_ = -1;  // match at hi_, or -1 when hi_ is the scanned end
@@ -51,10 +59,10 @@ private:
 
     bool inputEnded() const { return next_ >= lines_.size(); }
     void readLines();
-    void append(const QString& text);
+    void append(QStringView text);
     bool takeTag();
     bool takeValue();
-    QString trimmedSlice(qsizetype from, qsizetype to) const;
+    void setValue(const QString& text, qsizetype from, qsizetype to);
 
     const QStringList& lines_;
     qsizetype next_ = 0;
@@ -63,15 +71,20 @@ private:
 
     QString buffer_;
     qsizetype start_ = 0;  // the window is buffer_[start_, size)
-    Finder lt_{QStringLiteral("<")};
-    Finder gt_{QStringLiteral(">")};
-    Finder cdataEnd_{QStringLiteral("]]>")};
+    Finder lt_{u"<"};
+    Finder gt_{u">"};
+    Finder cdataEnd_{u"]]>"};
 
     bool hasTag_ = false;
     bool hasValue_ = false;
-    QString tag_;
-    QString value_;
+    // The tag and the value as index ranges: the tag in buffer_ (upper-cased
+    // there), the value in buffer_ or, with CDATA, in cdata_.
+    qsizetype tagBegin_ = 0;
+    qsizetype tagEnd_ = 0;
+    qsizetype valueBegin_ = 0;
+    qsizetype valueEnd_ = 0;
     bool valueHasCdata_ = false;
+    QString cdata_;
 };
 
 }  // namespace ledgrove

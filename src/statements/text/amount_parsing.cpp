@@ -1,5 +1,6 @@
 #include "statements/text/amount_parsing.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 
@@ -20,6 +21,48 @@ void moveTrailingMinusToFront(QString& t)
 {
     t.chop(1);
     t.prepend(QLatin1Char('-'));
+}
+
+// The shape statement files nearly always use: an optional minus, digits and
+// an optional dot with digits. Every step of the general parse leaves such a
+// text as it is (whatever the user's decimal separator, the dot stands for
+// it), so its value is read directly.
+enum class Plain { No, Read, Refused };
+
+Plain parsePlainAmount(const QString& s, double& value)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 40) return Plain::No;
+    const QChar dec = platform::formatSettings().decimalSeparator;
+    if (dec != QLatin1Char('.') && dec != QLatin1Char(',')) return Plain::No;
+    char ascii[48];
+    qsizetype i = 0;
+    if (s.at(0) == QLatin1Char('-')) {
+        ascii[0] = '-';
+        i = 1;
+    }
+    qsizetype digits = 0;
+    bool point = false;
+    bool digitAfterPoint = false;
+    for (; i < n; ++i) {
+        const char16_t u = s.at(i).unicode();
+        if (u >= u'0' && u <= u'9') {
+            ++digits;
+            digitAfterPoint = point;
+        } else if (u == u'.' && !point && digits > 0) {
+            point = true;
+        } else {
+            return Plain::No;
+        }
+        ascii[i] = char(u);
+    }
+    if (digits == 0 || (point && !digitAfterPoint)) return Plain::No;
+    double v = 0;
+    const auto res = std::from_chars(ascii, ascii + n, v);
+    if (res.ec != std::errc() || res.ptr != ascii + n) return Plain::No;
+    if (v > 999999999999.99) return Plain::Refused;
+    value = v;
+    return Plain::Read;
 }
 
 bool parseAmount(const QString& s, double& value, bool keepText)
@@ -125,6 +168,15 @@ bool TryStrToAmount(const QString& s, double& value, bool keepText)
     value = 0;
     try {
         double v = 0;
+        switch (parsePlainAmount(s, v)) {
+            case Plain::Read:
+                value = v;
+                return true;
+            case Plain::Refused:
+                return false;
+            case Plain::No:
+                break;
+        }
         if (!parseAmount(s, v, keepText)) return false;
         value = v;
         return true;

@@ -72,31 +72,65 @@ QString splitRuns(const QString& s)
     return out;
 }
 
+// A part's number as strToIntDef reads it (not a number: 0); plain digits,
+// the usual case, without building a text.
+std::int32_t partNumber(QStringView part)
+{
+    if (part.size() <= 9) {
+        std::int32_t v = 0;
+        bool digits = true;
+        for (QChar c : part) {
+            if (!platform::isDigit(c)) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (digits) return v;
+    }
+    return platform::strToIntDef(part.toString(), 0);
+}
+
+QStringView trimmedView(QStringView v)
+{
+    while (!v.isEmpty() && v.front().unicode() <= 0x20) v = v.mid(1);
+    while (!v.isEmpty() && v.back().unicode() <= 0x20) v.chop(1);
+    return v;
+}
+
+using DateParts = std::array<QStringView, 3>;
+
 // One date order tried on the three parts.
 // noSuchDay: the order read 29 February of a common year, which ends the
 // search unconverted rather than letting a later order read the text anew.
-std::optional<platform::DateTime> tryOrder(const QString& order, const QStringList& parts,
+std::optional<platform::DateTime> tryOrder(const QString& order, const DateParts& parts,
                                            const QString& splitText, const QString& original,
                                            bool& noSuchDay)
 {
-    const QStringList orderParts = platform::splitText(order, QLatin1Char('/'));
     int dayAt = -1, monthAt = -1, yearAt = -1;
-    for (qsizetype i = 0; i < orderParts.size() && i < parts.size(); ++i) {
-        const QString p = platform::lowerAscii(orderParts.at(i));
-        if (p.startsWith(QLatin1Char('d'))) dayAt = static_cast<int>(i);
-        if (p.startsWith(QLatin1Char('m'))) monthAt = static_cast<int>(i);
-        if (p.startsWith(QLatin1Char('y'))) yearAt = static_cast<int>(i);
+    // The order's "/"-separated parts, each known by its first letter.
+    qsizetype begin = 0;
+    for (int i = 0; i < int(parts.size()) && begin <= order.size(); ++i) {
+        qsizetype end = order.indexOf(QLatin1Char('/'), begin);
+        if (end < 0) end = order.size();
+        if (end > begin) {
+            const char16_t c = order.at(begin).unicode();
+            if (c == u'd' || c == u'D') dayAt = i;
+            if (c == u'm' || c == u'M') monthAt = i;
+            if (c == u'y' || c == u'Y') yearAt = i;
+        }
+        begin = end + 1;
     }
     if (dayAt < 0 || monthAt < 0 || yearAt < 0) return std::nullopt;
 
-    const QString dayText = platform::trim(parts.at(dayAt));
+    const QStringView dayText = trimmedView(parts[dayAt]);
     if (dayText.size() > 2) return std::nullopt;
-    const std::int32_t day = platform::strToIntDef(dayText, 0);
+    const std::int32_t day = partNumber(dayText);
     if (day < 1) return std::nullopt;
 
-    const QString yearText = platform::trim(parts.at(yearAt));
+    const QStringView yearText = trimmedView(parts[yearAt]);
     if (yearText.isEmpty()) return std::nullopt;
-    const std::int32_t yearWritten = platform::strToIntDef(yearText, 0);
+    const std::int32_t yearWritten = partNumber(yearText);
     const std::int64_t cy = TDateHelper::CurrentYear();
     const std::int64_t y64 = yearWritten;
     const bool inWindow = y64 > 1901 || (y64 < 70 && 2000 + y64 < cy + 30) ||
@@ -105,10 +139,10 @@ std::optional<platform::DateTime> tryOrder(const QString& order, const QStringLi
     std::int64_t year = y64;
     if (year < 100) year += year < 50 ? 2000 : 1900;
 
-    const QString monthText = platform::trim(parts.at(monthAt));
+    const QStringView monthText = trimmedView(parts[monthAt]);
     if (monthText.isEmpty()) return std::nullopt;
-    std::int32_t month = platform::strToIntDef(monthText, 0);
-    if (month == 0) month = TDateHelper::LocateMonth(monthText);
+    std::int32_t month = partNumber(monthText);
+    if (month == 0) month = TDateHelper::LocateMonth(monthText.toString());
     if (month < 1) return std::nullopt;
 
     // Checked on the values as written: a month of 65537 must not wrap
@@ -126,11 +160,66 @@ std::optional<platform::DateTime> tryOrder(const QString& order, const QStringLi
     return *date;
 }
 
+// Tries the default date orders on the parts, starting with aDateFormat.
+bool tryOrders(const DateParts& parts, const QString& splitText, const QString& original,
+               const QString& aDateFormat, platform::DateTime& aDate)
+{
+    const QStringList& orders = TDateHelper::GetDefaultDateFormats();
+    if (orders.isEmpty()) return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        if (platform::sameTextAscii(orders.at(i), aDateFormat)) {
+            start = i;
+            break;
+        }
+    for (qsizetype k = 0; k < orders.size(); ++k) {
+        const QString& order = orders.at((start + k) % orders.size());
+        bool noSuchDay = false;
+        const auto d = tryOrder(order, parts, splitText, original, noSuchDay);
+        if (noSuchDay) return false;
+        if (d) {
+            // Converted dates carry 13:00, away from any day boundary.
+            aDate = *d > 0 ? platform::dateOf(*d) + 780.0 / 1440.0 : *d;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits in three "/"-separated groups, the form most files write: every
+// normalising step of the conversion leaves such a text as it is, so it is
+// split at once. False when the text has another form.
+bool splitPlainDate(const QString& s, DateParts& parts)
+{
+    qsizetype from = 0;
+    int part = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s.at(i) == QLatin1Char('/')) {
+            if (part > 2 || i == from) return false;
+            parts[part++] = QStringView(s).mid(from, i - from);
+            from = i + 1;
+        } else if (!platform::isDigit(s.at(i))) {
+            return false;
+        }
+    }
+    if (part != 3) return false;
+    // A system date separator made of digits would still be replaced.
+    for (const QString& sep : TDateHelper::GetDateSeparators())
+        if (sep != QLatin1String("/") && s.contains(sep)) return false;
+    return true;
+}
+
 bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
              std::int32_t YearToUse)
 {
     if (YearToUse == 0) YearToUse = detail::dateHelperDefaultYear();
     if (aDateFormat.isEmpty()) aDateFormat = TDateHelper::PreferredDateFormat();
+
+    DateParts plain;
+    if (splitPlainDate(s, plain)) {
+        if (!containsDigit1to9(s)) return false;
+        return tryOrders(plain, s, s, aDateFormat, aDate);
+    }
 
     QString t = s;
     // A time of day after the date.
@@ -233,27 +322,7 @@ bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
         else
             return false;
     }
-
-    const QStringList& orders = TDateHelper::GetDefaultDateFormats();
-    if (orders.isEmpty()) return false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < orders.size(); ++i)
-        if (platform::sameTextAscii(orders.at(i), aDateFormat)) {
-            start = i;
-            break;
-        }
-    for (qsizetype k = 0; k < orders.size(); ++k) {
-        const QString& order = orders.at((start + k) % orders.size());
-        bool noSuchDay = false;
-        const auto d = tryOrder(order, parts, t, s, noSuchDay);
-        if (noSuchDay) return false;
-        if (d) {
-            // Converted dates carry 13:00, away from any day boundary.
-            aDate = *d > 0 ? platform::dateOf(*d) + 780.0 / 1440.0 : *d;
-            return true;
-        }
-    }
-    return false;
+    return tryOrders({parts.at(0), parts.at(1), parts.at(2)}, t, s, aDateFormat, aDate);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "statements/text/match_helper.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "platform/text.h"
@@ -8,24 +9,85 @@ namespace ledgrove {
 
 namespace {
 
+// The characters the subject drops: ( ) : / $ € £ ¥ Â ™ ® * & \ | .
+bool isRemoved(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        switch (u) {
+            case u'(':
+            case u')':
+            case u':':
+            case u'/':
+            case u'$':
+            case u'*':
+            case u'&':
+            case u'\\':
+            case u'|':
+            case u'.':
+                return true;
+            default:
+                return false;
+        }
+    }
+    return u == 0x20AC || u == 0x00A3 || u == 0x00A5 || u == 0x00C2 || u == 0x2122 || u == 0x00AE;
+}
+
 QString normalizeSubject(const QString& s)
 {
-    static const char16_t removed[] = {
-        u'(',      u')',      u':',      u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5',
-        u'\u00C2', u'\u2122', u'\u00AE', u'*', u'&', u'\\',     u'|',      u'.'};
-    // Every description of every transaction passes here: drop the removed
-    // characters in one pass instead of one pass per character.
     QString t;
     t.reserve(s.size());
     for (QChar c : s)
-        if (std::find(std::begin(removed), std::end(removed), c.unicode()) == std::end(removed))
-            t.append(c);
+        if (!isRemoved(c)) t.append(c);
     if (t.contains(QLatin1String("payment s"), Qt::CaseInsensitive))
         t = platform::replaceText(t, QStringLiteral("payment s"), QStringLiteral("payment_s"),
                                   {true, true});
     t.remove(QLatin1Char(' '));
     return platform::upperText(t);
 }
+
+// Every payee and memo of every transaction passes here, so the text is
+// normalised on the stack in one pass. Only a text that may hold "payment s"
+// (a space between "...nt" and an "s", in any case) goes the general way.
+class Subject {
+public:
+    explicit Subject(const QString& s)
+    {
+        char16_t before1 = 0, before2 = 0;  // the last two kept characters
+        bool afterNtSpace = false;
+        for (QChar c : s) {
+            if (isRemoved(c)) continue;
+            const char16_t u = c.unicode();
+            if (u == u' ') {
+                afterNtSpace = (before1 | 0x20) == u't' && (before2 | 0x20) == u'n';
+                before2 = before1;
+                before1 = u;
+                continue;
+            }
+            if (afterNtSpace && ((u | 0x20) == u's' || u == 0x017F)) {
+                slow_ = normalizeSubject(s);
+                return;
+            }
+            afterNtSpace = false;
+            before2 = before1;
+            before1 = u;
+            if (u >= u'a' && u <= u'z')
+                text_.append(QChar(char16_t(u - (u'a' - u'A'))));
+            else if (u < 0x80 || c.isSurrogate())
+                text_.append(c);
+            else
+                text_.append(c.toUpper());
+        }
+    }
+    QStringView view() const
+    {
+        return slow_.isNull() ? QStringView(text_.constData(), text_.size()) : QStringView(slow_);
+    }
+
+private:
+    QVarLengthArray<QChar, 128> text_;
+    QString slow_;
+};
 
 // The readers match every transaction against the same few phrase lists, so
 // their split form is kept. The lists are long texts passed as the same
@@ -69,13 +131,12 @@ QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue
     return phrases;
 }
 
-bool matchesPhrase(const QString& text, const QString& phrase, bool HasToBeExact,
-                   bool HastoStartWith)
+bool matchesPhrase(QStringView text, const QString& phrase, bool HasToBeExact, bool HastoStartWith)
 {
     if (HasToBeExact) return text == phrase;
     // Same answer as a search for position 1, without scanning the whole text.
     if (HastoStartWith) return !phrase.isEmpty() && text.startsWith(phrase);
-    return platform::pos(phrase, text) > 0;
+    return !phrase.isEmpty() && text.contains(phrase);
 }
 
 }  // namespace
@@ -83,7 +144,8 @@ bool matchesPhrase(const QString& text, const QString& phrase, bool HasToBeExact
 bool TMatchHelper::Match(const QString& s, const QString& MatchesAsString, bool HasToBeExact,
                          bool HastoStartWith, const QString& ExtraValue)
 {
-    const QString text = normalizeSubject(s);
+    const Subject subject(s);
+    const QStringView text = subject.view();
     const QStringList phrases = phraseList(MatchesAsString, ExtraValue);
     for (const QString& phrase : phrases)
         if (matchesPhrase(text, phrase, HasToBeExact, HastoStartWith)) return true;

@@ -83,7 +83,7 @@ Items fastItems(const QStringList& lines)
     int guard = 0;
     while (t.hasInput() && ++guard < 100000) {
         if (!t.advance()) continue;
-        out.emplace_back(t.tag(), t.value());
+        out.emplace_back(t.tag().toString(), t.value().toString());
         t.clearToken();
     }
     return out;
@@ -109,6 +109,38 @@ TEST(OfxTokenizer, AgreesWithThePlainFormOnRandomText)
         SCOPED_TRACE(lines.join(QStringLiteral("\\n")).toStdString());
         ASSERT_EQ(fastItems(lines), naiveItems(lines));
     }
+}
+
+// Tags, CDATA sections and values cut by line ends, in a file long enough
+// that the consumed front of the buffer is cut off while a tag still waits
+// for its value, and one value longer than what is cut at a time.
+TEST(OfxTokenizer, ItemsCutByLineEndsInALongFile)
+{
+    QStringList lines{QStringLiteral("header <OFX>")};
+    Items expected;
+    const QString longValue = QString(60, QLatin1Char('v'));
+    for (int i = 0; i < 300; ++i) {
+        const QString n = QString::number(i);
+        lines << QStringLiteral("<na") << QStringLiteral("me>  ") << QStringLiteral("<![CD")
+              << QStringLiteral("ATA[ Name ") + n << QStringLiteral("]") << QStringLiteral("]><mem")
+              << QStringLiteral("o>Memo") << QStringLiteral(" ") + n + QStringLiteral(" </")
+              << QStringLiteral("MEMO>");
+        expected.emplace_back(QStringLiteral("<NAME>"), QStringLiteral("Name ") + n);
+        expected.emplace_back(QStringLiteral("<MEMO>"), QStringLiteral("Memo") + n);
+        expected.emplace_back(QStringLiteral("</MEMO>"), QString());
+        if (i == 150) {
+            lines << QStringLiteral("<LONG>");
+            QString value;
+            for (int k = 0; k < 200; ++k) {
+                lines << longValue;
+                value += longValue;
+            }
+            expected.emplace_back(QStringLiteral("<LONG>"), value);
+        }
+    }
+    // A tag still waiting for its value when the text ends is dropped.
+    expected.pop_back();
+    ASSERT_EQ(fastItems(lines), expected);
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ TEST_F(AmountParsingTest, DotAsDecimalSeparator)
         {u"999999999999.99", true, 999999999999.99},
         {u"-1000000000000", true, -1000000000000.0},
         {u"1000000000000", false, 0},
+        // Plain sign-digits-dot shapes, which take a shorter road.
+        {u"-0.5", true, -0.5},
+        {u"007", true, 7},
+        {u"-80", true, -80},
+        {u"1000000000000.5", false, 0},
+        {u"-1.", true, -1},
+        {u".5", true, 0.5},
         {u"1.5E3", false, 0},
         {u"1e5", false, 0},
         {u"abc", false, 0},
@@ -101,6 +108,7 @@ TEST_F(AmountParsingGermanTest, CommaAsDecimalSeparator)
         {u"1,234.56", true, 1234.56}, {u"12.5", true, 12.5},      {u"1.234", true, 1.234},
         {u"1.234,56", true, 1234.56}, {u"12,50 EUR", true, 12.5}, {u"(7,25)", true, -7.25},
         {u"1,234", true, 1.234},      {u",", false, 0},           {u"1.5E3", false, 0},
+        {u"-1234.5", true, -1234.5},  {u"80", true, 80},
     };
     checkAmounts(std::begin(cases), std::end(cases));
 }

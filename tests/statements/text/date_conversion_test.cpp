@@ -73,6 +73,13 @@ TEST_F(DateConversionTest, ConvertDate)
         // A month that would wrap around in 16 bits is no month.
         {u"65537/1/2017", "m/d/y", 0, 0, 0, 0, nullptr},
         {u"", "m/d/y", 0, 0, 0, 0, nullptr},
+        // Digit groups, the common form, read as the general rules read them.
+        {u"00/12/2017", "m/d/y", 0, 0, 0, 0, nullptr},
+        {u"012/25/2017", "m/d/y", 0, 2017, 12, 25, "m/d/y"},
+        {u"12/125/2017", "m/d/y", 0, 0, 0, 0, nullptr},
+        {u"1/2/3/4", "m/d/y", 0, 0, 0, 0, nullptr},
+        {u"12//2017", "m/d/y", 0, 0, 0, 0, nullptr},
+        {u"7/4/1776", "y/m/d", 0, 0, 0, 0, nullptr},
         {u"12/25/2017", "", 0, 2017, 12, 25, "m/d/y"},
     };
     for (const Case& c : cases) {
