@@ -26,13 +26,8 @@ QChar currentSeparator()
 
 // Every line ends with CR LF, the last one too; UTF-8 without a byte-order
 // mark; the old file stays intact when writing fails.
-bool saveLines(const QString& fileName, const QStringList& lines)
+bool saveBytes(const QString& fileName, const QByteArray& bytes)
 {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
     try {
         platform::writeFileAtomically(fileName, bytes);
         return true;
@@ -43,16 +38,106 @@ bool saveLines(const QString& fileName, const QStringList& lines)
     }
 }
 
-// Checked items with an object of the list's kind, in list order.
+bool saveLines(const QString& fileName, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return saveBytes(fileName, bytes);
+}
+
+// Checked items with an object of the list's kind, in the order shown.
 template <typename Fn>
 void forEachChecked(StatementList* lv, bool wantCategory, Fn fn)
 {
     if (!lv) return;
-    for (int i = 0; i < lv->count(); ++i) {
+    for (int pos = 0; pos < lv->count(); ++pos) {
+        const int i = lv->displayIndex(pos);
         const StatementItem& it = lv->item(i);
         if (!it.checked) continue;
         if (wantCategory ? it.category != nullptr : it.transaction != nullptr) fn(i, it);
     }
+}
+
+// The field preparer with the separator and the mode given. A field that
+// needs no change is returned as it is, without a copy.
+QString prepareField(const QString& s, QChar sep, bool clean)
+{
+    if (clean) {
+        QString r = s;
+        r.replace(QLatin1Char('"'), QLatin1Char('.'));
+        r.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        r.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        r.replace(sep, sep == QLatin1Char('.') ? QLatin1Char(' ') : QLatin1Char('.'));
+        return r;
+    }
+    bool needQuotes = false;
+    bool hasQuote = false;
+    bool digitsOnly = !s.isEmpty();
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        // Only the Latin-1 range triggers quoting, as a single-byte
+        // character set test would.
+        if (u <= 0xFF && (u == '\n' || u == '\r' || u == '"' || c == sep)) needQuotes = true;
+        if (u == '"') hasQuote = true;
+        if (u < '0' || u > '9') digitsOnly = false;
+    }
+    // Long digit runs (account or check numbers) would otherwise be read
+    // as numbers by spreadsheet programs and lose digits.
+    if (digitsOnly && s.size() > 11) needQuotes = true;
+    if (!needQuotes) return s;
+    QString r;
+    r.reserve(s.size() + 2 + (hasQuote ? s.count(QLatin1Char('"')) : 0));
+    r.append(QLatin1Char('"'));
+    for (QChar c : s) {
+        r.append(c);
+        if (c.unicode() == '"') r.append(c);
+    }
+    r.append(QLatin1Char('"'));
+    return r;
+}
+
+// Lines go straight into the file's bytes: `count` cells joined by `sep`,
+// each prepared unless it is a caption, ended by CR LF. `line` is scratch
+// space kept between rows.
+template <typename CellFn>
+void appendLine(QByteArray& out, QString& line, int count, QChar sep, bool prepare, CellFn cell)
+{
+    const bool clean = cleanMode;
+    line.resize(0);
+    for (int c = 0; c < count; ++c) {
+        if (c > 0) line += sep;
+        line += prepare ? prepareField(cell(c), sep, clean) : cell(c);
+    }
+    line += QLatin1String("\r\n");
+    out += line.toUtf8();
+}
+
+// The header (when asked for) and the checked rows of a list in the order
+// shown, the cells made with the presenter's patterns now, as its row
+// builders make them. `beforeRow` may change an item's object (and refill
+// it) before its row is written.
+template <typename BeforeRow>
+bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool header,
+              BeforeRow beforeRow)
+{
+    const QChar sep = currentSeparator();
+    const int columns = columnCount(kind);
+    QByteArray out;
+    QString line;
+    if (header) {
+        const QStringList captions = headerCaptions(kind);
+        appendLine(out, line, columns, sep, false, [&](int c) { return captions.value(c); });
+    }
+    const DisplayFormats& f = GetParsedFilePresenter().Formats();
+    forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
+        beforeRow(index, it);
+        appendLine(out, line, columns, sep, true,
+                   [&](int c) { return cellText(kind, it, c, f); });
+    });
+    return saveBytes(aFileName, out);
 }
 
 QString dateOrEmpty(platform::DateTime d, const QString& pattern)
@@ -100,66 +185,37 @@ void PopulateMemorizedLine(const QString& separator, const TParsedTransaction* M
 
 bool SaveCSVFile(const QString& aFileName, const CsvOptions& options)
 {
-    if (GetParsedFilePresenter().IsReading()) return false;
-    if (options.posh) return savePoshFile(aFileName);
-    const QString sep(currentSeparator());
     TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    if (presenter.IsReading()) return false;
+    if (options.posh) return savePoshFile(aFileName);
     StatementList* lv = presenter.ListView();
-    QStringList lines;
-    QString line;
-    if (options.firstRowColumnNames) {
-        PopulateTransactionLine(sep, nullptr, line, nullptr);
-        lines.append(line);
-    }
-    forEachChecked(lv, false, [&](int index, const StatementItem& it) {
-        TParsedTransaction* t = it.transaction.get();
-        if (options.fixReferences && !t->Reference().isEmpty() &&
-            !t->Reference().startsWith(QLatin1Char('R'))) {
-            // The transaction itself changes, so the list shows it too and a
-            // second conversion adds no second "R".
-            t->SetReference(QLatin1Char('R') + t->Reference());
-            presenter.FillTransactionListItem(*lv, index);
-        }
-        PopulateTransactionLine(sep, t, line, PrepareCSVField);
-        lines.append(line);
-    });
-    return saveLines(aFileName, lines);
+    return saveList(aFileName, lv, ListKind::Transactions, options.firstRowColumnNames,
+                    [&](int index, const StatementItem& it) {
+                        TParsedTransaction* t = it.transaction.get();
+                        if (options.fixReferences && !t->Reference().isEmpty() &&
+                            !t->Reference().startsWith(QLatin1Char('R'))) {
+                            // The transaction itself changes, so the list shows it
+                            // too and a second conversion adds no second "R".
+                            t->SetReference(QLatin1Char('R') + t->Reference());
+                            presenter.FillTransactionListItem(*lv, index);
+                        }
+                    });
 }
 
 bool SaveCSVFileCategories(const QString& aFileName, const CsvOptions& options)
 {
-    if (GetParsedFilePresenter().IsReading()) return false;
-    const QString sep(currentSeparator());
-    QStringList lines;
-    QString line;
-    if (options.firstRowColumnNames) {
-        PopulateCategoryLine(sep, nullptr, line, nullptr);
-        lines.append(line);
-    }
-    forEachChecked(GetParsedFilePresenter().ListViewCategories(), true,
-                   [&](int, const StatementItem& it) {
-                       PopulateCategoryLine(sep, it.category.get(), line, PrepareCSVField);
-                       lines.append(line);
-                   });
-    return saveLines(aFileName, lines);
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    if (presenter.IsReading()) return false;
+    return saveList(aFileName, presenter.ListViewCategories(), ListKind::Categories,
+                    options.firstRowColumnNames, [](int, const StatementItem&) {});
 }
 
 bool SaveCSVFileMemorized(const QString& aFileName, const CsvOptions& options)
 {
-    if (GetParsedFilePresenter().IsReading()) return false;
-    const QString sep(currentSeparator());
-    QStringList lines;
-    QString line;
-    if (options.firstRowColumnNames) {
-        PopulateMemorizedLine(sep, nullptr, line, nullptr);
-        lines.append(line);
-    }
-    forEachChecked(GetParsedFilePresenter().ListViewMemorized(), false,
-                   [&](int, const StatementItem& it) {
-                       PopulateMemorizedLine(sep, it.transaction.get(), line, PrepareCSVField);
-                       lines.append(line);
-                   });
-    return saveLines(aFileName, lines);
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    if (presenter.IsReading()) return false;
+    return saveList(aFileName, presenter.ListViewMemorized(), ListKind::Memorized,
+                    options.firstRowColumnNames, [](int, const StatementItem&) {});
 }
 
 bool SaveCSVMintFile(const QString& aFileName)
@@ -226,8 +282,8 @@ bool SaveXLSFile(const QString& aFileName, const CsvOptions& options)
             ++row;
         }
         if (StatementList* lv = presenter.ListView()) {
-            for (int i = 0; i < lv->count(); ++i, ++row) {
-                const StatementItem& it = lv->item(i);
+            for (int pos = 0; pos < lv->count(); ++pos, ++row) {
+                const StatementItem& it = lv->item(lv->displayIndex(pos));
                 if (!it.checked || !it.transaction) continue;
                 presenter.PopulateHeaderOrRow(cells, it.transaction.get());
                 for (int c = 0; c < cells.size(); ++c) book.SetCellValue(row, c + 1, cells.at(c));
@@ -254,33 +310,7 @@ bool CSVCleanMode()
 
 QString PrepareCSVField(const QString& s)
 {
-    const QChar sep = currentSeparator();
-    if (cleanMode) {
-        QString r = s;
-        r.replace(QLatin1Char('"'), QLatin1Char('.'));
-        r.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        r.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        r.replace(sep, sep == QLatin1Char('.') ? QLatin1Char(' ') : QLatin1Char('.'));
-        return r;
-    }
-    QString r;
-    r.reserve(s.size() + 2);
-    bool needQuotes = false;
-    bool digitsOnly = !s.isEmpty();
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        // Only the Latin-1 range triggers quoting, as the classic character
-        // set test does.
-        if (u <= 0xFF && (u == '\n' || u == '\r' || u == '"' || c == sep)) needQuotes = true;
-        if (u < '0' || u > '9') digitsOnly = false;
-        r.append(c);
-        if (u == '"') r.append(c);
-    }
-    // Long digit runs (account or check numbers) would otherwise be read
-    // as numbers by spreadsheet programs and lose digits.
-    if (digitsOnly && s.size() > 11) needQuotes = true;
-    if (needQuotes) return QLatin1Char('"') + r + QLatin1Char('"');
-    return r;
+    return prepareField(s, currentSeparator(), cleanMode);
 }
 
 }  // namespace ledgrove

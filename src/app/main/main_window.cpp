@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -31,6 +29,7 @@
 #include "app/main/command_line.h"
 #include "app/main/csv_output.h"
 #include "app/main/main_window_settings.h"
+#include "app/main/source_text_view.h"
 #include "app/main/web_addresses.h"
 #include "app/main/wildcard_match.h"
 #include "app/presenter/column_captions.h"
@@ -220,13 +219,8 @@ void TfmMain::buildLayout()
     tsFile->setObjectName(QStringLiteral("tsFile"));
     auto* fileLayout = new QVBoxLayout(tsFile);
     fileLayout->setContentsMargins(4, 4, 4, 4);
-    meFileSource = new QPlainTextEdit(tsFile);
+    meFileSource = new SourceTextView(tsFile);
     meFileSource->setObjectName(QStringLiteral("meFileSource"));
-    meFileSource->setReadOnly(true);
-    meFileSource->setLineWrapMode(QPlainTextEdit::NoWrap);
-    meFileSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meFileSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meFileSource->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     fileLayout->addWidget(meFileSource);
     pcMain->addTab(tsFile, QStringLiteral("Source"));
 
@@ -397,12 +391,12 @@ void TfmMain::FormCreate()
     CurrentDateFormat = cbDateFormat->currentText();
 
     TParsedFilePresenter& presenter = GetParsedFilePresenter();
-    presenter.Init(
-        lvImport->listModel(), lvCategories->listModel(), lvMemorized->listModel(),
-        [this](const QStringList& lines) {
-            meFileSource->setPlainText(lines.join(QLatin1Char('\n')));
-        },
-        [this](const QString& s) { statusPanel->setText(s); });
+    // A conversion never shows the source page, so it is not handed the text.
+    TParsedFilePresenter::SourceView sourceView;
+    if (!ledgrove::isCommandLineQuiet(arguments_))
+        sourceView = [this](const QStringList& lines) { meFileSource->setLines(lines); };
+    presenter.Init(lvImport->listModel(), lvCategories->listModel(), lvMemorized->listModel(),
+                   std::move(sourceView), [this](const QString& s) { statusPanel->setText(s); });
     presenter.ClearListView(nullptr, 0);
 
     openSettingsStores(kProductKey);

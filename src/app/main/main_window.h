@@ -19,7 +19,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -28,6 +27,7 @@ class QWidget;
 
 namespace ledgrove {
 
+class SourceTextView;
 class StatementListView;
 
 // Texts the window keeps in variables (translatable by id).
@@ -115,7 +115,7 @@ public:
     QRadioButton* rbCSVOUTXLSX = nullptr;
     QRadioButton* rbCSVOUTCSVMint = nullptr;
     QRadioButton* rbCSVOUTPOSH = nullptr;
-    QPlainTextEdit* meFileSource = nullptr;
+    SourceTextView* meFileSource = nullptr;
     QGroupBox* grBoxInputSettings = nullptr;
     QLabel* laQIFDateFormat = nullptr;
     QComboBox* cbQIFDateFormat = nullptr;

@@ -233,9 +233,8 @@ void TParsedFilePresenter::appendItem(StatementList& lv, StatementItem item)
         item.transaction->SetRow(row);
     else if (item.category)
         item.category->SetRow(row);
-    item.cells = rowCells(lv.kind(), item, FFormats);
     item.checked = true;
-    lv.append(std::move(item));
+    lv.append(std::move(item), FFormats);
 }
 
 void TParsedFilePresenter::TryImportCallback(std::unique_ptr<TParsedTransaction> T)
@@ -426,19 +425,19 @@ void TParsedFilePresenter::PopulateHeaderOrRowMemorized(QStringList& list,
 void TParsedFilePresenter::FillTransactionListItem(StatementList& lv, int index) const
 {
     const StatementItem& it = lv.item(index);
-    if (it.transaction) lv.setCells(index, rowCells(ListKind::Transactions, it, FFormats));
+    if (it.transaction) lv.fill(index, FFormats);
 }
 
 void TParsedFilePresenter::FillCategoryListItem(StatementList& lv, int index) const
 {
     const StatementItem& it = lv.item(index);
-    if (it.category) lv.setCells(index, rowCells(ListKind::Categories, it, FFormats));
+    if (it.category) lv.fill(index, FFormats);
 }
 
 void TParsedFilePresenter::FillMemorizedListItem(StatementList& lv, int index) const
 {
     const StatementItem& it = lv.item(index);
-    if (it.transaction) lv.setCells(index, rowCells(ListKind::Memorized, it, FFormats));
+    if (it.transaction) lv.fill(index, FFormats);
 }
 
 void TParsedFilePresenter::RepopulateItems(StatementList* lv) const

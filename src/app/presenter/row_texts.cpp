@@ -10,23 +10,6 @@ namespace ledgrove {
 
 namespace {
 
-// Builds either the captions or the cells: exactly one of the two texts of
-// every column is used, as the shared builder decides by the object's
-// presence.
-class RowBuilder {
-public:
-    RowBuilder(QStringList& list, bool header) : list_(list), header_(header) { list_.clear(); }
-    template <typename CellFn>
-    void add(const QString& caption, CellFn cell)
-    {
-        list_.append(header_ ? caption : cell());
-    }
-
-private:
-    QStringList& list_;
-    bool header_;
-};
-
 QString dateText(platform::DateTime d, const QString& pattern)
 {
     return d == 0 ? QString() : platform::formatDateTime(pattern, d);
@@ -100,72 +83,156 @@ QString noText()
     return QStringLiteral("No");
 }
 
+QString transactionCell(const TParsedTransaction& t, int column, const DisplayFormats& f)
+{
+    switch (column) {
+        case tcRow:
+            return QString::number(t.Row());
+        case tcDate:
+            return dateText(t.Date(), f.dateFormat);
+        case tcPayee:
+            return t.Payee();
+        case tcAmount:
+            return t.SplitPart() ? QString() : numberOrEmpty(t.Amount(), f.currencyFormat);
+        case tcIn:
+            return numberOrEmpty(t.AmountIn(), f.currencyFormat);
+        case tcOut:
+            return numberOrEmpty(t.AmountOut(), f.currencyFormat);
+        case tcBalance:
+            return t.Balance() == 0 && t.SplitPart() ? QString()
+                                                     : numberText(t.Balance(), f.currencyFormat);
+        case tcCurrency:
+            return t.Currency();
+        case tcMemo:
+            return t.Memo();
+        case tcCheckNum:
+            return t.CheckNum();
+        case tcReference:
+            return t.Reference();
+        case tcTransType:
+            return t.TransType();
+        case tcInvestmentAction:
+            return t.InvestmentAction();
+        case tcSecurityId:
+            return t.SecurityID();
+        case tcSecurityName:
+            return t.SecurityName();
+        case tcTicker:
+            return t.Ticker();
+        case tcPrice:
+            return numberOrEmpty(t.Price(), f.sharesFormat);
+        case tcQuantity:
+            return numberOrEmpty(t.Quantity(), f.sharesFormat);
+        case tcCommission:
+            return numberOrEmpty(t.Commission(), f.sharesFormat);
+        case tcTradeDate:
+            return dateText(t.TradeDate(), f.dateFormat);
+        case tcSellType:
+            return t.TradeDate() == 0 ? QString() : t.OptionSellType();
+        case tcBuyType:
+            return t.TradeDate() == 0 ? QString() : t.OptionBuyType();
+        case tcInitiated:
+            return dateText(t.InitiatedDate(), f.dateFormat);
+        case tcSettleDate:
+            return dateText(t.SettleDate(), f.dateFormat);
+        case tcAccountNumber:
+            return t.AccountID();
+        case tcAccountType:
+            return t.AccountRawType();
+        case tcFileName:
+            return t.FileName();
+        default:
+            return QString();
+    }
+}
+
+QString categoryCell(const TParsedCategory& k, int column, const DisplayFormats& f)
+{
+    switch (column) {
+        case ccRow:
+            return QString::number(k.Row());
+        case ccName:
+            return k.Name();
+        case ccDescription:
+            return k.Description();
+        case ccType:
+            return k.CategoryType();
+        case ccBudget:
+            return numberText(k.Budget(), f.currencyFormat);
+        case ccTax:
+            return k.Tax() ? yesText() : noText();
+        case ccTaxSchedule:
+            return k.TaxSchedule();
+        default:
+            return QString();
+    }
+}
+
+QString memorizedCell(const TParsedTransaction& m, int column, const DisplayFormats& f)
+{
+    switch (column) {
+        case mcRow:
+            return QString::number(m.Row());
+        case mcPayee:
+            return m.Payee();
+        case mcMemo:
+            return m.Memo();
+        case mcAmount:
+            return numberText(m.Amount(), f.currencyFormat);
+        case mcType:
+            return m.TransType();
+        default:
+            return QString();
+    }
+}
+
+namespace {
+
+// Captions or cells of one record kind: the captions are the caption
+// module's texts now, in column order.
+template <typename Record, typename CellFn>
+void populate(QStringList& list, const Record* record, const QList<const QString*>& captions,
+              CellFn cell, const DisplayFormats& f)
+{
+    list.clear();
+    list.reserve(captions.size());
+    for (int c = 0; c < captions.size(); ++c)
+        list.append(record ? cell(*record, c, f) : *captions.at(c));
+}
+
+}  // namespace
+
 void PopulateHeaderOrRow(QStringList& list, const TParsedTransaction* Transaction,
                          const DisplayFormats& f)
 {
     const ColumnCaptions& c = columnCaptions();
-    RowBuilder b(list, Transaction == nullptr);
-    const TParsedTransaction* const t = Transaction;  // only dereferenced in row mode
-    b.add(c.rowNumber, [&] { return QString::number(t->Row()); });
-    b.add(c.date, [&] { return dateText(t->Date(), f.dateFormat); });
-    b.add(c.payee, [&] { return t->Payee(); });
-    b.add(c.amount, [&] {
-        return t->SplitPart() ? QString() : numberOrEmpty(t->Amount(), f.currencyFormat);
-    });
-    b.add(c.amountIn, [&] { return numberOrEmpty(t->AmountIn(), f.currencyFormat); });
-    b.add(c.amountOut, [&] { return numberOrEmpty(t->AmountOut(), f.currencyFormat); });
-    b.add(c.balance, [&] {
-        return t->Balance() == 0 && t->SplitPart() ? QString()
-                                                   : numberText(t->Balance(), f.currencyFormat);
-    });
-    b.add(c.currency, [&] { return t->Currency(); });
-    b.add(c.memo, [&] { return t->Memo(); });
-    b.add(c.checkNumber, [&] { return t->CheckNum(); });
-    b.add(c.uniqueTransactionId, [&] { return t->Reference(); });
-    b.add(c.debitCredit, [&] { return t->TransType(); });
-    b.add(c.investmentAction, [&] { return t->InvestmentAction(); });
-    b.add(c.securityId, [&] { return t->SecurityID(); });
-    b.add(c.securityName, [&] { return t->SecurityName(); });
-    b.add(c.ticker, [&] { return t->Ticker(); });
-    b.add(c.price, [&] { return numberOrEmpty(t->Price(), f.sharesFormat); });
-    b.add(c.quantity, [&] { return numberOrEmpty(t->Quantity(), f.sharesFormat); });
-    b.add(c.commission, [&] { return numberOrEmpty(t->Commission(), f.sharesFormat); });
-    b.add(c.tradeDate, [&] { return dateText(t->TradeDate(), f.dateFormat); });
-    b.add(c.sellType, [&] { return t->TradeDate() == 0 ? QString() : t->OptionSellType(); });
-    b.add(c.buyType, [&] { return t->TradeDate() == 0 ? QString() : t->OptionBuyType(); });
-    b.add(c.initiated, [&] { return dateText(t->InitiatedDate(), f.dateFormat); });
-    b.add(c.settleDate, [&] { return dateText(t->SettleDate(), f.dateFormat); });
-    b.add(c.accountNumber, [&] { return t->AccountID(); });
-    b.add(c.accountType, [&] { return t->AccountRawType(); });
-    b.add(c.fileName, [&] { return t->FileName(); });
+    populate(list, Transaction,
+             {&c.rowNumber,      &c.date,         &c.payee,       &c.amount,
+              &c.amountIn,       &c.amountOut,    &c.balance,     &c.currency,
+              &c.memo,           &c.checkNumber,  &c.uniqueTransactionId,
+              &c.debitCredit,    &c.investmentAction, &c.securityId, &c.securityName,
+              &c.ticker,         &c.price,        &c.quantity,    &c.commission,
+              &c.tradeDate,      &c.sellType,     &c.buyType,     &c.initiated,
+              &c.settleDate,     &c.accountNumber, &c.accountType, &c.fileName},
+             transactionCell, f);
 }
 
 void PopulateHeaderOrRowCategory(QStringList& list, const TParsedCategory* Category,
                                  const DisplayFormats& f)
 {
     const ColumnCaptions& c = columnCaptions();
-    RowBuilder b(list, Category == nullptr);
-    const TParsedCategory* const k = Category;
-    b.add(c.rowNumber, [&] { return QString::number(k->Row()); });
-    b.add(c.categoryName, [&] { return k->Name(); });
-    b.add(c.categoryDescription, [&] { return k->Description(); });
-    b.add(c.categoryType, [&] { return k->CategoryType(); });
-    b.add(c.budget, [&] { return numberText(k->Budget(), f.currencyFormat); });
-    b.add(c.tax, [&] { return k->Tax() ? yesText() : noText(); });
-    b.add(c.taxSchedule, [&] { return k->TaxSchedule(); });
+    populate(list, Category,
+             {&c.rowNumber, &c.categoryName, &c.categoryDescription, &c.categoryType, &c.budget,
+              &c.tax, &c.taxSchedule},
+             categoryCell, f);
 }
 
 void PopulateHeaderOrRowMemorized(QStringList& list, const TParsedTransaction* Memorized,
                                   const DisplayFormats& f)
 {
     const ColumnCaptions& c = columnCaptions();
-    RowBuilder b(list, Memorized == nullptr);
-    const TParsedTransaction* const m = Memorized;
-    b.add(c.memorizedRow, [&] { return QString::number(m->Row()); });
-    b.add(c.payee, [&] { return m->Payee(); });
-    b.add(c.memo, [&] { return m->Memo(); });
-    b.add(c.amount, [&] { return numberText(m->Amount(), f.currencyFormat); });
-    b.add(c.memorizedType, [&] { return m->TransType(); });
+    populate(list, Memorized, {&c.memorizedRow, &c.payee, &c.memo, &c.amount, &c.memorizedType},
+             memorizedCell, f);
 }
 
 QStringList headerCaptions(ListKind kind)
@@ -208,6 +275,22 @@ QList<bool> rightAlignment(ListKind kind, const QStringList& captions)
     return result;
 }
 
+QString cellText(ListKind kind, const StatementItem& item, int column,
+                 const DisplayFormats& formats)
+{
+    switch (kind) {
+        case ListKind::Transactions:
+            return item.transaction ? transactionCell(*item.transaction, column, formats)
+                                    : QString();
+        case ListKind::Categories:
+            return item.category ? categoryCell(*item.category, column, formats) : QString();
+        case ListKind::Memorized:
+            return item.transaction ? memorizedCell(*item.transaction, column, formats)
+                                    : QString();
+    }
+    return QString();
+}
+
 QStringList rowCells(ListKind kind, const StatementItem& item, const DisplayFormats& formats)
 {
     QStringList cells;
@@ -223,9 +306,17 @@ QStringList rowCells(ListKind kind, const StatementItem& item, const DisplayForm
                 PopulateHeaderOrRowMemorized(cells, item.transaction.get(), formats);
             break;
     }
-    // Stored with its row for the list's life: no growth slack.
-    cells.squeeze();
     return cells;
+}
+
+QString StatementList::cellText(int index, int column) const
+{
+    return ledgrove::cellText(kind(), item(index), column, formatsOf(index));
+}
+
+QStringList StatementList::cells(int index) const
+{
+    return rowCells(kind(), item(index), formatsOf(index));
 }
 
 int CompareItems(const StatementItem& a, const StatementItem& b, int column, bool& DoDefault)

@@ -13,13 +13,6 @@
 
 namespace ledgrove {
 
-// The presenter's display patterns.
-struct DisplayFormats {
-    QString dateFormat;
-    QString currencyFormat;
-    QString sharesFormat;
-};
-
 // Transaction columns in list order (0-based).
 enum TransactionColumn : int {
     tcRow,
@@ -80,6 +73,16 @@ void PopulateHeaderOrRowMemorized(QStringList& list, const TParsedTransaction* M
 // list's right-alignment set (compared as text now).
 QStringList headerCaptions(ListKind kind);
 QList<bool> rightAlignment(ListKind kind, const QStringList& captions);
+
+// One cell of a record, made when asked for: rows keep no copies of their
+// texts. A column outside the kind's columns gives an empty text.
+QString transactionCell(const TParsedTransaction& t, int column, const DisplayFormats& formats);
+QString categoryCell(const TParsedCategory& c, int column, const DisplayFormats& formats);
+QString memorizedCell(const TParsedTransaction& m, int column, const DisplayFormats& formats);
+// The same for an item of a list of `kind`; empty when the item's object is
+// not of the list's kind.
+QString cellText(ListKind kind, const StatementItem& item, int column,
+                 const DisplayFormats& formats);
 
 // Cell texts of an item's object for the list kind; empty when the object
 // is not of the list's kind.

@@ -1,12 +1,14 @@
 #pragma once
 
 // The thin list interface the presenter fills: items that each own one model
-// object, carry a check mark and the texts of their cells. The Qt model
-// implements it; the presenter needs no widget.
+// object and carry a check mark. The texts of their cells are made from the
+// object when asked for, with the display patterns in force when the item was
+// last filled. The Qt model implements it; the presenter needs no widget.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 #include "statements/model/parsed_category.h"
@@ -17,12 +19,22 @@ namespace ledgrove {
 // Which record kind a list shows (decides columns, sorting and banding).
 enum class ListKind { Transactions, Categories, Memorized };
 
+// The presenter's display patterns.
+struct DisplayFormats {
+    QString dateFormat;
+    QString currencyFormat;
+    QString sharesFormat;
+
+    bool operator==(const DisplayFormats&) const = default;
+};
+
 struct StatementItem {
     // Exactly one of the two is set for an item with data.
     std::unique_ptr<TParsedTransaction> transaction;
     std::unique_ptr<TParsedCategory> category;
     bool checked = false;
-    QStringList cells;
+    // Which of the list's pattern sets the item's texts are made with.
+    std::uint32_t formats = 0;
 
     bool hasData() const { return transaction || category; }
 };
@@ -35,13 +47,25 @@ public:
     virtual int count() const = 0;
     virtual const StatementItem& item(int index) const = 0;
 
-    // Appends an item (owning its object); returns its index.
-    virtual int append(StatementItem item) = 0;
+    // Appends an item (owning its object) whose texts are made with
+    // `formats`; returns its index.
+    virtual int append(StatementItem item, const DisplayFormats& formats) = 0;
     // Frees the objects of every item beyond `newCount`, last first, and
     // removes those items. Nothing happens when the list is not longer.
     virtual void truncate(int newCount) = 0;
-    virtual void setCells(int index, QStringList cells) = 0;
+    // Fills an item again: its texts are made with `formats` from now on and
+    // show its object as it is now.
+    virtual void fill(int index, const DisplayFormats& formats) = 0;
     virtual void setChecked(int index, bool checked) = 0;
+    // The patterns the texts of an item are made with.
+    virtual const DisplayFormats& formatsOf(int index) const = 0;
+    // The item shown at `position` in the order the user sees: load order
+    // until the user sorts the list.
+    virtual int displayIndex(int position) const { return position; }
+
+    // Texts of an item's cells.
+    QString cellText(int index, int column) const;
+    QStringList cells(int index) const;
 
     // Columns: captions and which are right-aligned.
     virtual void setColumns(const QStringList& captions, const QList<bool>& rightAligned) = 0;

@@ -1,5 +1,6 @@
 #include "app/presenter/statement_list_model.h"
 
+#include <QAbstractProxyModel>
 #include <algorithm>
 
 #include "app/presenter/row_texts.h"
@@ -11,6 +12,7 @@ StatementListModel::StatementListModel(ListKind kind, QObject* parent)
 {
     captions_ = headerCaptions(kind);
     rightAligned_ = rightAlignment(kind, captions_);
+    formats_.emplace_back();
 }
 
 StatementListModel::~StatementListModel()
@@ -37,7 +39,7 @@ QVariant StatementListModel::data(const QModelIndex& index, int role) const
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return col < it.cells.size() ? it.cells.at(col) : QString();
+            return ledgrove::cellText(kind_, it, col, formats_[it.formats]);
         case Qt::CheckStateRole:
             if (col == 0) return it.checked ? Qt::Checked : Qt::Unchecked;
             return {};
@@ -87,8 +89,9 @@ const StatementItem& StatementListModel::item(int index) const
     return items_.at(static_cast<size_t>(index));
 }
 
-int StatementListModel::append(StatementItem item)
+int StatementListModel::append(StatementItem item, const DisplayFormats& formats)
 {
+    item.formats = internFormats(formats);
     if (updateDepth_ > 0) {
         items_.push_back(std::move(item));
         return count() - 1;
@@ -103,6 +106,7 @@ int StatementListModel::append(StatementItem item)
 void StatementListModel::truncate(int newCount)
 {
     newCount = std::max(newCount, 0);
+    if (newCount < widestScanned_) forgetWidthCandidates();
     // Rows the views do not know yet go silently.
     while (count() > std::max(newCount, committed_)) items_.pop_back();
     if (newCount >= committed_) return;
@@ -117,10 +121,90 @@ void StatementListModel::truncate(int newCount)
     endRemoveRows();
 }
 
-void StatementListModel::setCells(int index, QStringList cells)
+void StatementListModel::fill(int index, const DisplayFormats& formats)
 {
-    items_.at(static_cast<size_t>(index)).cells = std::move(cells);
+    StatementItem& it = items_.at(static_cast<size_t>(index));
+    const std::uint32_t f = internFormats(formats);
+    if (index < widestScanned_) {
+        // Other patterns make other texts in every row that used the old
+        // ones; the same patterns only change this row's.
+        if (f != it.formats)
+            forgetWidthCandidates();
+        else
+            offerWidthCandidates(index);
+    }
+    it.formats = f;
     markDirty(index);
+}
+
+const DisplayFormats& StatementListModel::formatsOf(int index) const
+{
+    return formats_[items_.at(static_cast<size_t>(index)).formats];
+}
+
+std::uint32_t StatementListModel::internFormats(const DisplayFormats& formats)
+{
+    // A handful of sets at most: one per change of patterns by the user.
+    for (size_t i = formats_.size(); i-- > 0;)
+        if (formats_[i] == formats) return static_cast<std::uint32_t>(i);
+    formats_.push_back(formats);
+    return static_cast<std::uint32_t>(formats_.size() - 1);
+}
+
+void StatementListModel::setDisplayOrder(QAbstractProxyModel* proxy)
+{
+    displayProxy_ = proxy;
+}
+
+int StatementListModel::displayIndex(int position) const
+{
+    // Rows not yet reported to the views follow in load order.
+    if (!displayProxy_ || position < 0 || position >= displayProxy_->rowCount()) return position;
+    return displayProxy_->mapToSource(displayProxy_->index(position, 0)).row();
+}
+
+void StatementListModel::forgetWidthCandidates()
+{
+    widest_.clear();
+    widestScanned_ = 0;
+}
+
+void StatementListModel::offerWidthCandidates(int row)
+{
+    const StatementItem& it = items_[static_cast<size_t>(row)];
+    const DisplayFormats& f = formats_[it.formats];
+    for (int c = 0; c < static_cast<int>(widest_.size()); ++c) {
+        std::vector<WidthCandidate>& v = widest_[static_cast<size_t>(c)];
+        QString text = ledgrove::cellText(kind_, it, c, f);
+        const qsizetype len = text.size();
+        if (len == 0 || (v.size() >= kWidthCandidates && len <= v.back().text.size())) continue;
+        auto pos = std::find_if(v.begin(), v.end(),
+                                [len](const WidthCandidate& w) { return w.text.size() <= len; });
+        bool known = false;
+        for (auto same = pos; same != v.end() && same->text.size() == len; ++same) {
+            if (same->text == text) {
+                // The row that shows it now; an earlier one may have changed.
+                same->row = row;
+                known = true;
+                break;
+            }
+        }
+        if (known) continue;
+        v.insert(pos, WidthCandidate{row, std::move(text)});
+        if (v.size() > kWidthCandidates) v.pop_back();
+    }
+}
+
+const std::vector<StatementListModel::WidthCandidate>& StatementListModel::widestTexts(int column)
+{
+    static const std::vector<WidthCandidate> none;
+    if (column < 0 || column >= columnCount()) return none;
+    if (widest_.size() != static_cast<size_t>(columnCount())) {
+        forgetWidthCandidates();
+        widest_.resize(static_cast<size_t>(columnCount()));
+    }
+    for (; widestScanned_ < committed_; ++widestScanned_) offerWidthCandidates(widestScanned_);
+    return widest_[static_cast<size_t>(column)];
 }
 
 void StatementListModel::setChecked(int index, bool checked)

@@ -1,12 +1,16 @@
 #pragma once
 
 // The Qt model of one statement list. It owns its items (one model object
-// per row, check mark, cell texts) and keeps them in load order; views sort
-// through StatementSortProxy, so cutting the list back always removes the
-// rows loaded last, however the view is sorted.
+// per row, check mark, which patterns its texts use) and keeps them in load
+// order; views sort through StatementSortProxy, so cutting the list back
+// always removes the rows loaded last, however the view is sorted. Cell
+// texts are made when a view asks for them.
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <vector>
+
+class QAbstractProxyModel;
 
 #include "app/presenter/statement_list.h"
 
@@ -33,10 +37,12 @@ public:
     ListKind kind() const override { return kind_; }
     int count() const override { return static_cast<int>(items_.size()); }
     const StatementItem& item(int index) const override;
-    int append(StatementItem item) override;
+    int append(StatementItem item, const DisplayFormats& formats) override;
     void truncate(int newCount) override;
-    void setCells(int index, QStringList cells) override;
+    void fill(int index, const DisplayFormats& formats) override;
     void setChecked(int index, bool checked) override;
+    const DisplayFormats& formatsOf(int index) const override;
+    int displayIndex(int position) const override;
     void setColumns(const QStringList& captions, const QList<bool>& rightAligned) override;
     QStringList columnCaptions() const override { return captions_; }
     void adjustColumnWidths(int captionMargin) override;
@@ -45,6 +51,20 @@ public:
     void endUpdate() override;
 
     bool isRightAligned(int column) const;
+
+    // The sorted view the user sees; its order is the list's display order.
+    void setDisplayOrder(QAbstractProxyModel* proxy);
+
+    // The texts of a column with the most characters over every row, each
+    // distinct text once with a row that shows it, longest first. Column
+    // fitting measures these instead of every cell; rows added since the
+    // last call are looked at now.
+    struct WidthCandidate {
+        int row;
+        QString text;
+    };
+    static constexpr size_t kWidthCandidates = 16;
+    const std::vector<WidthCandidate>& widestTexts(int column);
 
 signals:
     // For the view: sizes that depend on fonts are the view's business.
@@ -55,9 +75,17 @@ signals:
 private:
     void markDirty(int row);
     void flushPending();
+    std::uint32_t internFormats(const DisplayFormats& formats);
+    void offerWidthCandidates(int row);
+    void forgetWidthCandidates();
 
     ListKind kind_;
     std::vector<StatementItem> items_;
+    // Every pattern set an item was filled with; items refer to it by index.
+    std::vector<DisplayFormats> formats_;
+    QPointer<QAbstractProxyModel> displayProxy_;
+    std::vector<std::vector<WidthCandidate>> widest_;  // per column
+    int widestScanned_ = 0;                            // rows looked at
     QStringList captions_;
     QList<bool> rightAligned_;
     int committed_ = 0;  // rows the views know of

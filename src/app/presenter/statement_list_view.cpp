@@ -1,6 +1,7 @@
 #include "app/presenter/statement_list_view.h"
 
 #include <QHeaderView>
+#include <QShowEvent>
 
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_sort_proxy.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr int kHeaderHeight = 25;
 constexpr int kRowHeight = 21;
 constexpr int kCaptionPadding = 20;
-// Fitting columns looks at this many rows, not at every row of a large file.
-constexpr int kFitSampleRows = 500;
 
 }  // namespace
 
@@ -27,9 +26,7 @@ StatementListView::StatementListView(StatementListModel* model, QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
-    verticalHeader()->setResizeContentsPrecision(kFitSampleRows);
     horizontalHeader()->setFixedHeight(kHeaderHeight);
-    horizontalHeader()->setResizeContentsPrecision(kFitSampleRows);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(true);
 
@@ -44,6 +41,7 @@ StatementListView::StatementListView(StatementListModel* model, QWidget* parent)
         horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     }
     setSortingEnabled(true);
+    model->setDisplayOrder(proxy_);
 
     connect(model, &StatementListModel::columnsChanged, this, [this] { layOutColumns(); });
     connect(model, &StatementListModel::adjustColumnWidthsRequested, this,
@@ -79,20 +77,59 @@ void StatementListView::layOutColumns()
     }
 }
 
+int StatementListView::contentWidth(int column)
+{
+    // As a fit to every cell would size it, measuring only the texts that
+    // can be the widest: the delegate's size of the cell that shows each.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int width = 0;
+    for (const StatementListModel::WidthCandidate& w : model_->widestTexts(column)) {
+        const QModelIndex index = proxy_->mapFromSource(model_->index(w.row, column));
+        if (index.isValid())
+            width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    if (width == 0 && model_->rowCount() > 0) {
+        // Empty cells still take the delegate's margins (and the check box).
+        const QModelIndex index = proxy_->index(0, column);
+        width = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    }
+    if (showGrid()) ++width;
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sectionSizeHint(column);
+    return std::max(width, header);
+}
+
 void StatementListView::fitColumns()
 {
-    if (model_->rowCount() > 0) resizeColumnsToContents();
+    if (model_->rowCount() == 0) return;
+    if (!isVisible()) {
+        // Measuring waits until the list is shown (never, for a conversion).
+        pendingFit_ = true;
+        return;
+    }
+    pendingFit_ = false;
+    const int n = model_->columnCount();
+    for (int c = 0; c < n; ++c) setColumnWidth(c, contentWidth(c));
 }
 
 void StatementListView::adjustColumnWidths(int captionMargin)
 {
     if (model_->rowCount() == 0) return;
-    resizeColumnsToContents();
-    const int n = model_->columnCount();
-    for (int c = 0; c < n; ++c) {
-        const int least = captionWidth(c) + captionMargin;
-        if (columnWidth(c) < least) setColumnWidth(c, least);
+    if (!isVisible()) {
+        pendingAdjustMargin_ = captionMargin;
+        return;
     }
+    pendingAdjustMargin_ = -1;
+    const int n = model_->columnCount();
+    for (int c = 0; c < n; ++c)
+        setColumnWidth(c, std::max(contentWidth(c), captionWidth(c) + captionMargin));
+}
+
+void StatementListView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (pendingFit_) fitColumns();
+    if (pendingAdjustMargin_ >= 0) adjustColumnWidths(pendingAdjustMargin_);
 }
 
 }  // namespace ledgrove

@@ -28,14 +28,25 @@ public:
     // Colour of the odd rows of the transaction list.
     static QColor bandColor();
 
+    // After a load: fit every column to its cell texts, then widen each to
+    // at least its caption plus `captionMargin` pixels. A hidden list does
+    // it when it is shown.
+    void adjustColumnWidths(int captionMargin);
+    // Fit every column to its cell texts (also deferred while hidden).
+    void fitColumns();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void layOutColumns();
-    void adjustColumnWidths(int captionMargin);
-    void fitColumns();
     int captionWidth(int column) const;
+    int contentWidth(int column);
 
     StatementListModel* model_;
     StatementSortProxy* proxy_;
+    bool pendingFit_ = false;
+    int pendingAdjustMargin_ = -1;
 };
 
 }  // namespace ledgrove

@@ -17,8 +17,12 @@ bool StatementSortProxy::lessThan(const QModelIndex& left, const QModelIndex& ri
     bool doDefault = false;
     const int r = compareForKind(source_->kind(), source_->item(left.row()),
                                  source_->item(right.row()), left.column(), doDefault);
-    if (doDefault) return QSortFilterProxyModel::lessThan(left, right);
-    return r < 0;
+    if (!doDefault) return r < 0;
+    // The cell texts, made for the comparison: rows keep none.
+    const QString a = source_->cellText(left.row(), left.column());
+    const QString b = source_->cellText(right.row(), right.column());
+    if (isSortLocaleAware()) return a.localeAwareCompare(b) < 0;
+    return a.compare(b, sortCaseSensitivity()) < 0;
 }
 
 }  // namespace ledgrove

@@ -97,7 +97,7 @@ void TTransactionPrinter::AddTransactions(TDataSet* aDataSet, const StatementLis
     aDataSet->Close();
     aDataSet->Open();
     for (int i = 0; i < aListView.count(); ++i) {
-        const StatementItem& item = aListView.item(i);
+        const StatementItem& item = aListView.item(aListView.displayIndex(i));
         if (item.checked && item.transaction) AddTransaction(aDataSet, *item.transaction);
     }
 }

@@ -36,7 +36,8 @@ public:
     TDataSet* GetDataset();
 
     // Empties the table, then appends every checked item of the list that
-    // holds a transaction, in list order. A null table does nothing.
+    // holds a transaction, in the order the list shows. A null table does
+    // nothing.
     void AddTransactions(TDataSet* aDataSet, const StatementList& aListView);
     // Appends and posts one row.
     void AddTransaction(TDataSet* aDataSet, const TParsedTransaction& T);

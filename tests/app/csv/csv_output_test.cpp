@@ -315,7 +315,7 @@ TEST_F(CsvOutputTest, SpreadsheetHoldsEveryItemAsARowWithUncheckedRowsEmpty)
         for (int col = 0; col < TransactionColumnCount; ++col) {
             if (c.captionsRow) expected[{1, col + 1}] = captions.at(col);
             for (int i = 0; i < transactions.count(); ++i) {
-                const QString cell = transactions.item(i).cells.value(col);
+                const QString cell = transactions.cells(i).value(col);
                 if (i != 1 && !cell.isEmpty()) expected[{first + i, col + 1}] = cell;
             }
         }

@@ -26,6 +26,7 @@
 
 #include "app/dialogs/about_box.h"
 #include "app/main/main_window_settings.h"
+#include "app/main/source_text_view.h"
 #include "app/main/web_addresses.h"
 #include "app/presenter/column_captions.h"
 #include "app/presenter/parsed_file_presenter.h"
@@ -315,13 +316,13 @@ TEST_F(MainWindowTest, BrowseAndLoadSeveralFiles)
     w.btReadFileClick();
 
     EXPECT_EQ(transactions().count(), 10) << "emptied first, then all three files";
-    EXPECT_EQ(transactions().item(9).cells.at(0), QStringLiteral("10"));
+    EXPECT_EQ(transactions().cells(9).at(0), QStringLiteral("10"));
     EXPECT_EQ(w.edFileName->text(), c);
     EXPECT_EQ(w.pcContents->tabText(0), QStringLiteral("Transactions (10)"));
     EXPECT_EQ(w.pcContents->tabText(1), QStringLiteral("Categories (0)"));
     EXPECT_EQ(GetParsedFilePresenter().Formats().currencyFormat, QStringLiteral("0.00;-0.00"));
     EXPECT_EQ(GetParsedFilePresenter().Formats().dateFormat, QStringLiteral("DD.MM.YYYY"));
-    EXPECT_EQ(transactions().item(0).cells.at(1), QStringLiteral("01.01.2024"));
+    EXPECT_EQ(transactions().cells(0).at(1), QStringLiteral("01.01.2024"));
     EXPECT_EQ(ui->openDialogs.back().fileName, dir.filePath(QStringLiteral("a.qfx")));
     EXPECT_FALSE(w.meFileSource->toPlainText().isEmpty());
 
@@ -340,7 +341,7 @@ TEST_F(MainWindowTest, EnterInTheFileBoxAddsTheFileOrBrowses)
     w.edFileName->setText(b);
     QTest::keyClick(w.edFileName, Qt::Key_Return);
     EXPECT_EQ(transactions().count(), 8) << "added to what is listed";
-    EXPECT_EQ(transactions().item(7).cells.at(0), QStringLiteral("8"));
+    EXPECT_EQ(transactions().cells(7).at(0), QStringLiteral("8"));
     EXPECT_TRUE(ui->openDialogs.empty());
 
     w.edFileName->setText(dir.filePath(QStringLiteral("missing.qfx")));
@@ -445,10 +446,10 @@ TEST_F(MainWindowTest, ChangingPageHandsChangedPatternsOverAndRefillsTheList)
     TfmMain& w = create();
     ui->openAnswers = {{a}};
     w.btReadFileClick();
-    ASSERT_EQ(transactions().item(0).cells.at(3), QStringLiteral("-1.25"));
+    ASSERT_EQ(transactions().cells(0).at(3), QStringLiteral("-1.25"));
     w.cbCurrencyFormat->setEditText(QStringLiteral("0.00;(0.00)"));
     w.pcMainChange();
-    EXPECT_EQ(transactions().item(0).cells.at(3), QStringLiteral("(1.25)"));
+    EXPECT_EQ(transactions().cells(0).at(3), QStringLiteral("(1.25)"));
 }
 
 TEST_F(MainWindowTest, AKeyboardPageChangeHandsTheStoredPatternOver)
@@ -456,10 +457,10 @@ TEST_F(MainWindowTest, AKeyboardPageChangeHandsTheStoredPatternOver)
     writeSettings("[main]\nCurrencyFormat=0.00;(0.00)\n");
     const QString a = write(QStringLiteral("a.qfx"), ofxFile(2, QStringLiteral("111")).toUtf8());
     TfmMain& w = create({a});  // the command line reads with the built-in patterns
-    ASSERT_EQ(transactions().item(0).cells.at(3), QStringLiteral("-1.25"));
+    ASSERT_EQ(transactions().cells(0).at(3), QStringLiteral("-1.25"));
     QTest::keyClick(w.pcMain->tabBar(), Qt::Key_Right);
     ASSERT_EQ(w.pcMain->currentWidget(), w.tsFile);
-    EXPECT_EQ(transactions().item(0).cells.at(3), QStringLiteral("(1.25)"));
+    EXPECT_EQ(transactions().cells(0).at(3), QStringLiteral("(1.25)"));
 }
 
 TEST_F(MainWindowTest, ConvertWritesTheCategoryOrMemorizedListAsCsv)

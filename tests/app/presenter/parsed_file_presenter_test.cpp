@@ -76,7 +76,7 @@ TEST_F(PresenterTest, SplitPartsFollowTheirParentWithItsDateAndPayee)
     EXPECT_EQ(column(transactions, tcMemo), (QStringList{"", "Bread", "Soap", ""}));
     EXPECT_TRUE(transactions.item(1).transaction->SplitPart());
     EXPECT_TRUE(transactions.item(2).transaction->SplitPart());
-    EXPECT_EQ(transactions.item(1).cells.at(tcAmount), QString()) << "a part shows no Amount";
+    EXPECT_EQ(transactions.cells(1).at(tcAmount), QString()) << "a part shows no Amount";
     EXPECT_EQ(presenter().LoadList(), QStringList{"4"});
 
     // Each part is its own item: undo frees parent and parts exactly once.
@@ -111,7 +111,7 @@ TEST_F(PresenterTest, CategoryOnlyFileListsCategoriesWithoutAnUndoEntry)
     EXPECT_EQ(transactions.count(), 0);
     ASSERT_EQ(categories.count(), 2);
     EXPECT_TRUE(categories.item(0).checked);
-    EXPECT_EQ(categories.item(1).cells,
+    EXPECT_EQ(categories.cells(1),
               (QStringList{"2", "Salary", "", "I", "1500.00", "Yes", ""}));
     EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
     EXPECT_TRUE(presenter().LoadList().isEmpty());
@@ -126,7 +126,7 @@ TEST_F(PresenterTest, MemorizedRecordsGoToTheirOwnList)
                                               "!Type:Bank", "D02/01/2021", "T-1.00", "PShop", "^"});
     ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
     ASSERT_EQ(memorized.count(), 1);
-    EXPECT_EQ(memorized.item(0).cells,
+    EXPECT_EQ(memorized.cells(0),
               (QStringList{"1", "Rent", "", "-700.00", "Payment transaction"}));
     EXPECT_EQ(transactions.count(), 1);
     // Memorized items are not cut back by undo.
@@ -192,7 +192,7 @@ TEST_F(PresenterTest, TickersAreCompletedFromTheSecurityRegistry)
     ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
     ASSERT_EQ(transactions.count(), 1);
     EXPECT_EQ(transactions.item(0).transaction->Ticker(), QStringLiteral("ACME"));
-    EXPECT_EQ(transactions.item(0).cells.at(tcTicker), QStringLiteral("ACME"));
+    EXPECT_EQ(transactions.cells(0).at(tcTicker), QStringLiteral("ACME"));
 }
 
 TEST_F(PresenterTest, CaptionTranslationReachesTheHeadersAtPopulateColumnHeader)

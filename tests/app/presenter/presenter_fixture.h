@@ -78,7 +78,7 @@ protected:
     static QStringList column(const StatementList& list, int col)
     {
         QStringList r;
-        for (int i = 0; i < list.count(); ++i) r << list.item(i).cells.value(col);
+        for (int i = 0; i < list.count(); ++i) r << list.cells(i).value(col);
         return r;
     }
 

@@ -31,9 +31,8 @@ protected:
         item.transaction->SetPayee(payee);
         item.transaction->SetAmountIn(in);
         item.transaction->SetRow(model.count() + 1);
-        item.cells = rowCells(ListKind::Transactions, item, kFormats);
         item.checked = true;
-        model.append(std::move(item));
+        model.append(std::move(item), kFormats);
     }
 
     platform::ScopedFormatSettings fs_{platform::FormatSettings::usEnglish()};

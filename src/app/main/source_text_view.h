@@ -1,0 +1,68 @@
+#pragma once
+
+// The read-only view of the raw text of the last file read. It shows the
+// lines the reader already has, laying out only those on screen, so a file
+// of any size opens at once and no text document copy of it is ever built.
+// Both scroll bars, selection with mouse and keyboard, Copy and Select All.
+
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+class QMenu;
+
+namespace ledgrove {
+
+class SourceTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit SourceTextView(QWidget* parent = nullptr);
+
+    // Shares the lines (no copy); measuring waits until the view is shown.
+    void setLines(const QStringList& lines);
+    const QStringList& lines() const { return lines_; }
+    // The whole text, lines joined by "\n".
+    QString toPlainText() const;
+
+    // A position in the text: line and character index in it.
+    struct Position {
+        int line = 0;
+        int column = 0;
+        auto operator<=>(const Position&) const = default;
+    };
+    void setSelection(Position anchor, Position cursor);
+    void selectAll();
+    QString selectedText() const;
+    void copy() const;
+
+    // Top line shown, and how many whole lines fit.
+    int firstVisibleLine() const;
+    int visibleLineCount() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int lineHeight() const;
+    // Pixel offset of `column` in `line`, tabs expanded to every 8th place.
+    int xOf(int line, int column) const;
+    int columnAt(int line, int x) const;
+    Position positionAt(const QPoint& viewportPoint) const;
+    void updateScrollBars();
+    void ensureMeasured();
+
+    QStringList lines_;
+    bool measured_ = false;
+    int widestPixels_ = 0;
+    Position anchor_;
+    Position cursor_;
+};
+
+}  // namespace ledgrove
