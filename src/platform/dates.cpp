@@ -81,7 +81,10 @@ DateParts decodeDate(DateTime d)
     split(d, days, ms);
     const QDate date = QDate::fromJulianDay(days + kEpochJulianDay);
     if (!date.isValid()) return DateParts{};
-    return DateParts{date.year(), date.month(), date.day()};
+    // One calendar conversion for all three parts.
+    DateParts parts;
+    date.getDate(&parts.year, &parts.month, &parts.day);
+    return parts;
 }
 
 TimeParts decodeTime(DateTime d)

@@ -157,6 +157,7 @@ QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int 
         fracDigits.pop_back();
 
     QString out;
+    out.reserve(qsizetype(intDigits.size() + fracDigits.size()) * 2 + 8);
     const int L = int(intDigits.size());
     const int P = ns.intPlaceholders;
     int intIndex = 0;   // integer placeholder being written
@@ -240,9 +241,18 @@ bool sectionEmpty(const QStringList& raw, int i)
 
 // ---- date pictures ---------------------------------------------------------
 
-QString pad(int v, int width)
+// Appends `v` (not negative) with at least `width` digits, zero-padded,
+// without a temporary text.
+void appendPadded(QString& out, int v, int width)
 {
-    return QString::number(v).rightJustified(width, u'0');
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0 && n < 12);
+    for (int k = n; k < width; ++k) out += u'0';
+    while (n > 0) out += QChar(digits[--n]);
 }
 
 bool matchesAt(const QString& s, qsizetype i, const char* word)
@@ -346,17 +356,17 @@ void appendDate(QString& out, const QString& p, DateTime value, const FormatSett
         switch (u) {
             case u'Y':
                 len = runLength(p, i);
-                out += len <= 2 ? pad(d.year % 100, 2) : pad(d.year, 4);
+                appendPadded(out, len <= 2 ? d.year % 100 : d.year, len <= 2 ? 2 : 4);
                 break;
             case u'M':
                 len = runLength(p, i);
                 if (lastLetter == u'H') {
-                    out += len == 1 ? QString::number(t.minute) : pad(t.minute, 2);
+                    appendPadded(out, t.minute, len == 1 ? 1 : 2);
                     len = std::min(len, 2);
                 } else if (len == 1) {
-                    out += QString::number(d.month);
+                    appendPadded(out, d.month, 1);
                 } else if (len == 2) {
-                    out += pad(d.month, 2);
+                    appendPadded(out, d.month, 2);
                 } else if (len == 3) {
                     out += fs.shortMonthNames.value(d.month - 1);
                 } else {
@@ -367,9 +377,9 @@ void appendDate(QString& out, const QString& p, DateTime value, const FormatSett
             case u'D':
                 len = runLength(p, i);
                 if (len == 1) {
-                    out += QString::number(d.day);
+                    appendPadded(out, d.day, 1);
                 } else if (len == 2) {
-                    out += pad(d.day, 2);
+                    appendPadded(out, d.day, 2);
                 } else if (len == 3) {
                     out += fs.shortDayNames.value(dayOfWeek(value) - 1);
                 } else if (len == 4) {
@@ -386,20 +396,20 @@ void appendDate(QString& out, const QString& p, DateTime value, const FormatSett
                     h %= 12;
                     if (h == 0) h = 12;
                 }
-                out += len == 1 ? QString::number(h) : pad(h, 2);
+                appendPadded(out, h, len == 1 ? 1 : 2);
                 break;
             }
             case u'N':
                 len = std::min(runLength(p, i), 2);
-                out += len == 1 ? QString::number(t.minute) : pad(t.minute, 2);
+                appendPadded(out, t.minute, len == 1 ? 1 : 2);
                 break;
             case u'S':
                 len = std::min(runLength(p, i), 2);
-                out += len == 1 ? QString::number(t.second) : pad(t.second, 2);
+                appendPadded(out, t.second, len == 1 ? 1 : 2);
                 break;
             case u'Z':
                 len = std::min(runLength(p, i), 3);
-                out += len < 3 ? QString::number(t.msec) : pad(t.msec, 3);
+                appendPadded(out, t.msec, len < 3 ? 1 : 3);
                 break;
             case u'C':
                 if (depth < 2) {
@@ -419,13 +429,40 @@ void appendDate(QString& out, const QString& p, DateTime value, const FormatSett
     }
 }
 
+// A parsed picture with which of its sections are empty. Lists format
+// thousands of values with one or two pictures, so the last ones parsed
+// are kept (per thread: the cache is not shared).
+struct ParsedPicture {
+    QString pattern;
+    std::vector<NumberSection> sections;
+    QStringList raw;
+};
+
+const ParsedPicture& parsedPicture(const QString& pattern)
+{
+    thread_local std::vector<ParsedPicture> cache;
+    constexpr size_t kKept = 4;
+    for (size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].pattern == pattern) {
+            if (i > 0) std::swap(cache[i], cache[0]);
+            return cache[0];
+        }
+    }
+    // Parsing throws for a pattern it can't honour; nothing is kept then.
+    ParsedPicture parsed{pattern, parsePicture(pattern), numberSections(pattern)};
+    if (cache.size() == kKept) cache.pop_back();
+    cache.insert(cache.begin(), std::move(parsed));
+    return cache[0];
+}
+
 }  // namespace
 
 QString formatFloat(const QString& pattern, double value, const FormatSettings& fs)
 {
-    const std::vector<NumberSection> sections = parsePicture(pattern);
+    const ParsedPicture& picture = parsedPicture(pattern);
+    const std::vector<NumberSection>& sections = picture.sections;
     if (pattern.isEmpty() || !std::isfinite(value)) return floatToStr(value, fs.decimalSeparator);
-    const QStringList raw = numberSections(pattern);
+    const QStringList& raw = picture.raw;
 
     // Pick the section by sign, round with it, and fall back to the zero
     // section (or the positive one, without a sign) when it rounds to zero.
@@ -461,6 +498,7 @@ QString formatDateTime(const QString& pattern, DateTime value, const FormatSetti
 {
     checkDateValue(value);
     QString out;
+    out.reserve(pattern.size() + 16);
     appendDate(out, pattern, value, fs, 0);
     return out;
 }
