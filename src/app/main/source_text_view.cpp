@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <vector>
 
 namespace ledgrove {
 
@@ -81,12 +82,22 @@ void SourceTextView::ensureMeasured()
 {
     if (measured_) return;
     measured_ = true;
-    // Character counts only: the font is fixed-pitch, and a line wider than
-    // its count says widens the range when it is painted.
-    qsizetype longest = 0;
-    for (const QString& line : lines_) longest = std::max(longest, line.size());
-    widestPixels_ = int(std::min<qsizetype>(longest + kTabWidth, 1 << 20)) *
-                    fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    // Only the lines with the most characters are measured; a line wider
+    // than its count says widens the range when it is painted.
+    constexpr size_t kMeasured = 16;
+    std::vector<int> longest;  // line numbers, most characters first
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        const qsizetype n = lines_.at(i).size();
+        if (longest.size() == kMeasured && n <= lines_.at(longest.back()).size()) continue;
+        auto pos = std::find_if(longest.begin(), longest.end(),
+                                [&](int k) { return lines_.at(k).size() < n; });
+        longest.insert(pos, i);
+        if (longest.size() > kMeasured) longest.pop_back();
+    }
+    const QFontMetrics fm = fontMetrics();
+    widestPixels_ = 0;
+    for (int i : longest)
+        widestPixels_ = std::max(widestPixels_, fm.horizontalAdvance(expandTabs(lines_.at(i))));
     updateScrollBars();
 }
 

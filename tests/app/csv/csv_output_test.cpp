@@ -7,6 +7,9 @@
 #include "app/csv/spreadsheet_reader.h"
 #include "app/presenter/presenter_fixture.h"
 #include "app/presenter/row_texts.h"
+#include "app/presenter/statement_list_view.h"
+#include "app/report/transaction_printer.h"
+#include "report/report_dataset.h"
 
 namespace ledgrove::test {
 namespace {
@@ -252,6 +255,58 @@ TEST_F(CsvOutputTest, WritersRefuseWhileAReadFillsTheLists)
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(ui_->messages.empty());
     EXPECT_TRUE(SaveCSVFile(out));
+}
+
+TEST_F(CsvOutputTest, OutputTakesTheOrderShownAndUndoStillRemovesTheLastLoad)
+{
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("one.qif"), {"Cedar", "Alder"}),
+                                     QString(), 0));
+    ASSERT_TRUE(
+        presenter().ShowFile(bankQif(QStringLiteral("two.qif"), {"Birch", "Aspen"}), QString(), 0));
+    transactions.setChecked(3, false);  // Aspen is left out
+    StatementListView view(&transactions);
+    const QString out = outPath(QStringLiteral("sorted.csv"));
+
+    auto csvPayees = [&] {
+        EXPECT_TRUE(SaveCSVFile(out));
+        QStringList payees;
+        const QList<QByteArray> lines = readAll(out).split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].isEmpty()) payees << QString::fromUtf8(lines[i].split(',').value(2));
+        return payees;
+    };
+    auto reportPayees = [&] {
+        TTransactionPrinter printer;
+        TDataSet* ds = printer.GetDataset();
+        printer.AddTransactions(ds, transactions);
+        QStringList payees;
+        const int payee = ds->FieldByName(QStringLiteral("payee")).Index();
+        for (int r = 0; r < ds->RecordCount(); ++r) payees << ds->RowValue(r, payee).toString();
+        return payees;
+    };
+
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList payees;
+    } cases[] = {
+        {-1, Qt::AscendingOrder, {"Cedar", "Alder", "Birch"}},  // load order until sorted
+        {tcPayee, Qt::AscendingOrder, {"Alder", "Birch", "Cedar"}},
+        {tcPayee, Qt::DescendingOrder, {"Cedar", "Birch", "Alder"}},
+        {tcRow, Qt::DescendingOrder, {"Birch", "Alder", "Cedar"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        view.sortByColumn(c.column, c.order);
+        EXPECT_EQ(csvPayees(), c.payees);
+        EXPECT_EQ(reportPayees(), c.payees);
+    }
+
+    view.sortByColumn(tcPayee, Qt::AscendingOrder);
+    ASSERT_TRUE(presenter().ResetToPreviousState());
+    EXPECT_EQ(column(transactions, tcPayee), (QStringList{"Cedar", "Alder"}))
+        << "the rows of the last load go, not the last rows shown";
+    EXPECT_EQ(csvPayees(), (QStringList{"Alder", "Cedar"}));
 }
 
 TEST_F(CsvOutputTest, PoshAndMintLayouts)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QSignalSpy>
 
 #include "app/presenter/row_texts.h"
@@ -106,6 +107,42 @@ TEST_F(StatementListModelTest, ViewSortsMoneyByValueAndTextByText)
     view.sortByColumn(tcPayee, Qt::AscendingOrder);
     EXPECT_EQ(texts(tcPayee), (QStringList{"a", "b", "C"}));
     EXPECT_EQ(view.sourceRow(0), 2);
+}
+
+TEST_F(StatementListModelTest, FittingCountsEveryRowAndWaitsUntilTheListIsShown)
+{
+    // The widest texts come late in a long list.
+    const QString longPayee = QStringLiteral("Municipal Water and Sewer Authority, District 7");
+    for (int i = 0; i < 1500; ++i) {
+        add(i == 1400 ? longPayee : QStringLiteral("Shop"), i == 1450 ? 123456789.25 : 1 + i % 9);
+    }
+    StatementListView view(&model);
+    const int narrowIn = view.columnWidth(tcIn);
+    model.adjustColumnWidths(30);
+    EXPECT_EQ(view.columnWidth(tcIn), narrowIn) << "a hidden list measures nothing yet";
+
+    view.show();
+    const QFontMetrics fm = view.fontMetrics();
+    const struct {
+        int column;
+        QString widest;
+    } cases[] = {
+        {tcPayee, longPayee},
+        {tcIn, QStringLiteral("123456789.25")},
+        {tcRow, QStringLiteral("1500")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_GT(view.columnWidth(c.column), fm.horizontalAdvance(c.widest));
+    }
+    // A caption wider than every cell keeps its margin.
+    EXPECT_GE(view.columnWidth(tcMemo), view.horizontalHeader()->fontMetrics().horizontalAdvance(
+                                            QStringLiteral("Memo")) + 30);
+
+    // Cutting the list back forgets the rows that went.
+    model.truncate(1000);
+    model.fitColumnsToContents();
+    EXPECT_LT(view.columnWidth(tcPayee), fm.horizontalAdvance(longPayee));
 }
 
 TEST_F(StatementListModelTest, TransactionViewBandsOddRows)

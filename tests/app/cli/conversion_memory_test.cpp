@@ -1,0 +1,117 @@
+// The peak memory of a command-line conversion, measured on the built
+// program. Sanitizers multiply memory, so the ceiling holds for the plain
+// build only.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEDGROVE_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEDGROVE_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+const QByteArray kBinary = LEDGROVE_BINARY_DIR "/src/ledgrove";
+
+// An OFX 2 bank statement with `n` transactions of the usual shape.
+QByteArray statement(int n)
+{
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\"?>\n"
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1</TRNUID><STMTRS><CURDEF>USD</CURDEF>\n"
+        "<BANKACCTFROM><BANKID>121000248</BANKID><ACCTID>1234567</ACCTID>"
+        "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST>\n";
+    for (int i = 0; i < n; ++i) {
+        out += "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>202301" +
+               QByteArray::number(10 + i % 19) + "</DTPOSTED><TRNAMT>-" +
+               QByteArray::number(1 + i % 997) + ".25</TRNAMT><FITID>F" + QByteArray::number(i) +
+               "</FITID><NAME>Payee " + QByteArray::number(i % 1500) +
+               ", Store</NAME><MEMO>Purchase number " + QByteArray::number(i) +
+               "</MEMO></STMTTRN>\n";
+    }
+    out += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    return out;
+}
+
+// Runs the program in a child that reports, through a pipe, the peak
+// resident size of its own child (the program) from getrusage. Returns
+// kilobytes, or -1 when the program did not exit with status 0.
+long peakKilobytesOfConversion(const QByteArray& input, const QByteArray& output,
+                               const QByteArray& home)
+{
+    // Everything the children use is made before fork.
+    std::vector<QByteArray> envText = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                       "XDG_RUNTIME_DIR=" + home, "QT_QPA_PLATFORM=offscreen"};
+    std::vector<char*> env;
+    for (QByteArray& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
+    QByteArray bin = kBinary, in = input, out = output;
+    char* argv[] = {bin.data(), in.data(), out.data(), nullptr};
+
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t reporter = fork();
+    if (reporter == 0) {
+        close(fds[0]);
+        long result = -1;
+        const pid_t program = fork();
+        if (program == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 2);
+            execve(argv[0], argv, env.data());
+            _exit(127);
+        }
+        int status = 0;
+        if (program > 0 && waitpid(program, &status, 0) == program && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0) {
+            rusage usage{};
+            if (getrusage(RUSAGE_CHILDREN, &usage) == 0) result = usage.ru_maxrss;
+        }
+        (void)!write(fds[1], &result, sizeof result);
+        _exit(0);
+    }
+    close(fds[1]);
+    long result = -1;
+    if (reporter < 0 || read(fds[0], &result, sizeof result) != sizeof result) result = -1;
+    close(fds[0]);
+    if (reporter > 0) waitpid(reporter, nullptr, 0);
+    return result;
+}
+
+TEST(ConversionMemoryTest, TwentyThousandTransactionsStayUnderTheCeiling)
+{
+#ifdef LEDGROVE_UNDER_SANITIZER
+    GTEST_SKIP() << "sanitizers multiply the memory a program takes";
+#endif
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString input = home.filePath(QStringLiteral("big.ofx"));
+    {
+        QFile f(input);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(statement(20000));
+    }
+    const QString output = home.filePath(QStringLiteral("big.csv"));
+    const long peak =
+        peakKilobytesOfConversion(QFile::encodeName(input), QFile::encodeName(output),
+                                  QFile::encodeName(home.path()));
+    ASSERT_GT(peak, 0) << "the conversion failed";
+    EXPECT_GT(QFile(output).size(), 20000 * 100) << "every row written";
+    // About 70 MB on a plain build, 32 MB of it the program's start; the
+    // ceiling leaves room for other machines and libraries, not for keeping
+    // formatted copies of every row (which took 112 MB).
+    EXPECT_LT(peak, 100 * 1024) << "peak resident size " << peak / 1024 << " MB";
+}
+
+}  // namespace
