@@ -7,8 +7,8 @@ namespace ledgrove::platform {
 
 namespace {
 
-// Monotonic milliseconds cut to 32 bits, so the count wraps like the
-// classic tick counter and callers must subtract with unsigned arithmetic.
+// Monotonic milliseconds cut to the 32 bits every caller stores; the count
+// wraps after about 49.7 days, so callers subtract with unsigned arithmetic.
 class SystemClock : public Clock {
 public:
     std::uint32_t tickCount() const override

@@ -18,7 +18,8 @@ constexpr double kMsPerDay = 86400000.0;
 
 // Whole days and milliseconds of the time of day. Days before the epoch are
 // negative, with the time of day still counted forwards (-1.25 is
-// 1899-12-29 06:00), as the classic day count does.
+// 1899-12-29 06:00), so the fraction means the time of day on either side of
+// the epoch.
 void split(DateTime d, qint64& days, qint64& ms)
 {
     if (!std::isfinite(d)) d = 0;

@@ -27,8 +27,9 @@ int hexValue(char16_t c)
 }
 
 // Parses sign, then decimal digits or "$hex"/"0xhex". Decimal values must lie
-// in [minValue, maxValue]; hexadecimal ones are a bit pattern of `bits` bits,
-// as the classic Val routine reads "$FFFFFFFF" as -1.
+// in [minValue, maxValue]; hexadecimal ones are a bit pattern of `bits` bits
+// ("$FFFFFFFF" is -1), because a hex text in our files spells bits, such as
+// a mask or a colour, not a magnitude.
 template <typename T>
 std::optional<T> parseInteger(const QString& s)
 {

@@ -14,8 +14,8 @@ struct FormatSettings;
 // Signed 32-bit integer: optional sign and decimal digits, or "$hex" /
 // "0x"/"0X" hex; surrounding code units <= 0x20 are not allowed.
 // Decimal values outside the 32-bit range fail; hexadecimal ones are a bit
-// pattern of at most 32 bits, as the classic reader takes them ("$FFFFFFFF"
-// is -1), and a sign may precede either form.
+// pattern of at most 32 bits ("$FFFFFFFF" is -1: hex spells bits, not a
+// magnitude), and a sign may precede either form.
 std::optional<std::int32_t> tryStrToInt(const QString& s);
 std::int32_t strToIntDef(const QString& s, std::int32_t def);
 std::optional<std::int64_t> tryStrToInt64(const QString& s);

@@ -70,7 +70,8 @@ QString copyFrom(const QString& s, int index)
 
 QString deleted(const QString& s, int index, int count)
 {
-    // Like the classic Delete: an index outside 1..length removes nothing.
+    // An index outside 1..length removes nothing, so the 0 of a failed search
+    // leaves the text as it is.
     if (index < 1 || index > s.size() || count <= 0) return s;
     QString r = s;
     r.remove(index - 1, count);
@@ -186,9 +187,8 @@ QString replaceText(const QString& s, const QString& from, const QString& to, Re
 
 QStringList splitCommaText(const QString& s)
 {
-    // Mirrors the classic comma-text reader: blanks skip, a quoted item ends at
-    // its closing quote, an unquoted one at a blank or comma, and a comma that
-    // ends the text adds one empty item.
+    // Blanks skip, a quoted item ends at its closing quote, an unquoted one
+    // at a blank or comma, and a comma that ends the text adds one empty item.
     QStringList out;
     const qsizetype n = s.size();
     qsizetype p = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Text primitives with the runtime semantics the statement code was written
-// against: 1-based positions, 0 = not found, clamped copies, and trimming of
-// code units <= U+0020 only. Positions and lengths count UTF-16 code units.
+// Text primitives the statement code relies on: 1-based positions, 0 = not
+// found, clamped copies, and trimming of code units <= U+0020 only.
+// Positions and lengths count UTF-16 code units.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,8 @@ QString copy(const QString& s, int index, int count);
 // Everything from 1-based `index` to the end (clamped like copy).
 QString copyFrom(const QString& s, int index);
 // Removes `count` code units at 1-based `index`; the count is clamped to the
-// end, and an index outside 1..length removes nothing (as the classic Delete).
+// end, and an index outside 1..length removes nothing (so the 0 of a failed
+// search changes nothing).
 QString deleted(const QString& s, int index, int count);
 // Inserts `what` before 1-based `index` (clamped to 1..length+1).
 QString inserted(const QString& s, const QString& what, int index);
@@ -59,8 +60,7 @@ QString replaceText(const QString& s, const QString& from, const QString& to,
 
 // Comma-separated list, items may be enclosed in double quotes (a doubled
 // quote inside stands for one quote); unquoted items are trimmed; spaces
-// and control characters outside quotes also separate items, as the
-// classic comma-text routine does.
+// and control characters outside quotes also separate items.
 QStringList splitCommaText(const QString& s);
 // Splits at every `sep` keeping empty items (never trims).
 QStringList splitText(const QString& s, QChar sep);

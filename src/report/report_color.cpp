@@ -9,12 +9,12 @@ namespace ledgrove {
 namespace {
 
 struct SystemColor {
-    TColor fallback;  // classic default, 0x00BBGGRR
+    TColor fallback;  // without a palette, 0x00BBGGRR
     int role;         // QPalette::ColorRole, or -1
     bool disabled;
 };
 
-// Indexes 0..30 of the classic system colour ids.
+// Indexes 0..30: the system colour ids the report templates store.
 constexpr std::array<SystemColor, 31> kSystemColors{{
     {rgbColor(200, 200, 200), QPalette::Button, false},           // scroll bar
     {rgbColor(0, 0, 0), -1, false},                               // background (desktop)

@@ -14,7 +14,7 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clSystemColor = 0xFF000000;
 
-// A few system colours the templates use (index as the classic system colour ids).
+// A few system colours the templates use (the low byte is the system colour id).
 inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clWindow = clSystemColor | 5;
 inline constexpr TColor clBtnFace = clSystemColor | 15;
@@ -30,7 +30,7 @@ inline constexpr TColor rgbColor(int r, int g, int b)
 bool isSystemColor(TColor c);
 
 // The 0x00BBGGRR value a colour stands for: system colours resolve to the
-// current palette (a fixed classic table without a GUI application), clNone
+// current palette (a fixed table without a GUI application), clNone
 // and other out-of-range values keep their low 24 bits.
 TColor colorToRGB(TColor c);
 

@@ -78,8 +78,8 @@ QString prepareField(const QString& s, QChar sep, bool clean)
     bool digitsOnly = !s.isEmpty();
     for (QChar c : s) {
         const char16_t u = c.unicode();
-        // Only the Latin-1 range triggers quoting, as a single-byte
-        // character set test would.
+        // Only the Latin-1 range is looked at: the list separator is "," or
+        // ";", and line breaks and the quote are ASCII.
         if (u <= 0xFF && (u == '\n' || u == '\r' || u == '"' || c == sep)) needQuotes = true;
         if (u == '"') hasQuote = true;
         if (u < '0' || u > '9') digitsOnly = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A file stream opened by a UTF-16 name with the classic mode numbers:
+// A file stream opened by a UTF-16 name with numeric open modes:
 // fmCreate creates or empties the file for reading and writing; otherwise
 // the low two bits choose read, write or both, bits 4 to 7 the sharing
 // (which Linux does not enforce, so it is only validated).

@@ -350,7 +350,7 @@ bool TDateHelper::ConvertDate(const QString& s, platform::DateTime& aDate, std::
 
 bool TDateHelper::IsDate(const QString& s, bool ignorealphas)
 {
-    (void)ignorealphas;  // kept for callers; it never changed the answer
+    (void)ignorealphas;  // kept for callers; ConvertDate alone decides
     platform::DateTime d = 0;
     return ConvertDate(s, d, 0);
 }
