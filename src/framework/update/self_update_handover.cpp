@@ -21,6 +21,10 @@ HandoverSystem defaultSystem()
 {
     HandoverSystem s;
     s.isElevated = [] { return ::geteuid() == 0; };
+    s.startedByPkexec = [] { return qEnvironmentVariableIsSet("PKEXEC_UID"); };
+    s.parentExecutable = [] {
+        return QStringLiteral("/proc/%1/exe").arg(static_cast<qint64>(::getppid()));
+    };
     s.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     s.startProgram = [](const QString& program) {
         return QProcess::startDetached(program, QStringList());
@@ -37,6 +41,7 @@ HandoverSystem& systemInstance()
 struct FileId {
     bool exists = false;
     bool regular = false;
+    bool executable = false;
     dev_t dev = 0;
     ino_t ino = 0;
 };
@@ -51,6 +56,7 @@ FileId fileIdNoFollow(const QString& path)
     if (::lstat(p.constData(), &st) == 0) {
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
+        id.executable = (st.st_mode & 0111) != 0;
         id.dev = st.st_dev;
         id.ino = st.st_ino;
     }
@@ -64,6 +70,7 @@ FileId fileId(const char* path)
     if (::stat(path, &st) == 0) {
         id.exists = true;
         id.regular = S_ISREG(st.st_mode);
+        id.executable = (st.st_mode & 0111) != 0;
         id.dev = st.st_dev;
         id.ino = st.st_ino;
     }
@@ -178,19 +185,29 @@ QString TSelfUpdater::PreviousVersionName(const QString& dest)
     return stem + QStringLiteral("_previous.exe");
 }
 
-bool TSelfUpdater::CopyMe(const QString& source, const QString& dest)
+bool TSelfUpdater::HandOverAllowed(const QString& source, const QString& dest)
 {
     HandoverSystem& sys = handoverSystem();
-    if (!sys.isElevated()) return false;
-    if (dest.isEmpty()) return false;
-
-    // Root must not be steered into replacing a folder, a device or a link,
-    // nor into overwriting the very program that runs.
+    if (!sys.isElevated() || !sys.startedByPkexec()) return false;
+    // Root replaces one file only: the installed program, a regular
+    // executable (no folder, device or link), and only for the very program
+    // that runs it and asked for the update through pkexec, which hands its
+    // process over to this one.
     const FileId target = fileIdNoFollow(dest);
-    if (target.exists && !target.regular) return false;
-    if (sameFile(target, fileId(QFile::encodeName(source).constData())) ||
-        sameFile(target, fileId("/proc/self/exe")))
+    if (!target.regular || !target.executable ||
+        nameOf(dest) != QLatin1String(kInstalledProgramName))
         return false;
+    if (!sameFile(target, fileId(QFile::encodeName(sys.parentExecutable()).constData())))
+        return false;
+    // Nor the new program itself.
+    return !sameFile(target, fileId(QFile::encodeName(source).constData())) &&
+           !sameFile(target, fileId("/proc/self/exe"));
+}
+
+bool TSelfUpdater::CopyMe(const QString& source, const QString& dest)
+{
+    if (!HandOverAllowed(source, dest)) return false;
+    HandoverSystem& sys = handoverSystem();
 
     const QString backup = PreviousVersionName(dest);
     for (int attempt = 0; attempt < 4; ++attempt) {

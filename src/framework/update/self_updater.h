@@ -70,11 +70,15 @@ public:
     // The text before the first "." of version.
     static QString MajorVersion(const QString& version);
 
+    // Whether this process was started to hand over to `dest`: as root
+    // through pkexec, by the program that runs from `dest`, which must be the
+    // installed program (a regular executable named kInstalledProgramName)
+    // and neither `source` nor this process's own file. Looks, touches nothing.
+    static bool HandOverAllowed(const QString& source, const QString& dest);
     // Copies `source` (the running, new executable) over `dest`, keeping the
-    // old file as PreviousVersionName(dest). Only as root; up to four tries,
-    // each after a one-second pause. False when not elevated, when `dest` is
-    // refused (not a regular file, or the running program itself) or when
-    // every try failed.
+    // old file as PreviousVersionName(dest). Only when HandOverAllowed; up to
+    // four tries, each after a one-second pause. False when not allowed or
+    // when every try failed.
     static bool CopyMe(const QString& source, const QString& dest);
     // Waits half a second, then starts `location` without arguments when it
     // is an existing file. False when there is no such file.

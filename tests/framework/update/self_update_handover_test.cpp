@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "framework/update/self_updater.h"
 
@@ -28,7 +29,8 @@ void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
-// Root, pauses recorded instead of slept, starts recorded instead of run.
+// Root started through pkexec by the program at `parent`, pauses recorded
+// instead of slept, starts recorded instead of run.
 class HandoverTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,6 +38,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         HandoverSystem& sys = handoverSystem();
         sys.isElevated = [this] { return elevated; };
+        sys.startedByPkexec = [this] { return pkexec; };
+        sys.parentExecutable = [this] { return parent; };
         sys.sleep = [this](int ms) { sleeps.push_back(ms); };
         sys.startProgram = [this](const QString& p) {
             started.push_back(p);
@@ -49,8 +53,21 @@ protected:
     }
     void TearDown() override { resetHandoverSystem(); }
 
+    // The installed program in its own folder, run by the parent process.
+    QString installed(const QString& folder, const QByteArray& content = "old build")
+    {
+        QDir().mkpath(dir.filePath(folder));
+        const QString path = dir.filePath(folder + QStringLiteral("/ledgrove"));
+        writeFile(path, content);
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+        parent = path;
+        return path;
+    }
+
     QTemporaryDir dir;
     bool elevated = true;
+    bool pkexec = true;
+    QString parent;
     std::vector<int> sleeps;
     QStringList started;
     QString source;
@@ -80,15 +97,14 @@ TEST(SelfUpdaterNames, PreviousVersionName)
 
 TEST_F(HandoverTest, CopiesOverTargetAndKeepsPreviousVersion)
 {
-    const QString dest = dir.filePath(QStringLiteral("apps/Ledgrove.exe"));
-    writeFile(dest, "old build");
+    const QString dest = installed(QStringLiteral("apps"));
     ::chmod(QFile::encodeName(dest).constData(), 0750);
     // A stale backup from an earlier update is replaced.
-    writeFile(dir.filePath(QStringLiteral("apps/Ledgrove_previous.exe")), "older build");
+    writeFile(dir.filePath(QStringLiteral("apps/ledgrove_previous.exe")), "older build");
 
     ASSERT_TRUE(TSelfUpdater::CopyMe(source, dest));
     EXPECT_EQ(readAll(dest), "new build");
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("apps/Ledgrove_previous.exe"))), "old build");
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("apps/ledgrove_previous.exe"))), "old build");
     EXPECT_EQ(sleeps, std::vector<int>{1000});
     EXPECT_EQ(readAll(source), "new build");
 
@@ -104,8 +120,7 @@ TEST_F(HandoverTest, CopiesOverTargetAndKeepsPreviousVersion)
 
 TEST_F(HandoverTest, ReplacesByRenameSoARunningProgramKeepsItsFile)
 {
-    const QString dest = dir.filePath(QStringLiteral("apps/Ledgrove.exe"));
-    writeFile(dest, "old build");
+    const QString dest = installed(QStringLiteral("apps"));
     QFile running(dest);  // stands for the old program still mapped
     ASSERT_TRUE(running.open(QIODevice::ReadOnly));
     struct stat before {};
@@ -118,73 +133,115 @@ TEST_F(HandoverTest, ReplacesByRenameSoARunningProgramKeepsItsFile)
     EXPECT_NE(before.st_ino, after.st_ino);
 }
 
-TEST_F(HandoverTest, MissingTargetIsCreatedWithoutBackup)
+TEST_F(HandoverTest, RefusesUnlessStartedForTheInstalledProgram)
 {
-    const QString dest = dir.filePath(QStringLiteral("apps/ledgrove"));
-    ASSERT_TRUE(TSelfUpdater::CopyMe(source, dest));
-    EXPECT_EQ(readAll(dest), "new build");
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("apps/ledgrove_previous.exe"))));
-    EXPECT_TRUE(QFileInfo(dest).isExecutable()) << "takes the source's mode";
-}
-
-TEST_F(HandoverTest, NotElevatedFailsWithoutWaiting)
-{
-    elevated = false;
-    const QString dest = dir.filePath(QStringLiteral("apps/Ledgrove.exe"));
-    writeFile(dest, "old build");
-    EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
-    EXPECT_TRUE(sleeps.empty());
-    EXPECT_EQ(readAll(dest), "old build");
-}
-
-TEST_F(HandoverTest, RefusesTargetsThatAreNoRegularFileOrTheProgramItself)
-{
-    const QString folder = dir.filePath(QStringLiteral("apps/folder.exe"));
-    QDir().mkpath(folder);
     const QString victim = dir.filePath(QStringLiteral("victim"));
     writeFile(victim, "someone else's file");
-    const QString link = dir.filePath(QStringLiteral("apps/link.exe"));
-    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()),
-              0);
-    const QString hardLink = dir.filePath(QStringLiteral("apps/same.exe"));
-    ASSERT_EQ(
-        ::link(QFile::encodeName(source).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ::chmod(QFile::encodeName(victim).constData(), 0755);
 
-    const struct {
+    // Each case makes the target and may spoil one condition; `dest` is
+    // then handed to CopyMe with the parent process running `parent`.
+    struct Case {
         const char* name;
-        QString dest;
-    } cases[] = {
-        {"folder", folder},
-        {"symbolic link", link},
-        {"the source itself", source},
-        {"a hard link to the source", hardLink},
-        {"the running test program", QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()},
-        {"empty path", QString()},
+        std::function<QString()> make;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"not elevated",
+         [&] {
+             elevated = false;
+             return installed(QStringLiteral("a"));
+         }},
+        {"root, but not started by pkexec",
+         [&] {
+             pkexec = false;
+             return installed(QStringLiteral("b"));
+         }},
+        {"the parent runs another program",
+         [&] {
+             const QString dest = installed(QStringLiteral("c"));
+             parent = victim;
+             return dest;
+         }},
+        {"missing target",
+         [&] {
+             installed(QStringLiteral("d"));
+             QFile::remove(parent);
+             return parent;
+         }},
+        {"another name",
+         [&] {
+             const QString other = dir.filePath(QStringLiteral("e/Ledgrove.exe"));
+             QDir().mkpath(dir.filePath(QStringLiteral("e")));
+             QFile::copy(installed(QStringLiteral("e")), other);
+             parent = other;
+             return other;
+         }},
+        {"not executable",
+         [&] {
+             const QString dest = installed(QStringLiteral("f"));
+             ::chmod(QFile::encodeName(dest).constData(), 0644);
+             return dest;
+         }},
+        {"folder",
+         [&] {
+             const QString dest = dir.filePath(QStringLiteral("g/ledgrove"));
+             QDir().mkpath(dest);
+             parent = dest;
+             return dest;
+         }},
+        {"symbolic link to the parent's program",
+         [&] {
+             const QString dest = dir.filePath(QStringLiteral("h/ledgrove"));
+             QDir().mkpath(dir.filePath(QStringLiteral("h")));
+             EXPECT_EQ(::symlink(QFile::encodeName(victim).constData(),
+                                 QFile::encodeName(dest).constData()),
+                       0);
+             parent = victim;
+             return dest;
+         }},
+        {"a hard link to the source",
+         [&] {
+             const QString dest = dir.filePath(QStringLiteral("i/ledgrove"));
+             QDir().mkpath(dir.filePath(QStringLiteral("i")));
+             EXPECT_EQ(
+                 ::link(QFile::encodeName(source).constData(), QFile::encodeName(dest).constData()),
+                 0);
+             parent = dest;
+             return dest;
+         }},
+        {"empty path",
+         [&] {
+             installed(QStringLiteral("j"));
+             return QString();
+         }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        elevated = true;
+        pkexec = true;
         sleeps.clear();
-        EXPECT_FALSE(TSelfUpdater::CopyMe(source, c.dest));
+        const QString dest = c.make();
+        const QByteArray before = readAll(dest);
+        EXPECT_FALSE(TSelfUpdater::HandOverAllowed(source, dest));
+        EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
         EXPECT_TRUE(sleeps.empty()) << "refused before any try";
+        EXPECT_EQ(readAll(dest), before);
+        EXPECT_FALSE(QFileInfo::exists(TSelfUpdater::PreviousVersionName(dest)));
     }
     EXPECT_EQ(readAll(victim), "someone else's file");
-    EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(readAll(source), "new build");
+
+    // The running test program itself is never a target, whatever its name.
+    parent = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    EXPECT_FALSE(TSelfUpdater::HandOverAllowed(source, parent));
 }
 
 TEST_F(HandoverTest, GivesUpAfterFourTriesOneSecondApart)
 {
-    // A folder that does not exist fails every copy, as a locked file would.
-    const QString dest = dir.filePath(QStringLiteral("gone/Ledgrove.exe"));
-    EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
-    EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000, 1000, 1000}));
-
-    // A missing source likewise.
-    sleeps.clear();
-    const QString existing = dir.filePath(QStringLiteral("apps/Ledgrove.exe"));
-    writeFile(existing, "old build");
+    // A missing source fails every copy, as a locked target would.
+    const QString existing = installed(QStringLiteral("apps"));
     EXPECT_FALSE(TSelfUpdater::CopyMe(dir.filePath(QStringLiteral("new/missing.exe")), existing));
-    EXPECT_EQ(sleeps.size(), 4u);
+    EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000, 1000, 1000}));
     EXPECT_EQ(readAll(existing), "old build");
 }
 
