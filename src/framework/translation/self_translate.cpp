@@ -309,9 +309,12 @@ bool TfmSelfTranslate::writeGrid(const QString& fileName)
 void TfmSelfTranslate::btSaveClick()
 {
     const QString language = GetActiveLanguage();
-    // Without a target language there is no file name to save under.
-    if (language.isEmpty()) return;
     const SelfTranslateTexts& t = selfTranslateTexts();
+    // Without a target language there is no file name to save under.
+    if (language.isEmpty()) {
+        ShowMessageBox(t.NoTargetText, p::MbInformationOk);
+        return;
+    }
 
     const QString folder = GetTranslator().GetPathToWrite();
     QString fileName = folder + language + QStringLiteral(".lng");

@@ -16,6 +16,8 @@ SelfTranslateTexts defaultTexts()
         supportEmailAddress() + QLatin1Char(')');
     t.SendOfferText = QStringLiteral(
         "Would you like to send the language file to us to be included on the official release?");
+    t.NoTargetText =
+        QStringLiteral("Nothing was saved: choose the language of the translation first.");
     return t;
 }
 

@@ -13,6 +13,7 @@ struct SelfTranslateTexts {
     QString ReceivedResponseText;  // 32012
     QString SendFailedText;        // 32013
     QString SendOfferText;         // 32014
+    QString NoTargetText;          // not translated
 };
 
 SelfTranslateTexts& selfTranslateTexts();

@@ -290,13 +290,19 @@ TEST_F(SelfTranslateTest, EmptyGridOrNoTargetWritesNothing)
         EXPECT_EQ(w.ModalResult(), platform::MrNone);
     }
     {
-        // No target chosen: no file named ".lng".
+        // No target chosen: no file named ".lng", and a word why.
         ui->saveDialogs.clear();
+        ui->messages.clear();
         TfmSelfTranslate w;
         w.cbLanguageLocale->setCurrentIndex(-1);
         w.btSave->click();
         EXPECT_TRUE(ui->saveDialogs.empty());
         EXPECT_FALSE(QFile::exists(user + QStringLiteral(".lng")));
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text, selfTranslateTexts().NoTargetText);
+        EXPECT_TRUE(ui->messages[0].text.contains(QStringLiteral("choose the language")));
+        EXPECT_EQ(ui->messages[0].style, platform::MbInformationOk);
+        EXPECT_EQ(w.ModalResult(), platform::MrNone);
     }
     {
         // No translation folder at all: a failed first attempt, never the
