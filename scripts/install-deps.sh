@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-nanum
+  qt6-translations-l10n
   qpdf poppler-utils ofx
   python3 python3-openpyxl python3-xlrd
   xvfb xauth locales

@@ -21,4 +21,14 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const QStringList& args);
 
+// What a conversion reads, checked before anything is read or written: each
+// pattern names at least one file, each file opens for reading, and none is
+// the output file. `failure` says what stops it, `cannotOpenText` leading a
+// message about an input.
+struct ConversionInputs {
+    QStringList files;
+    QString failure;
+};
+ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& cannotOpenText);
+
 }  // namespace ledgrove

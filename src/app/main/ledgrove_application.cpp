@@ -1,5 +1,8 @@
 #include "app/main/ledgrove_application.h"
 
+#include <QLibraryInfo>
+
+#include "framework/appinfo/product_config.h"
 #include "platform/error.h"
 #include "platform/ui_services.h"
 
@@ -9,15 +12,32 @@ LedgroveApplication::LedgroveApplication(int& argc, char** argv) : QApplication(
 
 bool LedgroveApplication::notify(QObject* receiver, QEvent* event)
 {
+    return runGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool LedgroveApplication::runGuarded(const std::function<bool()>& handler)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return handler();
     } catch (const Error& e) {
-        platform::uiServices().messageBox(e.message(), QString(), platform::MbErrorOk);
+        platform::uiServices().messageBox(e.message(), ProductKey(), platform::MbErrorOk);
     } catch (const std::exception& e) {
-        platform::uiServices().messageBox(QString::fromLocal8Bit(e.what()), QString(),
+        platform::uiServices().messageBox(QString::fromLocal8Bit(e.what()), ProductKey(),
                                           platform::MbErrorOk);
     }
     return false;
+}
+
+bool LedgroveApplication::installToolkitTranslation(const QLocale& locale)
+{
+    return loadToolkitTranslation(toolkitTranslator_, locale) &&
+           installTranslator(&toolkitTranslator_);
+}
+
+bool loadToolkitTranslation(QTranslator& translator, const QLocale& locale)
+{
+    return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 }  // namespace ledgrove

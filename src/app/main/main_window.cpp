@@ -28,6 +28,7 @@
 #include "app/dialogs/import_loading.h"
 #include "app/main/command_line.h"
 #include "app/main/csv_output.h"
+#include "app/main/ledgrove_application.h"
 #include "app/main/main_window_settings.h"
 #include "app/main/source_text_view.h"
 #include "app/main/web_addresses.h"
@@ -100,16 +101,12 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     TPDFExport::SetDialogRunner(ShowPdfExportDialog);
     buildLayout();
     buildMenus();
-    try {
-        FormCreate();
-    } catch (const Error& e) {
-        // Like any handler's exception: the text is shown, creation ends here.
+    // Like any handler's exception: the text is shown, creation ends there.
+    if (!LedgroveApplication::runGuarded([this] {
+            FormCreate();
+            return true;
+        }))
         conversionExitCode_ = 1;
-        uiServices().messageBox(e.message(), QString(), platform::MbErrorOk);
-    } catch (const std::exception& e) {
-        conversionExitCode_ = 1;
-        uiServices().messageBox(QString::fromLocal8Bit(e.what()), QString(), platform::MbErrorOk);
-    }
 }
 
 TfmMain::~TfmMain()
@@ -479,25 +476,42 @@ void TfmMain::placeWindow()
 bool TfmMain::LoadFromCommandLine()
 {
     const CommandLine cl = parseCommandLine(arguments_);
-    bool readFailed = false;
-    for (const QString& pattern : cl.inputs) {
-        for (const QString& file : expandFilePattern(pattern)) {
-            edFileName->setText(file);
-            // The presenter reports a file it can't open itself; a conversion
-            // also has to know, for its exit status.
-            QFile probe(file);
-            if (!probe.open(QIODevice::ReadOnly)) readFailed = true;
-            probe.close();
-            GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
-            QApplication::processEvents();
-            FirstTime = false;
+    QStringList files;
+    if (cl.convert) {
+        // A conversion that cannot read everything it was given writes nothing,
+        // so an earlier output stays as it was.
+        const ConversionInputs in = checkConversionInputs(cl, presenterTexts().cannotOpenFile);
+        if (!in.failure.isEmpty()) {
+            uiServices().messageBox(in.failure, kProductKey, platform::MbErrorOk);
+            conversionExitCode_ = 1;
+            return true;
         }
+        files = in.files;
+    } else {
+        for (const QString& pattern : cl.inputs) files += expandFilePattern(pattern);
+    }
+
+    bool readFailed = false;
+    for (const QString& file : files) {
+        edFileName->setText(file);
+        // The presenter reports a file it can't open itself; a conversion
+        // also has to know, for its exit status.
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly)) readFailed = true;
+        probe.close();
+        GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
+        QApplication::processEvents();
+        FirstTime = false;
     }
     if (!cl.convert) return false;
 
+    if (readFailed) {
+        conversionExitCode_ = 1;
+        return true;
+    }
     SetCSVCleanMode(ckClean->isChecked());
     const bool saved = SaveCSVFile(cl.outputFile, csvOptions());
-    conversionExitCode_ = (saved && !readFailed) ? 0 : 1;
+    conversionExitCode_ = saved ? 0 : 1;
     return true;
 }
 

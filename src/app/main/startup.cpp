@@ -1,5 +1,7 @@
 #include "app/main/startup.h"
 
+#include <QLocale>
+#include <cstdio>
 #include <memory>
 
 #include "app/main/command_line.h"
@@ -10,6 +12,7 @@
 #include "framework/translation/self_translate_texts.h"
 #include "framework/translation/translator.h"
 #include "framework/update/self_updater.h"
+#include "framework/util/utils.h"
 #include "platform/folders.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
@@ -20,15 +23,48 @@ namespace ledgrove {
 std::optional<int> runHandOver(const QStringList& arguments, const QString& runningExecutable)
 {
     if (!isHandOverCommandLine(arguments)) return std::nullopt;
-    const bool copied = TSelfUpdater::CopyMe(runningExecutable, arguments[1]);
-    // Started through pkexec the process runs as root: it only copies, and
-    // the updater that asked for it starts the program as the user.
-    if (qEnvironmentVariableIsSet("PKEXEC_UID")) return copied ? 0 : 1;
-    if (copied && TSelfUpdater::StartMe(arguments[1])) return 0;
-    return std::nullopt;
+    const QString& target = arguments[1];
+    // Checked before anything is touched; a root process given "setup" by
+    // anyone else replaces nothing.
+    if (!TSelfUpdater::HandOverAllowed(runningExecutable, target)) {
+        ShowMessageBox(QStringLiteral("\"setup\" installs an update only when the program's own "
+                                      "updater starts it; nothing was changed."),
+                       platform::MbErrorOk);
+        return 1;
+    }
+    // Run as root, it only copies: the updater that asked for it starts the
+    // program again as the user.
+    if (TSelfUpdater::CopyMe(runningExecutable, target)) return 0;
+    ShowMessageBox(QStringLiteral("Cannot replace \"%1\" with the update.").arg(target),
+                   platform::MbErrorOk);
+    return 1;
 }
 
 namespace {
+
+// Standard error carries the program's own messages; the toolkit's notes
+// (its runtime folder, fonts without some OpenType support) only confuse a
+// conversion's caller. Its real errors still show.
+void keepToolkitErrorsOnly(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+
+// A display for the chosen (or default) platform, or a platform that needs none.
+bool displayAvailable()
+{
+    // Another platform chosen on purpose (offscreen, for one) needs no display.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.startsWith("xcb")) return x11;
+    if (platform.startsWith("wayland")) return wayland;
+    return !platform.isEmpty() || x11 || wayland;
+}
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -66,11 +102,21 @@ int runLedgrove(int& argc, char** argv)
         // A conversion never needs a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         platform::QtUiServices::setWindowsAllowed(false);
+        qInstallMessageHandler(keepToolkitErrorsOnly);
+    } else if (!displayAvailable()) {
+        // The toolkit would abort without a word a user could act on.
+        ShowMessageBox(QStringLiteral("No display is available for the window. To convert without "
+                                      "one, name the statement files and then the CSV file to "
+                                      "write, e.g. ledgrove bank.qfx out.csv"),
+                       platform::MbErrorOk);
+        finishAppInformation();
+        return 1;
     }
 
     int status = 0;
     {
         LedgroveApplication app(argc, argv);
+        if (!quiet) app.installToolkitTranslation(QLocale::system());
         if (quiet) {
             // Creation converts; the window is never shown, closed or run.
             auto window = std::make_unique<TfmMain>(args);

@@ -9,9 +9,9 @@
 
 namespace ledgrove {
 
-// The hand-over for a "setup" command line. Returns the exit status when the
-// process is to end here: always when started through pkexec (0 copied,
-// 1 not), else only when the copy and the restart both succeeded.
+// The hand-over for a "setup" command line, which always ends the process:
+// 0 when the update was copied, 1 when it was refused or failed (with a
+// message). Other command lines give nothing.
 std::optional<int> runHandOver(const QStringList& arguments, const QString& runningExecutable);
 
 // The whole program; returns the process exit status.

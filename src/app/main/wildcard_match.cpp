@@ -17,6 +17,11 @@ QList<uint> folded(const QString& s)
 
 }  // namespace
 
+bool hasWildcards(const QString& pattern)
+{
+    return pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'));
+}
+
 bool wildcardMatches(const QString& pattern, const QString& name)
 {
     // Whole characters, so "?" also stands for one character outside the BMP.
@@ -48,6 +53,10 @@ QStringList expandFilePattern(const QString& pattern)
     const QString folder = pattern.left(slash + 1);
     const QString namePattern = pattern.mid(slash + 1);
     if (namePattern.isEmpty()) return {};
+    // A plain name is that one file, spelt as given: on a file system that
+    // tells letter cases apart, "A.OFX" is not "a.ofx".
+    if (!hasWildcards(namePattern))
+        return QFileInfo(pattern).isFile() ? QStringList{pattern} : QStringList();
 
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList names = dir.entryList(

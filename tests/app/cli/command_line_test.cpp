@@ -105,7 +105,10 @@ TEST(Wildcards, ExpandsToExistingFilesInCaseInsensitiveOrder)
     const QStringList expected = {d + ".hidden.qfx", d + "A.QFX",      d + "b.qfx",
                                   d + "c.Qfx",       d + "linked.qfx", d + "x\\y.qfx"};
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("*.qfx")), expected);
-    EXPECT_EQ(expandFilePattern(d + QStringLiteral("a.qfx")), QStringList{d + "A.QFX"});
+    // A plain name is that file only, spelt as given; a pattern ignores case.
+    EXPECT_EQ(expandFilePattern(d + QStringLiteral("a.qfx")), QStringList());
+    EXPECT_EQ(expandFilePattern(d + QStringLiteral("A.QFX")), QStringList{d + "A.QFX"});
+    EXPECT_EQ(expandFilePattern(d + QStringLiteral("a.q?x")), QStringList{d + "A.QFX"});
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("folder.qfx")), QStringList());
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("nothing*")), QStringList());
     EXPECT_EQ(expandFilePattern(d), QStringList()) << "a bare folder names no file";

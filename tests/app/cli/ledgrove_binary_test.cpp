@@ -47,8 +47,10 @@ protected:
         return path;
     }
     // Runs the program with a private home and no display settings.
+    // `program` runs in place of the built one (which it may start itself).
     int run(const QStringList& args, const QString& workDir = QString(),
-            const QStringList& extraEnv = {})
+            const QStringList& extraEnv = {}, const QStringList& removedEnv = {},
+            const QString& program = kBinary)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -64,10 +66,11 @@ protected:
         env.remove(QStringLiteral("LANGUAGE"));
         for (const QString& e : extraEnv)
             env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+        for (const QString& e : removedEnv) env.remove(e);
         QProcess p;
         p.setProcessEnvironment(env);
         if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-        p.start(kBinary, args);
+        p.start(program, args);
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
@@ -120,14 +123,98 @@ TEST_F(LedgroveBinary, OutputInAMissingFolderFailsWithAMessage)
     EXPECT_EQ(run({in, home.filePath(QStringLiteral("missing/out.csv"))}), 1);
     EXPECT_TRUE(stderrText.contains(QStringLiteral("Cannot save to this file")))
         << stderrText.toStdString();
+}
 
-    // An input that cannot be read is a failure too, though the CSV is written.
+TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
+{
+    const QString data = home.filePath(QStringLiteral("data/"));
+    write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
     const QString locked = write(QStringLiteral("locked.qfx"), ofx(QStringLiteral("9"), 1));
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    const bool rootReadsAnyway = QFile(locked).open(QIODevice::ReadOnly);
-    if (!rootReadsAnyway) {
-        EXPECT_EQ(run({locked, home.filePath(QStringLiteral("out.csv"))}), 1);
-        EXPECT_TRUE(stderrText.contains(QStringLiteral("Cannot open the file")));
+    // Root reads a file whatever its mode; a folder no one reads as a file.
+    const bool lockedIsReadable = QFile(locked).open(QIODevice::ReadOnly);
+    QDir().mkpath(data + QStringLiteral("folder.qfx"));
+    ASSERT_EQ(::symlink("out.csv", QFile::encodeName(data + QStringLiteral("link.qfx"))), 0);
+    const QString out = data + QStringLiteral("out.csv");
+    const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
+
+    const struct {
+        const char* what;
+        QStringList inputs;  // relative to the data folder, the output last
+        QString message;
+        bool skip;
+    } cases[] = {
+        {"missing input",
+         {"missing.qfx"},
+         "Cannot open the file \"" + data + "missing.qfx\": No such file or directory",
+         false},
+        {"readable and missing", {"a.qfx", "missing.qfx"}, "missing.qfx\": No such file", false},
+        {"pattern without a match", {"*.qif"}, "\"" + data + "*.qif\": No file matches", false},
+        {"unreadable input",
+         {"a.qfx", "locked.qfx"},
+         "Cannot open the file \"" + data + "locked.qfx\": Permission denied",
+         lockedIsReadable},
+        {"folder named as an input", {"folder.qfx"}, "folder.qfx\": Is a directory", false},
+        {"output named as input", {"out.csv"}, "\"" + data + "out.csv\" is also an input", false},
+        {"pattern that takes in the output", {"*.csv"}, "out.csv\" is also an input", false},
+        {"link to the output", {"link.qfx"}, "out.csv\" is also an input", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.skip) continue;
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(previous);
+        }
+        EXPECT_EQ(run(c.inputs + QStringList{QStringLiteral("out.csv")}, data), 1);
+        EXPECT_TRUE(stderrText.startsWith(QStringLiteral("Ledgrove: ")))
+            << stderrText.toStdString();
+        EXPECT_TRUE(stderrText.contains(c.message)) << stderrText.toStdString();
+        EXPECT_EQ(stderrText.count(QLatin1Char('\n')), 1) << "one message, nothing else";
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), previous);
+    }
+}
+
+TEST_F(LedgroveBinary, PlainNamesReadThatFileOnlyInTheirOwnCase)
+{
+    write(QStringLiteral("a.ofx"), ofx(QStringLiteral("111"), 3));
+    write(QStringLiteral("A.OFX"), ofx(QStringLiteral("222"), 1));
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    const struct {
+        const char* pattern;
+        int rows;
+    } cases[] = {{"A.OFX", 1}, {"a.ofx", 3}, {"?.OFX", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ASSERT_EQ(run({QString::fromUtf8(c.pattern), out}, home.filePath(QStringLiteral("data"))),
+                  0)
+            << stderrText.toStdString();
+        EXPECT_EQ(csvLines(out).size(), c.rows + 1);
+    }
+}
+
+TEST_F(LedgroveBinary, StandardErrorCarriesNoToolkitNotes)
+{
+    const QString in = write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    // Without a runtime folder the toolkit would say so on every start.
+    ASSERT_EQ(run({in, out}, QString(), {}, {QStringLiteral("XDG_RUNTIME_DIR")}), 0);
+    EXPECT_EQ(stderrText, QString());
+    EXPECT_EQ(csvLines(out).size(), 3);
+}
+
+TEST_F(LedgroveBinary, WithoutADisplayAWindowRunEndsWithAMessage)
+{
+    const QString in = write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
+    for (const QStringList& args : {QStringList(), QStringList{in}, QStringList{in, in}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(run(args), 1);
+        EXPECT_TRUE(stderrText.startsWith(QStringLiteral("Ledgrove: No display is available")))
+            << stderrText.toStdString();
+        EXPECT_EQ(stderrText.count(QLatin1Char('\n')), 1);
     }
 }
 
@@ -161,23 +248,53 @@ TEST_F(LedgroveBinary, UpperCaseSetupIsAFileName)
     EXPECT_EQ(csvLines(out).size(), 3);
 }
 
-TEST_F(LedgroveBinary, HandOverStartedThroughPkexecOnlyCopies)
+TEST_F(LedgroveBinary, HandOverRunsOnlyForTheUpdaterOfTheInstalledProgram)
 {
-    const QString target = write(QStringLiteral("Ledgrove"), "old program");
-    const int status = run({QStringLiteral("setup"), target}, QString(), {"PKEXEC_UID=1000"});
-    QFile copied(target);
-    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    // The installed program here is a copy of the shell, so that it can be
+    // the parent that asks for the hand-over, as the updater does.
+    const QString target = home.filePath(QStringLiteral("data/ledgrove"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), target));
+    QFile shell(target);
+    ASSERT_TRUE(shell.open(QIODevice::ReadOnly));
+    const QByteArray original = shell.readAll();
+    shell.close();
     QFile binary(kBinary);
     ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    const QByteArray program = binary.readAll();
+    const QString uid = QString::number(::getuid());
+    const auto targetBytes = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    const struct {
+        const char* what;
+        QStringList env;
+    } refused[] = {
+        {"not started by pkexec", {}},
+        {"started by pkexec for another program", {"PKEXEC_UID=" + uid}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run({QStringLiteral("setup"), target}, QString(), c.env), 1);
+        EXPECT_TRUE(stderrText.startsWith(QStringLiteral("Ledgrove: ")))
+            << stderrText.toStdString();
+        EXPECT_TRUE(targetBytes() == original) << "the target was changed";
+    }
+
+    // Asked by the program that runs from the target (the shell copy).
+    const int status =
+        run({QStringLiteral("-c"), QStringLiteral("\"$0\" setup \"$1\"; exit $?"), kBinary, target},
+            QString(), {"PKEXEC_UID=" + uid}, {}, target);
     if (::geteuid() == 0) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(copied.readAll(), binary.readAll());
-        QFile backup(home.filePath(QStringLiteral("data/Ledgrove_previous.exe")));
+        EXPECT_EQ(status, 0) << stderrText.toStdString();
+        EXPECT_TRUE(targetBytes() == program) << "the update was not copied";
+        QFile backup(home.filePath(QStringLiteral("data/ledgrove_previous.exe")));
         ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
-        EXPECT_EQ(backup.readAll(), "old program");
+        EXPECT_TRUE(backup.readAll() == original);
     } else {
         EXPECT_EQ(status, 1) << "not elevated: nothing copied";
-        EXPECT_EQ(copied.readAll(), "old program");
+        EXPECT_TRUE(targetBytes() == original);
     }
 }
 
