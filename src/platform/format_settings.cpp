@@ -22,6 +22,17 @@ bool isFormatLetter(QChar c)
     return c.isLetter();
 }
 
+// Direction marks (some locales put them around the date separator) are
+// invisible in a right-to-left line but are literals to the formatter: they
+// would reorder a date shown in a left-to-right list or written to a file.
+QString withoutDirectionMarks(QString picture)
+{
+    picture.remove(QChar(0x200E));  // left-to-right mark
+    picture.remove(QChar(0x200F));  // right-to-left mark
+    picture.remove(QChar(0x061C));  // Arabic letter mark
+    return picture;
+}
+
 // The first separator between the fields of a date or time picture, skipping
 // quoted text, blanks and invisible direction marks.
 QChar pictureSeparator(const QString& fmt, QChar fallback)
@@ -125,10 +136,10 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale)
     FormatSettings fs;
     fs.decimalSeparator = firstUnit(locale.decimalPoint(), QLatin1Char('.'));
     fs.thousandSeparator = firstUnit(locale.groupSeparator(), QLatin1Char(','));
-    const QString qtDate = locale.dateFormat(QLocale::ShortFormat);
+    const QString qtDate = withoutDirectionMarks(locale.dateFormat(QLocale::ShortFormat));
     fs.dateSeparator = pictureSeparator(qtDate, QLatin1Char('/'));
     fs.shortDateFormat = convertDatePicture(qtDate, fs.dateSeparator);
-    const QString qtTime = locale.timeFormat(QLocale::LongFormat);
+    const QString qtTime = withoutDirectionMarks(locale.timeFormat(QLocale::LongFormat));
     fs.timeSeparator = pictureSeparator(qtTime, QLatin1Char(':'));
     fs.longTimeFormat = convertTimePicture(qtTime);
     fs.timeAMString = locale.amText();

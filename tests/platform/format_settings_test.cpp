@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dates.h"
 #include "support/qt_printers.h"
 
 namespace ledgrove::platform {
@@ -45,6 +46,20 @@ TEST(FormatSettings, TwoDigitYearsBecomeFour)
     const FormatSettings gb = FormatSettings::fromLocale(QLocale(QStringLiteral("en_GB")));
     EXPECT_EQ(gb.shortDateFormat, QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(gb.listSeparator, u',');
+}
+
+TEST(FormatSettings, ArabicLocalesLoseTheDirectionMarksOfTheirDatePicture)
+{
+    // Their short date picture carries right-to-left marks around "/".
+    for (const char* name : {"ar_SA", "ar_EG", "ar_DZ", "ar_MA"}) {
+        SCOPED_TRACE(name);
+        const FormatSettings ar = FormatSettings::fromLocale(QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(ar.shortDateFormat, QStringLiteral("d/M/yyyy"));
+        EXPECT_EQ(ar.dateSeparator, u'/');
+        EXPECT_EQ(dateToStr(encodeDate(2024, 1, 2), ar), QStringLiteral("2/1/2024"));
+        for (QChar mark : {QChar(0x200E), QChar(0x200F), QChar(0x061C)})
+            EXPECT_FALSE(ar.longTimeFormat.contains(mark));
+    }
 }
 
 TEST(FormatSettings, ScopedOverrideRestores)
