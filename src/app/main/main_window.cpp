@@ -29,6 +29,7 @@
 #include "app/main/command_line.h"
 #include "app/main/csv_output.h"
 #include "app/main/ledgrove_application.h"
+#include "app/main/main_icon.h"
 #include "app/main/main_window_settings.h"
 #include "app/main/source_text_view.h"
 #include "app/main/web_addresses.h"
@@ -378,6 +379,8 @@ void TfmMain::FormCreate()
 {
     FirstTime = false;
     setWindowTitle(kProductKey + QStringLiteral(" (") + appVersionText() + QLatin1Char(')'));
+    // Every window of the program, dialogs and preview included, carries it.
+    QApplication::setWindowIcon(MainIcon());
     SetTranslatorAppName(kProductKey);
 
     openDialogFilter = kOpenFilterFormat.arg(presenterTexts().allFiles);

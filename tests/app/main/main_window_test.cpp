@@ -160,6 +160,9 @@ TEST_F(MainWindowTest, CreationShowsOnlyTheTransactionListAndHidesTheSettingsGro
     EXPECT_EQ(w.pcContents->currentWidget(), w.tsTransactions);
     EXPECT_TRUE(w.pcMain->isTabVisible(w.pcMain->indexOf(w.tsSettings)));
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Ledgrove (")));
+    // The program's icon on its windows, at every size the desktop asks for.
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_EQ(w.windowIcon().pixmap(size, size).size(), QSize(size, size)) << size;
     EXPECT_TRUE(w.ckOpenAfterSave->isChecked());
     EXPECT_FALSE(w.ckClean->isChecked());
     EXPECT_TRUE(w.btPrint->isEnabled());
