@@ -2,21 +2,24 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/main/main_icon.h"
 #include "app/main/web_addresses.h"
 #include "framework/util/utils.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
+#include "platform/dialog_size.h"
 #include "platform/ui_services.h"
 
 namespace ledgrove {
 
 namespace {
+
+const QSize kDesignedSize(334, 190);
 
 QLabel* linkLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -47,7 +50,6 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAbout"));
     setWindowTitle(QStringLiteral("About"));
-    resize(334, 190);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -85,6 +87,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent)
 
     for (QLabel* label : {www, laVorlithURL, laCopyright}) label->installEventFilter(this);
     connect(OKButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    platform::fixDialogSize(*this, kDesignedSize);
 }
 
 QString TfmAbout::GetCopyright(std::int32_t FirstYear)
@@ -103,8 +106,9 @@ void TfmAbout::fill(const QString& ProductName, const QString& ProductVersion,
     www->setText(ProductURL);
     www->setToolTip(ProductURL + QStringLiteral("?version=") + ProductVersion);
     laCopyright->setText(GetCopyright(FirstYear));
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) Image1->setPixmap(icon.pixmap(48, 48));
+    Image1->setPixmap(MainIcon().pixmap(Image1->size()));
+    // A long address or version may need a wider box.
+    platform::fixDialogSize(*this, kDesignedSize);
 }
 
 void TfmAbout::ShowForm(const QString& ProductName, const QString& ProductVersion,

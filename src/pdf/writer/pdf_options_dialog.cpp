@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "pdf/writer/pdf_export.h"
+#include "platform/dialog_size.h"
 #include "platform/error.h"
 #include "platform/numbers.h"
 #include "platform/ui_services.h"
@@ -190,8 +191,8 @@ TPDFExportDialog::TPDFExportDialog(QWidget* parent) : QDialog(parent)
     connect(PageNumbersE, &QLineEdit::textChanged, this, [this] { PageNumbersEChange(); });
     PageNumbersE->installEventFilter(this);
 
-    resize(294, 342);
     FormCreate();
+    platform::fixDialogSize(*this, QSize(294, 342));
 }
 
 void TPDFExportDialog::FormCreate()

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/main/main_icon.h"
 #include "app/main/web_addresses.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"
+#include "support/test_env.h"
 
 namespace ledgrove {
 namespace {
@@ -74,6 +76,34 @@ TEST_F(AboutBoxTest, ShowFormFillsTheTextsAndTheLinksOpenTheirAddresses)
     EXPECT_EQ(ui->openedUrls,
               (QStringList{QStringLiteral("https://example.test/ledgrove/?version=1.2.3-beta"),
                            makerHomePageUrl(), makerHomePageUrl()}));
+}
+
+// The program's icon at 48 pixels, in a box with a fixed border that still
+// holds a long address.
+TEST_F(AboutBoxTest, ShowsTheProgramIconInABoxOfFixedSize)
+{
+    for (const QString& url : {QStringLiteral("https://example.test/ledgrove/"),
+                               QStringLiteral("https://example.test/a/rather/long/address/"
+                                              "to/the/home/page/of/the/product/")}) {
+        SCOPED_TRACE(url.toStdString());
+        TfmAbout box;
+        box.fill(QStringLiteral("Ledgrove"), QStringLiteral("3.0.0.2"), url, 2008);
+        box.show();
+        QCoreApplication::processEvents();
+        const QPixmap shown = box.Image1->pixmap();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.size(), QSize(48, 48));
+        EXPECT_EQ(shown.toImage(), MainIcon().pixmap(48, 48).toImage());
+        EXPECT_EQ(box.minimumSize(), box.maximumSize());
+        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_GE(box.width(), 334);
+        EXPECT_GE(box.www->width(), box.www->sizeHint().width()) << "the address is cut";
+        if (box.www->text().size() < 40) {
+            const QString path = test::artifactDir(QStringLiteral("screenshots")) +
+                                 QStringLiteral("/about_box.png");
+            EXPECT_TRUE(box.grab().save(path)) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(AboutBoxTest, LinksAreUnderlinedOnlyWhileTheMouseIsOverThem)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 
 #include "pdf/writer/pdf_export.h"
 #include "platform/error.h"
+#include "support/test_env.h"
 
 namespace ledgrove {
 namespace {
@@ -306,6 +308,30 @@ TEST(PdfOptionsDialog, MirroredForRightToLeft)
     QCoreApplication::processEvents();
     EXPECT_GT(d.OkB->x(), d.CancelB->x());
     EXPECT_GT(d.PageNumbersRB->x(), d.PageNumbersE->x());
+}
+
+// A fixed border: the size cannot change, there is no maximise button, and
+// the size holds every line of the wrapped page-range help.
+TEST(PdfOptionsDialog, FixedSizeShowsTheWholePageRangeHelp)
+{
+    TPDFExportDialog d;
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_EQ(d.size(), d.minimumSize());
+    EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_GE(d.width(), 294);
+    EXPECT_GE(d.height(), 342);
+    const QSize before = d.size();
+    d.resize(before * 2);
+    d.resize(before / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.size(), before);
+    EXPECT_GE(d.DescrL->height(), d.DescrL->heightForWidth(d.DescrL->width()));
+
+    const QString path = test::artifactDir(QStringLiteral("screenshots")) +
+                         QStringLiteral("/pdf_options_dialog.png");
+    EXPECT_TRUE(d.grab().save(path)) << path.toStdString();
 }
 
 TEST(PdfOptionsDialog, NoDialogWithoutADisplay)
