@@ -53,24 +53,11 @@ void writeToStderr(const QString& caption, const QString& text)
     std::fflush(stderr);
 }
 
-// "Caption|*.a;*.b|All|*.*" -> "Caption (*.a *.b);;All (*.*)"
-QStringList qtFilters(const QString& filter)
-{
-    QStringList out;
-    const QStringList parts = filter.split(u'|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        out << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return out;
-}
-
 void prepareDialog(QFileDialog& dialog, const FileDialogOptions& o)
 {
     dialog.setWindowTitle(o.title);
     if (!o.initialFolder.isEmpty()) dialog.setDirectory(o.initialFolder);
-    const QStringList filters = qtFilters(o.filter);
+    const QStringList filters = qtNameFilters(o.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         const int index = o.filterIndex - 1;
@@ -81,6 +68,24 @@ void prepareDialog(QFileDialog& dialog, const FileDialogOptions& o)
 }
 
 }  // namespace
+
+QStringList qtNameFilters(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        const QString shown = u'(' + patterns + u')';
+        // A caption that already ends with its patterns shows them once.
+        QString caption = parts[i];
+        if (QString(caption).replace(u';', u' ').endsWith(shown, Qt::CaseInsensitive))
+            caption.chop(shown.size());
+        caption = caption.trimmed();
+        out << (caption.isEmpty() ? shown : caption + u' ' + shown);
+    }
+    return out;
+}
 
 UiServices& uiServices()
 {

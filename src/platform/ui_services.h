@@ -59,6 +59,11 @@ public:
     virtual void beep() = 0;
 };
 
+// The file dialog's name filters of a filter text: "Caption|*.a;*.b|All|*.*"
+// gives "Caption (*.a *.b)" and "All (*.*)"; a caption that already names
+// its patterns shows them once.
+QStringList qtNameFilters(const QString& filter);
+
 UiServices& uiServices();
 // Replaces the process-wide services; returns the previous ones. A null
 // pointer installs the Qt services again (the reset for tests).

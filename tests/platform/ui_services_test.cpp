@@ -9,6 +9,28 @@
 namespace ledgrove::platform {
 namespace {
 
+TEST(UiServices, FileDialogFiltersShowEachPatternOnce)
+{
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"(*.pdf)|*.pdf", {"(*.pdf)"}},
+        {"(*.PDF)|*.pdf", {"(*.pdf)"}},
+        {"Adobe PDF file (*.pdf)|*.pdf", {"Adobe PDF file (*.pdf)"}},
+        {"Text (*.txt;*.csv)|*.txt;*.csv", {"Text (*.txt *.csv)"}},
+        {"Text|*.txt;*.csv", {"Text (*.txt *.csv)"}},
+        {"(Quicken (Web Connect))|*.QFX|All Files (*.*)|*.*",
+         {"(Quicken (Web Connect)) (*.QFX)", "All Files (*.*)"}},
+        {"Pictures (*.png)|*.jpg", {"Pictures (*.png) (*.jpg)"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(qtNameFilters(QString::fromLatin1(c.filter)), c.expected);
+    }
+}
+
 TEST(UiServices, RecordingFakeRecordsAndAnswers)
 {
     ScopedRecordingUi ui;

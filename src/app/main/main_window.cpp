@@ -836,25 +836,29 @@ void TfmMain::edFileNameKeyPress()
 
 void TfmMain::btSaveClick()
 {
-    saveDialogFilter = QStringLiteral("(*.pdf)|*.pdf");
+    // The category and memorized pages are written as CSV: offer that type,
+    // so the file does not open in the wrong program.
+    QWidget* page = pcContents->currentWidget();
+    const bool csv = page == tsCategories || page == tsMemorized;
+    const QString ext = csv ? QStringLiteral("csv") : QStringLiteral("pdf");
+    saveDialogFilter = QStringLiteral("(*.%1)|*.%1").arg(ext);
     const QString proposed = saveDialogFileName.isEmpty()
                                  ? platform::changeFileExt(edFileName->text(), QString())
                                  : fileNameWithoutExtension(edFileName->text());
     platform::FileDialogOptions options;
     options.title = saveDialogTitle;
-    options.fileName = proposed + QStringLiteral(".pdf");
+    // No statement named: no name rather than a bare extension.
+    if (!proposed.isEmpty()) options.fileName = proposed + u'.' + ext;
     options.initialFolder = platform::extractFilePath(saveDialogFileName);
     options.filter = saveDialogFilter;
-    // The offered type's extension: a name typed without one becomes a .pdf,
-    // never a PDF report named .CSV.
-    options.defaultSuffix = QStringLiteral("pdf");
+    // A name typed without an extension gets the offered type's.
+    options.defaultSuffix = ext;
     options.overwritePrompt = true;
     const QString file = uiServices().saveFileDialog(options);
     if (file.isEmpty()) return;
     saveDialogFileName = file;
 
-    QWidget* page = pcContents->currentWidget();
-    if (page == tsCategories || page == tsMemorized) {
+    if (csv) {
         const bool saved = page == tsCategories ? SaveCSVFileCategories(file, csvOptions())
                                                 : SaveCSVFileMemorized(file, csvOptions());
         if (saved && ckOpenAfterSave->isChecked()) uiServices().openFile(file);

@@ -472,16 +472,19 @@ TEST_F(MainWindowTest, ConvertWritesTheCategoryOrMemorizedListAsCsv)
     const QString memo = write(QStringLiteral("memo.qif"), kMemorizedQif);
     TfmMain& w = create();
 
+    // The first save box proposes the statement's path, later ones its name
+    // in the folder last saved to; always with the type written.
     const struct {
         QString input;
         QWidget* page;
+        QString proposed;
         const char* expected;
     } cases[] = {
-        {cats, w.tsCategories,
+        {cats, w.tsCategories, dir.filePath(QStringLiteral("cats.csv")),
          "Row #,Name,Description,Type,Budget,Tax,Tax Schedule\r\n"
          "1,Food,Groceries,E,0.00,No,\r\n"
          "2,Salary,\"Pay, \"\"monthly\"\"\",I,0.00,No,\r\n"},
-        {memo, w.tsMemorized,
+        {memo, w.tsMemorized, QStringLiteral("memo.csv"),
          "Row,Payee,Memo,Amount,Type\r\n1,Rent,Flat,-1000.00,Check transaction\r\n"},
     };
     for (const auto& c : cases) {
@@ -495,7 +498,9 @@ TEST_F(MainWindowTest, ConvertWritesTheCategoryOrMemorizedListAsCsv)
         ui->saveAnswers = {out};
         w.btSaveClick();
         ASSERT_FALSE(ui->saveDialogs.empty());
-        EXPECT_TRUE(ui->saveDialogs.back().fileName.endsWith(QStringLiteral(".pdf")));
+        EXPECT_EQ(ui->saveDialogs.back().fileName, c.proposed);
+        EXPECT_EQ(ui->saveDialogs.back().filter, QStringLiteral("(*.csv)|*.csv"));
+        EXPECT_EQ(ui->saveDialogs.back().defaultSuffix, QStringLiteral("csv"));
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().toStdString(), c.expected);
@@ -668,6 +673,7 @@ TEST_F(MainWindowTest, ConvertWritesThePdfReportOfTheCheckedTransactions)
         EXPECT_EQ(ui->saveDialogs[0].fileName, dir.filePath(QStringLiteral("checking.pdf")));
         EXPECT_TRUE(ui->saveDialogs[0].overwritePrompt);
         EXPECT_EQ(ui->saveDialogs[0].defaultSuffix, QStringLiteral("pdf"));
+        EXPECT_EQ(ui->saveDialogs[0].filter, QStringLiteral("(*.pdf)|*.pdf"));
         EXPECT_EQ(dialog.shown, 0) << "Convert never shows the writer's options";
         EXPECT_EQ(pdfPageCount(pdf), c.pages);
         EXPECT_TRUE(qpdfAccepts(pdf));
@@ -675,6 +681,17 @@ TEST_F(MainWindowTest, ConvertWritesThePdfReportOfTheCheckedTransactions)
         EXPECT_EQ(ui->openedFiles, c.openAfter ? QStringList{pdf} : QStringList{});
         EXPECT_TRUE(ui->messages.empty());
     }
+}
+
+TEST_F(MainWindowTest, ConvertWithNoStatementNamedProposesNoBareExtension)
+{
+    TfmMain& w = create();
+    ASSERT_TRUE(w.edFileName->text().isEmpty());
+    ui->saveAnswers = {QString()};  // cancelled
+    w.btSaveClick();
+    ASSERT_EQ(ui->saveDialogs.size(), 1u);
+    EXPECT_EQ(ui->saveDialogs[0].fileName, QString());
+    EXPECT_EQ(ui->saveDialogs[0].defaultSuffix, QStringLiteral("pdf"));
 }
 
 TEST_F(MainWindowTest, ConvertCancelledOrFailedOpensNothing)
