@@ -34,7 +34,7 @@ struct TPreviewOptions {
 class TReport {
 public:
     QString Name;
-    QString FileName;     // the template's file name, may be empty
+    QString FileName;     // the report's file name, may be empty; exports propose it
     QString Description;  // the report's description (title) text
     TPreparedPages PreparedPages;
     TPreviewOptions PreviewOptions;

@@ -96,6 +96,7 @@ void TTransactionPrinter::AddTransactions(TDataSet* aDataSet, const StatementLis
     ControlsDisabled quiet(*aDataSet);
     aDataSet->Close();
     aDataSet->Open();
+    FStatementFileName.clear();
     for (int i = 0; i < aListView.count(); ++i) {
         const StatementItem& item = aListView.item(aListView.displayIndex(i));
         if (item.checked && item.transaction) AddTransaction(aDataSet, *item.transaction);
@@ -128,6 +129,7 @@ void TTransactionPrinter::AddTransaction(TDataSet* aDataSet, const TParsedTransa
         throw;
     }
     aDataSet->Post();
+    if (FStatementFileName.isEmpty()) FStatementFileName = T.FileName();
 }
 
 void TTransactionPrinter::PDF(const QString& aFileName, const QString& aResourceName,
@@ -158,6 +160,7 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     TPDFExport writer;
     TReport report;
     loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
+    report.FileName = FStatementFileName;
     ControlsDisabled quiet(*aDataset);
     report.PrepareReport();
     TPreviewWindow window(report, {&writer});

@@ -49,7 +49,8 @@ public:
     void PDF(const QString& aFileName, const QString& aResourceName, const QString& aTitle,
              TDataSet* aDataset);
     // Shows the report in the modal preview window, whose export menu
-    // offers the PDF writer with its options dialog.
+    // offers the PDF writer with its options dialog; its save box proposes
+    // the name of the first row's statement file with ".pdf".
     void Print(const QString& aResourceName, const QString& aTitle, TDataSet* aDataset);
 
     // The report's request for names it does not know; supplies nothing.
@@ -63,6 +64,9 @@ public:
 
 private:
     std::unique_ptr<TClientDataSet> FDataset;
+    // The statement file of the first row: the preview's exports are named
+    // after it.
+    QString FStatementFileName;
 };
 
 }  // namespace ledgrove

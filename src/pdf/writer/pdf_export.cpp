@@ -95,7 +95,10 @@ QString TPDFExport::SaveBoxFileName() const
     if (!FileName.isEmpty() || SlaveExport || !Report) return FileName;
     QString name = Report->FileName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return platform::changeFileExt(platform::extractFileName(name), DefaultExt);
+    name = platform::extractFileName(name);
+    // An unnamed report proposes no name rather than a bare extension.
+    if (name.isEmpty()) return name;
+    return platform::changeFileExt(name, DefaultExt);
 }
 
 int TPDFExport::ShowModal()
@@ -217,7 +220,6 @@ void TPDFExport::DrawView(TView& view)
              view.Width > 0)
         DrawViewAsImage(view);
 }
-
 
 void TPDFExport::Finish()
 {

@@ -99,8 +99,8 @@ TEST_F(AboutBoxTest, ShowsTheProgramIconInABoxOfFixedSize)
         EXPECT_GE(box.width(), 334);
         EXPECT_GE(box.www->width(), box.www->sizeHint().width()) << "the address is cut";
         if (box.www->text().size() < 40) {
-            const QString path = test::artifactDir(QStringLiteral("screenshots")) +
-                                 QStringLiteral("/about_box.png");
+            const QString path =
+                test::artifactDir(QStringLiteral("screenshots")) + QStringLiteral("/about_box.png");
             EXPECT_TRUE(box.grab().save(path)) << path.toStdString();
         }
     }

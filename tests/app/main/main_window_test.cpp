@@ -752,6 +752,7 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
     ASSERT_TRUE(exported);
     EXPECT_EQ(dialog.shown, 1);
     ASSERT_EQ(ui->saveDialogs.size(), 1u) << "the save box only after the options";
+    EXPECT_EQ(ui->saveDialogs[0].fileName, QStringLiteral("checking.pdf"));
     EXPECT_EQ(pdfPageCount(pdf), 3);
     EXPECT_TRUE(qpdfAccepts(pdf));
 }

@@ -510,6 +510,14 @@ TEST(PdfExport, ShowModalRunsTheDialogThenTheSaveBox)
     TPDFExport dropped;
     EXPECT_FALSE(ExportReport(*report, dropped));
     EXPECT_EQ(ui->saveDialogs.size(), 2u);
+
+    // An unnamed report: the save box proposes no name, not a bare ".pdf".
+    answer = 1;
+    report->FileName.clear();
+    TPDFExport unnamed;
+    EXPECT_FALSE(ExportReport(*report, unnamed));
+    ASSERT_EQ(ui->saveDialogs.size(), 3u);
+    EXPECT_EQ(ui->saveDialogs.back().fileName, QString());
 }
 
 TEST(PdfExport, ProtectionOptions)
