@@ -1,6 +1,7 @@
 #include "app/presenter/statement_list_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include "app/presenter/statement_list_model.h"
@@ -64,6 +65,21 @@ int StatementListView::captionWidth(int column) const
 {
     const QString caption = model_->headerData(column, Qt::Horizontal).toString();
     return horizontalHeader()->fontMetrics().horizontalAdvance(caption);
+}
+
+void StatementListView::keyPressEvent(QKeyEvent* event)
+{
+    // The whole row is selected, so the space bar toggles the row's check
+    // box whichever of its cells is current, not only the first.
+    const QModelIndex box = currentIndex().siblingAtColumn(0);
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        (box.flags() & Qt::ItemIsUserCheckable)) {
+        const bool checked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        model()->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void StatementListView::layOutColumns()

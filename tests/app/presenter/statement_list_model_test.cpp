@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app/presenter/row_texts.h"
 #include "app/presenter/statement_list_view.h"
@@ -143,6 +144,25 @@ TEST_F(StatementListModelTest, FittingCountsEveryRowAndWaitsUntilTheListIsShown)
     model.truncate(1000);
     model.fitColumnsToContents();
     EXPECT_LT(view.columnWidth(tcPayee), fm.horizontalAdvance(longPayee));
+}
+
+TEST_F(StatementListModelTest, SpaceTogglesTheCheckBoxOfTheCurrentRowFromAnyOfItsCells)
+{
+    add("a", 1);
+    add("b", 2);
+    add("c", 3);
+    StatementListView view(&model);
+    view.sortByColumn(tcPayee, Qt::DescendingOrder);  // "c" first
+    for (int column : {0, int(tcPayee), int(tcIn)}) {
+        SCOPED_TRACE(column);
+        view.setCurrentIndex(view.model()->index(0, column));
+        QTest::keyClick(&view, Qt::Key_Space);
+        EXPECT_FALSE(model.item(2).checked);
+        EXPECT_TRUE(model.item(0).checked);
+        EXPECT_TRUE(model.item(1).checked);
+        QTest::keyClick(&view, Qt::Key_Space);
+        EXPECT_TRUE(model.item(2).checked);
+    }
 }
 
 TEST_F(StatementListModelTest, TransactionViewBandsOddRows)
