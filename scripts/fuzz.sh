@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (build-fuzz) and runs each
 # on its seeds for FUZZ_SECONDS seconds (default 60), FUZZ_PARALLEL at a time
-# (default 4). A finding fails the run; its input is printed (path and
+# (default: all of them when two cores are left over, else nproc - 2). A finding fails the run; its input is printed (path and
 # base64) so it can be kept under fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECS=${FUZZ_SECONDS:-60}
-PARALLEL=${FUZZ_PARALLEL:-4}
 JOBS=${JOBS:-$(nproc)}
 TARGETS=(statement_reader zip truetype language_file ini date_amount)
+PARALLEL=${FUZZ_PARALLEL:-$(( $(nproc) - 2 < ${#TARGETS[@]} ? $(nproc) - 2 : ${#TARGETS[@]} ))}
+(( PARALLEL >= 1 )) || PARALLEL=1
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLEDGROVE_FUZZ=ON \
@@ -45,8 +46,15 @@ for t in "${TARGETS[@]}"; do
     tail -n 60 "$OUT/$t.log"
     for f in "$OUT/findings/$t"/*; do
       [ -f "$f" ] || continue
-      echo "==== reproducer $f (keep it as fuzz/regressions/$t/<name>), base64:"
-      base64 -w 76 "$f"
+      echo "==== reproducer $f, $(stat -c %s "$f") bytes (keep it as fuzz/regressions/$t/<name>)"
+      # A large one (a font) goes out compressed: base64 -d | gunzip.
+      if [ "$(stat -c %s "$f")" -le 16384 ]; then
+        echo "base64:"
+        base64 -w 76 "$f"
+      else
+        echo "gzip, then base64:"
+        gzip -9c "$f" | base64 -w 76
+      fi
     done
   fi
 done

@@ -31,7 +31,8 @@ int fuzzLanguageFile(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(kept == textLines);
 
     // A byte-order mark and CR LF line ends change nothing.
-    FUZZ_CHECK(decodeLanguageFileLines("\xEF\xBB\xBF" + bytes) == lines);
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        FUZZ_CHECK(decodeLanguageFileLines("\xEF\xBB\xBF" + bytes) == lines);
     if (!bytes.contains('\r')) {
         QByteArray crlf = bytes;
         crlf.replace("\n", "\r\n");

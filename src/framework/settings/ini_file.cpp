@@ -176,7 +176,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const QString text = storedKey(k) + u'=' + storedValue(value);
     const qsizetype existing = findKey(s, k);
     if (existing >= 0) {
-        lines_[size_t(existing)].text = text;
+        // The line is written with the new spelling, so it is listed so too.
+        lines_[size_t(existing)] = Line{Line::Entry, text, k};
     } else {
         qsizetype header = findSection(s);
         if (header < 0) {

@@ -162,6 +162,19 @@ TEST_F(IniFileTest, KeysRoundTrip)
     EXPECT_TRUE(readAll(path).contains("\n\\plain=5\na[b=6\nplain=7\n=8\n"));
 }
 
+TEST_F(IniFileTest, RewrittenKeyTakesItsNewSpelling)
+{
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("main"), QStringLiteral("Width"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("main"), QStringLiteral("WIDTH"), QStringLiteral("2"));
+    EXPECT_EQ(ini.sectionKeys(QStringLiteral("main")), QStringList({QStringLiteral("WIDTH")}));
+    ini.save();
+    const IniFile back(path);
+    EXPECT_EQ(back.sectionKeys(QStringLiteral("main")), QStringList({QStringLiteral("WIDTH")}));
+    EXPECT_EQ(back.readString(QStringLiteral("main"), QStringLiteral("width"), QString()),
+              QStringLiteral("2"));
+}
+
 TEST_F(IniFileTest, SectionNamesRoundTrip)
 {
     // "]" can't be stored in a header; the blanks it leaves at an edge
