@@ -1,17 +1,19 @@
-// Loading a generated statement through the presenter into the list model
-// (no window) and writing the transaction CSV.
+// Loading a generated statement through the presenter into the list models
+// (no window), writing the transaction CSV, both together, and sorting the
+// loaded list by a text and a money column.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "app/dialogs/import_loading.h"
 #include "app/main/csv_output.h"
 #include "app/presenter/parsed_file_presenter.h"
+#include "app/presenter/row_texts.h"
 #include "app/presenter/statement_list_model.h"
+#include "app/presenter/statement_sort_proxy.h"
+#include "bench_statements.h"
 #include "platform/format_settings.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
@@ -19,49 +21,8 @@
 namespace {
 
 using namespace ledgrove;
-
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// An OFX 2 bank statement with `n` transactions.
-QString generateOfx(int n)
-{
-    const QString path = workDir().path() + QStringLiteral("/bench_%1.ofx").arg(n);
-    if (QFile::exists(path)) return path;
-    QByteArray out;
-    out.reserve(n * 260 + 1024);
-    out +=
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\"?>\n"
-        "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1</TRNUID><STMTRS><CURDEF>USD</CURDEF>\n"
-        "<BANKACCTFROM><BANKID>121000248</BANKID><ACCTID>1234567</ACCTID>"
-        "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST>\n";
-    for (int i = 0; i < n; ++i) {
-        const int day = 1 + i % 28, month = 1 + (i / 28) % 12;
-        const bool credit = i % 7 == 0;
-        out += "<STMTTRN><TRNTYPE>";
-        out += credit ? "CREDIT" : "DEBIT";
-        out += "</TRNTYPE><DTPOSTED>2023";
-        out += QByteArray::number(month).rightJustified(2, '0');
-        out += QByteArray::number(day).rightJustified(2, '0');
-        out += "</DTPOSTED><TRNAMT>";
-        if (!credit) out += '-';
-        out += QByteArray::number(1 + i % 997) + '.' + QByteArray::number(10 + i % 89);
-        out += "</TRNAMT><FITID>F" + QByteArray::number(i) + "</FITID>";
-        if (i % 5 == 0) out += "<CHECKNUM>" + QByteArray::number(100000 + i) + "</CHECKNUM>";
-        out += "<NAME>Payee " + QByteArray::number(i % 1500) + ", Store</NAME>";
-        out += "<MEMO>Purchase number " + QByteArray::number(i) + "</MEMO></STMTTRN>\n";
-    }
-    out +=
-        "</BANKTRANLIST><LEDGERBAL><BALAMT>1000.00</BALAMT><DTASOF>20231231</DTASOF>"
-        "</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size()) return QString();
-    return path;
-}
+using ledgrove::bench::generateOfx;
+using ledgrove::bench::workDir;
 
 void BM_LoadAndWriteCsv(benchmark::State& state)
 {
@@ -102,6 +63,77 @@ BENCHMARK(BM_LoadAndWriteCsv)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The three lists and the presenter, loaded with one statement of `n`.
+class LoadedLists {
+public:
+    explicit LoadedLists(const QString& ofx)
+    {
+        GetParsedFilePresenter().Init(&transactions, &categories, &memorized, {}, {});
+        GetParsedFilePresenter().ShowFile(ofx, QString(), 0);
+    }
+    ~LoadedLists()
+    {
+        GetParsedFilePresenter().ClearListView(nullptr, 0);
+        FreeParsedFilePresenter();
+        resetParsedAccounts();
+    }
+    StatementListModel transactions{ListKind::Transactions};
+    StatementListModel categories{ListKind::Categories};
+    StatementListModel memorized{ListKind::Memorized};
+};
+
+void BM_Load(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString ofx = generateOfx(n);
+    platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
+    for (auto _ : state) {
+        auto lists = std::make_unique<LoadedLists>(ofx);
+        if (lists->transactions.count() != n) state.SkipWithError("unexpected transaction count");
+        state.PauseTiming();
+        lists.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WriteCsv(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString csv = workDir().path() + QStringLiteral("/only.csv");
+    platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
+    LoadedLists lists(generateOfx(n));
+    for (auto _ : state)
+        if (!SaveCSVFile(csv)) state.SkipWithError("CSV not written");
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetBytesProcessed(state.iterations() * QFile(csv).size());
+}
+BENCHMARK(BM_WriteCsv)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A click on a column header: the proxy sorts every row.
+void BM_SortByColumn(benchmark::State& state)
+{
+    const int n = 100000;
+    const int column = static_cast<int>(state.range(0));
+    platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
+    LoadedLists lists(generateOfx(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        StatementSortProxy proxy(&lists.transactions);
+        state.ResumeTiming();
+        proxy.sort(column, Qt::DescendingOrder);
+        benchmark::DoNotOptimize(proxy.mapToSource(proxy.index(0, 0)).row());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SortByColumn)
+    ->Arg(tcPayee)
+    ->Arg(tcMemo)
+    ->Arg(tcAmount)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

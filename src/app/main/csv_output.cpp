@@ -118,26 +118,43 @@ void appendLine(QByteArray& out, QString& line, int count, QChar sep, bool prepa
 // The header (when asked for) and the checked rows of a list in the order
 // shown, the cells made with the presenter's patterns now, as its row
 // builders make them. `beforeRow` may change an item's object (and refill
-// it) before its row is written.
+// it) before its row is written. The file is written as the rows are made,
+// so no copy of the whole text is held.
 template <typename BeforeRow>
 bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool header,
               BeforeRow beforeRow)
 {
+    constexpr qsizetype kChunk = 1 << 18;
     const QChar sep = currentSeparator();
     const int columns = columnCount(kind);
-    QByteArray out;
-    QString line;
-    if (header) {
-        const QStringList captions = headerCaptions(kind);
-        appendLine(out, line, columns, sep, false, [&](int c) { return captions.value(c); });
+    try {
+        platform::AtomicFile file(aFileName);
+        QByteArray out;
+        out.reserve(kChunk + 4096);
+        QString line;
+        if (header) {
+            const QStringList captions = headerCaptions(kind);
+            appendLine(out, line, columns, sep, false, [&](int c) { return captions.value(c); });
+        }
+        const DisplayFormats& f = GetParsedFilePresenter().Formats();
+        CellTexts texts;
+        forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
+            beforeRow(index, it);
+            appendLine(out, line, columns, sep, true,
+                       [&](int c) { return texts.text(cellValue(kind, it, c, f)); });
+            if (out.size() >= kChunk) {
+                file.write(out);
+                out.resize(0);
+            }
+        });
+        file.write(out);
+        file.commit();
+        return true;
+    } catch (const Error&) {
+        platform::uiServices().messageBox(presenterTexts().cannotSaveFile, AppTitle(),
+                                          platform::MbOk);
+        return false;
     }
-    const DisplayFormats& f = GetParsedFilePresenter().Formats();
-    forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
-        beforeRow(index, it);
-        appendLine(out, line, columns, sep, true,
-                   [&](int c) { return cellText(kind, it, c, f); });
-    });
-    return saveBytes(aFileName, out);
 }
 
 QString dateOrEmpty(platform::DateTime d, const QString& pattern)

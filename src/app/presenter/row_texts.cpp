@@ -10,19 +10,24 @@ namespace ledgrove {
 
 namespace {
 
-QString dateText(platform::DateTime d, const QString& pattern)
+CellValue textValue(const QString& s)
 {
-    return d == 0 ? QString() : platform::formatDateTime(pattern, d);
+    return CellValue{CellValue::Text, s, 0, nullptr};
 }
 
-QString numberText(double v, const QString& pattern)
+CellValue dateValue(platform::DateTime d, const QString& pattern)
 {
-    return platform::formatFloat(pattern, v);
+    return d == 0 ? CellValue() : CellValue{CellValue::Date, QString(), d, &pattern};
 }
 
-QString numberOrEmpty(double v, const QString& pattern)
+CellValue numberValue(double v, const QString& pattern)
 {
-    return v == 0 ? QString() : numberText(v, pattern);
+    return CellValue{CellValue::Number, QString(), v, &pattern};
+}
+
+CellValue numberOrEmptyValue(double v, const QString& pattern)
+{
+    return v == 0 ? CellValue() : numberValue(v, pattern);
 }
 
 int sign(double d)
@@ -83,107 +88,153 @@ QString noText()
     return QStringLiteral("No");
 }
 
-QString transactionCell(const TParsedTransaction& t, int column, const DisplayFormats& f)
+namespace {
+
+CellValue transactionCellValue(const TParsedTransaction& t, int column, const DisplayFormats& f)
 {
     switch (column) {
         case tcRow:
-            return QString::number(t.Row());
+            return textValue(QString::number(t.Row()));
         case tcDate:
-            return dateText(t.Date(), f.dateFormat);
+            return dateValue(t.Date(), f.dateFormat);
         case tcPayee:
-            return t.Payee();
+            return textValue(t.Payee());
         case tcAmount:
-            return t.SplitPart() ? QString() : numberOrEmpty(t.Amount(), f.currencyFormat);
+            return t.SplitPart() ? CellValue() : numberOrEmptyValue(t.Amount(), f.currencyFormat);
         case tcIn:
-            return numberOrEmpty(t.AmountIn(), f.currencyFormat);
+            return numberOrEmptyValue(t.AmountIn(), f.currencyFormat);
         case tcOut:
-            return numberOrEmpty(t.AmountOut(), f.currencyFormat);
+            return numberOrEmptyValue(t.AmountOut(), f.currencyFormat);
         case tcBalance:
-            return t.Balance() == 0 && t.SplitPart() ? QString()
-                                                     : numberText(t.Balance(), f.currencyFormat);
+            return t.Balance() == 0 && t.SplitPart() ? CellValue()
+                                                     : numberValue(t.Balance(), f.currencyFormat);
         case tcCurrency:
-            return t.Currency();
+            return textValue(t.Currency());
         case tcMemo:
-            return t.Memo();
+            return textValue(t.Memo());
         case tcCheckNum:
-            return t.CheckNum();
+            return textValue(t.CheckNum());
         case tcReference:
-            return t.Reference();
+            return textValue(t.Reference());
         case tcTransType:
-            return t.TransType();
+            return textValue(t.TransType());
         case tcInvestmentAction:
-            return t.InvestmentAction();
+            return textValue(t.InvestmentAction());
         case tcSecurityId:
-            return t.SecurityID();
+            return textValue(t.SecurityID());
         case tcSecurityName:
-            return t.SecurityName();
+            return textValue(t.SecurityName());
         case tcTicker:
-            return t.Ticker();
+            return textValue(t.Ticker());
         case tcPrice:
-            return numberOrEmpty(t.Price(), f.sharesFormat);
+            return numberOrEmptyValue(t.Price(), f.sharesFormat);
         case tcQuantity:
-            return numberOrEmpty(t.Quantity(), f.sharesFormat);
+            return numberOrEmptyValue(t.Quantity(), f.sharesFormat);
         case tcCommission:
-            return numberOrEmpty(t.Commission(), f.sharesFormat);
+            return numberOrEmptyValue(t.Commission(), f.sharesFormat);
         case tcTradeDate:
-            return dateText(t.TradeDate(), f.dateFormat);
+            return dateValue(t.TradeDate(), f.dateFormat);
         case tcSellType:
-            return t.TradeDate() == 0 ? QString() : t.OptionSellType();
+            return t.TradeDate() == 0 ? CellValue() : textValue(t.OptionSellType());
         case tcBuyType:
-            return t.TradeDate() == 0 ? QString() : t.OptionBuyType();
+            return t.TradeDate() == 0 ? CellValue() : textValue(t.OptionBuyType());
         case tcInitiated:
-            return dateText(t.InitiatedDate(), f.dateFormat);
+            return dateValue(t.InitiatedDate(), f.dateFormat);
         case tcSettleDate:
-            return dateText(t.SettleDate(), f.dateFormat);
+            return dateValue(t.SettleDate(), f.dateFormat);
         case tcAccountNumber:
-            return t.AccountID();
+            return textValue(t.AccountID());
         case tcAccountType:
-            return t.AccountRawType();
+            return textValue(t.AccountRawType());
         case tcFileName:
-            return t.FileName();
+            return textValue(t.FileName());
         default:
-            return QString();
+            return {};
     }
+}
+
+CellValue categoryCellValue(const TParsedCategory& k, int column, const DisplayFormats& f)
+{
+    switch (column) {
+        case ccRow:
+            return textValue(QString::number(k.Row()));
+        case ccName:
+            return textValue(k.Name());
+        case ccDescription:
+            return textValue(k.Description());
+        case ccType:
+            return textValue(k.CategoryType());
+        case ccBudget:
+            return numberValue(k.Budget(), f.currencyFormat);
+        case ccTax:
+            return textValue(k.Tax() ? yesText() : noText());
+        case ccTaxSchedule:
+            return textValue(k.TaxSchedule());
+        default:
+            return {};
+    }
+}
+
+CellValue memorizedCellValue(const TParsedTransaction& m, int column, const DisplayFormats& f)
+{
+    switch (column) {
+        case mcRow:
+            return textValue(QString::number(m.Row()));
+        case mcPayee:
+            return textValue(m.Payee());
+        case mcMemo:
+            return textValue(m.Memo());
+        case mcAmount:
+            return numberValue(m.Amount(), f.currencyFormat);
+        case mcType:
+            return textValue(m.TransType());
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+QString CellValue::toText() const
+{
+    switch (kind) {
+        case Text:
+            return text;
+        case Number:
+            return platform::formatFloat(*pattern, value);
+        case Date:
+            return platform::formatDateTime(*pattern, value);
+        case Empty:
+            break;
+    }
+    return QString();
+}
+
+QString transactionCell(const TParsedTransaction& t, int column, const DisplayFormats& f)
+{
+    return transactionCellValue(t, column, f).toText();
 }
 
 QString categoryCell(const TParsedCategory& k, int column, const DisplayFormats& f)
 {
-    switch (column) {
-        case ccRow:
-            return QString::number(k.Row());
-        case ccName:
-            return k.Name();
-        case ccDescription:
-            return k.Description();
-        case ccType:
-            return k.CategoryType();
-        case ccBudget:
-            return numberText(k.Budget(), f.currencyFormat);
-        case ccTax:
-            return k.Tax() ? yesText() : noText();
-        case ccTaxSchedule:
-            return k.TaxSchedule();
-        default:
-            return QString();
-    }
+    return categoryCellValue(k, column, f).toText();
 }
 
 QString memorizedCell(const TParsedTransaction& m, int column, const DisplayFormats& f)
 {
-    switch (column) {
-        case mcRow:
-            return QString::number(m.Row());
-        case mcPayee:
-            return m.Payee();
-        case mcMemo:
-            return m.Memo();
-        case mcAmount:
-            return numberText(m.Amount(), f.currencyFormat);
-        case mcType:
-            return m.TransType();
-        default:
-            return QString();
+    return memorizedCellValue(m, column, f).toText();
+}
+
+QString CellTexts::text(const CellValue& v)
+{
+    if (v.kind != CellValue::Date) return v.toText();
+    if (*v.pattern != datePattern_) {
+        dates_.clear();
+        datePattern_ = *v.pattern;
     }
+    auto it = dates_.find(v.value);
+    if (it == dates_.end()) it = dates_.emplace(v.value, v.toText()).first;
+    return it->second;
 }
 
 namespace {
@@ -275,20 +326,26 @@ QList<bool> rightAlignment(ListKind kind, const QStringList& captions)
     return result;
 }
 
-QString cellText(ListKind kind, const StatementItem& item, int column,
-                 const DisplayFormats& formats)
+CellValue cellValue(ListKind kind, const StatementItem& item, int column,
+                    const DisplayFormats& formats)
 {
     switch (kind) {
         case ListKind::Transactions:
-            return item.transaction ? transactionCell(*item.transaction, column, formats)
-                                    : QString();
+            return item.transaction ? transactionCellValue(*item.transaction, column, formats)
+                                    : CellValue();
         case ListKind::Categories:
-            return item.category ? categoryCell(*item.category, column, formats) : QString();
+            return item.category ? categoryCellValue(*item.category, column, formats) : CellValue();
         case ListKind::Memorized:
-            return item.transaction ? memorizedCell(*item.transaction, column, formats)
-                                    : QString();
+            return item.transaction ? memorizedCellValue(*item.transaction, column, formats)
+                                    : CellValue();
     }
-    return QString();
+    return CellValue();
+}
+
+QString cellText(ListKind kind, const StatementItem& item, int column,
+                 const DisplayFormats& formats)
+{
+    return cellValue(kind, item, column, formats).toText();
 }
 
 QStringList rowCells(ListKind kind, const StatementItem& item, const DisplayFormats& formats)

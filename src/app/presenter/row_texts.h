@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <unordered_map>
 
 #include "app/presenter/statement_list.h"
 
@@ -74,6 +75,30 @@ void PopulateHeaderOrRowMemorized(QStringList& list, const TParsedTransaction* M
 QStringList headerCaptions(ListKind kind);
 QList<bool> rightAlignment(ListKind kind, const QStringList& captions);
 
+// What a cell shows before it is formatted: nothing, a text, or a number or
+// date with the pattern that formats it (the pattern belongs to the
+// DisplayFormats it came from).
+struct CellValue {
+    enum Kind { Empty, Text, Number, Date } kind = Empty;
+    QString text;
+    double value = 0;
+    const QString* pattern = nullptr;
+
+    QString toText() const;
+};
+
+// Texts of cell values for one pass over a list (a file written, columns
+// fitted): a statement has few distinct dates, each on many rows, so every
+// date is formatted once. The format settings must not change meanwhile.
+class CellTexts {
+public:
+    QString text(const CellValue& v);
+
+private:
+    QString datePattern_;
+    std::unordered_map<double, QString> dates_;
+};
+
 // One cell of a record, made when asked for: rows keep no copies of their
 // texts. A column outside the kind's columns gives an empty text.
 QString transactionCell(const TParsedTransaction& t, int column, const DisplayFormats& formats);
@@ -81,6 +106,8 @@ QString categoryCell(const TParsedCategory& c, int column, const DisplayFormats&
 QString memorizedCell(const TParsedTransaction& m, int column, const DisplayFormats& formats);
 // The same for an item of a list of `kind`; empty when the item's object is
 // not of the list's kind.
+CellValue cellValue(ListKind kind, const StatementItem& item, int column,
+                    const DisplayFormats& formats);
 QString cellText(ListKind kind, const StatementItem& item, int column,
                  const DisplayFormats& formats);
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractProxyModel>
 #include <algorithm>
+#include <cmath>
 
 #include "app/presenter/row_texts.h"
 
@@ -128,10 +129,12 @@ void StatementListModel::fill(int index, const DisplayFormats& formats)
     if (index < widestScanned_) {
         // Other patterns make other texts in every row that used the old
         // ones; the same patterns only change this row's.
-        if (f != it.formats)
+        if (f != it.formats) {
             forgetWidthCandidates();
-        else
-            offerWidthCandidates(index);
+        } else {
+            CellTexts texts;
+            offerWidthCandidates(index, texts);
+        }
     }
     it.formats = f;
     markDirty(index);
@@ -169,20 +172,53 @@ void StatementListModel::forgetWidthCandidates()
     widestScanned_ = 0;
 }
 
-void StatementListModel::offerWidthCandidates(int row)
+namespace {
+
+// How many characters a cell's text takes, as far as ranking the cells of
+// one column needs.
+int widthRank(const CellValue& v, CellTexts& texts)
+{
+    switch (v.kind) {
+        case CellValue::Text:
+            return int(v.text.size());
+        case CellValue::Date:
+            return int(texts.text(v).size());
+        case CellValue::Number: {
+            double a = std::fabs(v.value);
+            int digits = 1;
+            while (a >= 10 && digits < 400) {
+                a /= 10;
+                ++digits;
+            }
+            return digits * 2 + (v.value < 0 ? 1 : 0);
+        }
+        case CellValue::Empty:
+            break;
+    }
+    return 0;
+}
+
+bool sameValue(const CellValue& a, const CellValue& b)
+{
+    return a.kind == b.kind && (a.kind == CellValue::Text ? a.text == b.text : a.value == b.value);
+}
+
+}  // namespace
+
+void StatementListModel::offerWidthCandidates(int row, CellTexts& texts)
 {
     const StatementItem& it = items_[static_cast<size_t>(row)];
     const DisplayFormats& f = formats_[it.formats];
     for (int c = 0; c < static_cast<int>(widest_.size()); ++c) {
         std::vector<WidthCandidate>& v = widest_[static_cast<size_t>(c)];
-        QString text = ledgrove::cellText(kind_, it, c, f);
-        const qsizetype len = text.size();
-        if (len == 0 || (v.size() >= kWidthCandidates && len <= v.back().text.size())) continue;
+        CellValue value = cellValue(kind_, it, c, f);
+        const int length = widthRank(value, texts);
+        if (length == 0 || (v.size() >= kWidthCandidates && length <= v.back().length)) continue;
         auto pos = std::find_if(v.begin(), v.end(),
-                                [len](const WidthCandidate& w) { return w.text.size() <= len; });
+                                [length](const WidthCandidate& w) { return w.length <= length; });
         bool known = false;
-        for (auto same = pos; same != v.end() && same->text.size() == len; ++same) {
-            if (same->text == text) {
+        for (auto same = pos; same != v.end() && same->length == length; ++same) {
+            if (sameValue(same->value, value)) {
                 // The row that shows it now; an earlier one may have changed.
                 same->row = row;
                 known = true;
@@ -190,21 +226,24 @@ void StatementListModel::offerWidthCandidates(int row)
             }
         }
         if (known) continue;
-        v.insert(pos, WidthCandidate{row, std::move(text)});
+        value.pattern = nullptr;  // the formats' storage may move
+        v.insert(pos, WidthCandidate{row, length, std::move(value)});
         if (v.size() > kWidthCandidates) v.pop_back();
     }
 }
 
-const std::vector<StatementListModel::WidthCandidate>& StatementListModel::widestTexts(int column)
+std::vector<int> StatementListModel::widestRows(int column)
 {
-    static const std::vector<WidthCandidate> none;
-    if (column < 0 || column >= columnCount()) return none;
+    if (column < 0 || column >= columnCount()) return {};
     if (widest_.size() != static_cast<size_t>(columnCount())) {
         forgetWidthCandidates();
         widest_.resize(static_cast<size_t>(columnCount()));
     }
-    for (; widestScanned_ < committed_; ++widestScanned_) offerWidthCandidates(widestScanned_);
-    return widest_[static_cast<size_t>(column)];
+    CellTexts texts;
+    for (; widestScanned_ < committed_; ++widestScanned_) offerWidthCandidates(widestScanned_, texts);
+    std::vector<int> rows;
+    for (const WidthCandidate& w : widest_[static_cast<size_t>(column)]) rows.push_back(w.row);
+    return rows;
 }
 
 void StatementListModel::setChecked(int index, bool checked)

@@ -12,6 +12,7 @@
 
 class QAbstractProxyModel;
 
+#include "app/presenter/row_texts.h"
 #include "app/presenter/statement_list.h"
 
 namespace ledgrove {
@@ -55,16 +56,13 @@ public:
     // The sorted view the user sees; its order is the list's display order.
     void setDisplayOrder(QAbstractProxyModel* proxy);
 
-    // The texts of a column with the most characters over every row, each
-    // distinct text once with a row that shows it, longest first. Column
-    // fitting measures these instead of every cell; rows added since the
-    // last call are looked at now.
-    struct WidthCandidate {
-        int row;
-        QString text;
-    };
+    // Rows whose cell in `column` is among the longest over every row, each
+    // distinct value once, longest first. Column fitting measures these
+    // instead of every cell; rows added since the last call are looked at
+    // now. Lengths are found without formatting numbers: digits before the
+    // point and the sign decide, as the pattern is the same down a column.
     static constexpr size_t kWidthCandidates = 16;
-    const std::vector<WidthCandidate>& widestTexts(int column);
+    std::vector<int> widestRows(int column);
 
 signals:
     // For the view: sizes that depend on fonts are the view's business.
@@ -76,7 +74,7 @@ private:
     void markDirty(int row);
     void flushPending();
     std::uint32_t internFormats(const DisplayFormats& formats);
-    void offerWidthCandidates(int row);
+    void offerWidthCandidates(int row, CellTexts& texts);
     void forgetWidthCandidates();
 
     ListKind kind_;
@@ -84,6 +82,11 @@ private:
     // Every pattern set an item was filled with; items refer to it by index.
     std::vector<DisplayFormats> formats_;
     QPointer<QAbstractProxyModel> displayProxy_;
+    struct WidthCandidate {
+        int row;
+        int length;
+        CellValue value;
+    };
     std::vector<std::vector<WidthCandidate>> widest_;  // per column
     int widestScanned_ = 0;                            // rows looked at
     QStringList captions_;

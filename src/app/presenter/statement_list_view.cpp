@@ -100,8 +100,8 @@ int StatementListView::contentWidth(int column)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     int width = 0;
-    for (const StatementListModel::WidthCandidate& w : model_->widestTexts(column)) {
-        const QModelIndex index = proxy_->mapFromSource(model_->index(w.row, column));
+    for (int row : model_->widestRows(column)) {
+        const QModelIndex index = proxy_->mapFromSource(model_->index(row, column));
         if (index.isValid())
             width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }
