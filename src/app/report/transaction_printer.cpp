@@ -156,8 +156,10 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
 {
     if (!aDataset) return;
     TDBDataset adapter;
-    // Only so that the preview's export menu offers it, with its dialog.
+    // Only so that the preview's export menu offers it, with its dialog;
+    // fonts embedded by default for the same reason as in PDF().
     TPDFExport writer;
+    writer.EmbeddedFonts = true;
     TReport report;
     loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
     report.FileName = FStatementFileName;

@@ -31,6 +31,21 @@ bool needsNameEscape(unsigned char b)
     }
 }
 
+// The characters of `text` in the opposite order, pairs of surrogates kept.
+QString reversedText(const QString& text)
+{
+    std::vector<char32_t> units;
+    for (qsizetype j = 0; j < text.size(); ++j) {
+        const bool pair =
+            text[j].isHighSurrogate() && j + 1 < text.size() && text[j + 1].isLowSurrogate();
+        units.push_back(pair ? QChar::surrogateToUcs4(text[j], text[j + 1])
+                             : char32_t(text[j].unicode()));
+        if (pair) ++j;
+    }
+    std::reverse(units.begin(), units.end());
+    return QString::fromUcs4(units.data(), qsizetype(units.size()));
+}
+
 }  // namespace
 
 QByteArray PdfFontNameText(const QString& faceName, bool bold, bool italic, bool special)
@@ -97,6 +112,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     LastRemappedVisual.clear();
     LastRemappedRuns.clear();
     LastRemappedPlaces.clear();
+    LastRemappedSpans.clear();
     PdfGlyphs result;
     // Control characters print as blanks, and a blank is what they copy as.
     const QString str = platform::blankControlCharacters(input);
@@ -140,6 +156,16 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         const int m = end - begin;
         const auto order = shown.begin() + std::ptrdiff_t(first[k]);
         const int n = int(first[k + 1] - first[k]);
+        // Glyphs the shaping moved off the pen (marks) are drawn there, and
+        // the cluster's text goes with them: readers cannot tell which
+        // letter a moved glyph belongs to.
+        bool moved = false;
+        for (int o = 0; o < n; ++o)
+            moved = moved || glyphs[order[o]].xOffset != 0 || glyphs[order[o]].yOffset != 0;
+        if (moved) {
+            const auto [lo, hi] = std::minmax_element(order, order + n);
+            LastRemappedSpans.push_back({*lo, *hi + 1, str.mid(begin, m)});
+        }
         if (n == 1 && m <= 1) {
             texts[order[0]] = str.mid(begin, m);
             continue;
@@ -163,6 +189,10 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
                        (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
         }
         if (reversed) std::reverse(order, order + n);
+        // Readers put right-to-left text into reading order character by
+        // character, the text given for a cluster included: it goes in the
+        // order shown.
+        if (reversed && moved) LastRemappedSpans.back().text = reversedText(str.mid(begin, m));
         if (n == m) {
             // A base and its marks: each glyph its own character.
             for (int j = 0; j < n; ++j) texts[order[j]] = str.mid(begin + j, 1);
@@ -188,7 +218,10 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         if (rest.isEmpty() || n == 0) continue;
         const auto free =
             std::find_if(order, order + n, [&texts](size_t gi) { return texts[gi].isEmpty(); });
-        texts[free != order + n ? *free : order[0]] += rest;
+        QString& text = texts[free != order + n ? *free : order[0]];
+        text += rest;
+        // Likewise a glyph standing for several characters.
+        if (reversed) text = reversedText(text);
     }
 
     // .notdef stands for every character no face has: it copies as the
@@ -219,10 +252,8 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
         const int width = target->face_->glyphAdvance(id);
         // The font program's width is what a reader advances by: where the
-        // shaping advanced otherwise, the pen is moved after the glyph. Marks
-        // stay at the pen: text extraction reads a mark moved off it as a
-        // word of its own.
-        const PdfGlyphPlace place{0, width - g.advance, 0};
+        // shaping placed the glyph otherwise, the pen is moved around it.
+        const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - g.advance, g.yOffset};
         if (place.before != 0 || place.after != 0 || place.rise != 0) {
             if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
             LastRemappedPlaces[i] = place;
@@ -234,6 +265,8 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         result.push_back(id);
         target->recordGlyph(id, width, text);
     }
+    std::sort(LastRemappedSpans.begin(), LastRemappedSpans.end(),
+              [](const PdfTextSpan& a, const PdfTextSpan& b) { return a.begin < b.begin; });
     GetFontFile();
     return result;
 }

@@ -52,6 +52,14 @@ struct PdfGlyphPlace {
     int rise = 0;
 };
 
+// Glyphs [begin, end) of a shaped line that stand for `text` together, given
+// to readers as the text they show.
+struct PdfTextSpan {
+    size_t begin = 0;
+    size_t end = 0;
+    QString text;
+};
+
 class TPDFFont final : public PdfFontResource {
 public:
     // A private copy of the memo's font; the face is looked up at once.
@@ -97,6 +105,8 @@ public:
     // Per glyph of the last call; empty when every glyph sits at the pen and
     // advances by its font's width.
     std::vector<PdfGlyphPlace> LastRemappedPlaces;
+    // Clusters of the last call with moved glyphs, in the order shown.
+    std::vector<PdfTextSpan> LastRemappedSpans;
     QString FSubstitutedFont;
 
     // A fallback face's font: shows what the memo fonts' faces lack.

@@ -117,9 +117,10 @@ QByteArray glyphHex(std::uint16_t g)
 
 // Shows the glyphs of the font's last shaped line: each run in its own
 // font, each glyph where the shaping put it, and with `justify` (TJ units
-// per blank) every blank widened. `current` is the font set in the content.
+// per blank) every blank widened. `current` is the font set in the content,
+// `renderMode` the text rendering mode in force.
 void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int size,
-                   PdfFontResource*& current, const double* justify)
+                   int renderMode, PdfFontResource*& current, const double* justify)
 {
     double whole = 0, fraction = 0, running = 0;
     if (justify) {
@@ -141,6 +142,8 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
         return j;
     };
     const std::vector<PdfGlyphPlace>& places = f.LastRemappedPlaces;
+    const std::vector<PdfTextSpan>& spans = f.LastRemappedSpans;
+    auto span = spans.begin();
     const QString& visual = f.LastRemappedVisual;
     QByteArray shown;
     bool open = false;
@@ -163,29 +166,82 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
         shown.clear();
         moved = false;
     };
+    // One glyph with its rise; `before` and `after` move the pen around it.
+    auto show = [&](std::uint16_t glyph, long long before, long long after, int rise) {
+        if (rise != 0) {
+            finish();
+            EmitLine(out, NumberText(rise * size / 1000.0) + " Ts");
+        }
+        pending += before;
+        flush();
+        if (!open) shown += '<';
+        open = true;
+        shown += glyphHex(glyph);
+        pending += after;
+        if (rise != 0) {
+            finish();
+            EmitLine(out, "0 Ts");
+        }
+    };
     for (const PdfGlyphRun& r : f.LastRemappedRuns) {
         if (r.font != current) {
             EmitLine(out, r.font->Name + ' ' + IntText(size) + " Tf");
             current = r.font;
         }
         for (size_t i = r.begin; i < r.end && i < g.size(); ++i) {
+            while (span != spans.end() && span->begin < i) ++span;
+            if (span != spans.end() && span->begin == i && span->end <= r.end) {
+                // A cluster with moved glyphs, marked with its text. Readers
+                // take its extent from the first and the last glyph shown:
+                // the glyphs on the pen go first, the moved ones after, and
+                // the last glyph on the pen once more, invisible, at the end.
+                finish();
+                QByteArray utf16 = "FEFF";
+                for (QChar c : span->text) utf16 += glyphHex(c.unicode());
+                EmitLine(out, "/Span <</ActualText <" + utf16 + ">>> BDC");
+                const platform::Font& face = r.font->face();
+                const size_t n = span->end - span->begin;
+                std::vector<long long> at(n), width(n);
+                std::vector<size_t> order;
+                long long pen = 0;
+                for (size_t j = 0; j < n; ++j) {
+                    const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i + j];
+                    width[j] = face.glyphAdvance(g[i + j]);
+                    at[j] = pen - p.before;
+                    pen += width[j] - p.before - p.after;
+                    if (p.before == 0 && p.rise == 0) order.push_back(j);
+                }
+                const size_t unmoved = order.size();
+                for (size_t j = 0; j < n; ++j) {
+                    const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i + j];
+                    if (p.before != 0 || p.rise != 0) order.push_back(j);
+                }
+                long long cur = 0;
+                for (size_t j : order) {
+                    const int rise = places.empty() ? 0 : places[i + j].rise;
+                    show(g[i + j], cur - at[j], 0, rise);
+                    cur = at[j] + width[j];
+                }
+                if (unmoved > 0) {
+                    const size_t last = order[unmoved - 1];
+                    finish();
+                    EmitLine(out, "3 Tr");
+                    show(g[i + last], cur - at[last], 0, 0);
+                    cur = at[last] + width[last];
+                    finish();
+                    EmitLine(out, IntText(renderMode) + " Tr");
+                }
+                pending += cur - pen;
+                finish();
+                EmitLine(out, "EMC");
+                i = span->end - 1;
+                continue;
+            }
             const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i];
-            if (p.rise != 0) {
-                finish();
-                EmitLine(out, NumberText(p.rise * size / 1000.0) + " Ts");
-            }
-            pending += p.before;
-            flush();
-            if (!open) shown += '<';
-            open = true;
-            shown += glyphHex(g[i]);
-            pending += p.after;
+            long long after = p.after;
             if (justify && qsizetype(i) < visual.size() && visual[qsizetype(i)] == QLatin1Char(' '))
-                pending += blankShift();
-            if (p.rise != 0) {
-                finish();
-                EmitLine(out, "0 Ts");
-            }
+                after += blankShift();
+            show(g[i], p.before, after, p.rise);
         }
         finish();
     }
@@ -388,11 +444,11 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
                     EmitLine(out, "[<" + GlyphsToHexJustified(f.LastRemappedVisual, g, adjustment) +
                                       ">] TJ");
                 else
-                    emitShownText(out, f, g, memo.Font.Size, current, &adjustment);
+                    emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, &adjustment);
             } else if (plain) {
                 EmitLine(out, '<' + GlyphsToHex(g) + "> Tj");
             } else {
-                emitShownText(out, f, g, memo.Font.Size, current, nullptr);
+                emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, nullptr);
             }
             EmitLine(out, "ET");
             if (bold) EmitLine(out, "0 Tr");

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QVariant>
 
 #include "app/presenter/presenter_fixture.h"
+#include "pdf/writer/pdf_export.h"
+#include "pdf/writer/pdf_text_fixture.h"
 #include "platform/dates.h"
 #include "platform/error.h"
 #include "platform/picture_format.h"
@@ -330,6 +333,98 @@ TEST_F(StatementTemplateTest, PagesForNoneOneAndManyRows)
                       QStringLiteral("Page %1 of %2").arg(p + 1).arg(c.pages));
         }
         EXPECT_EQ(counted, c.rows);
+    }
+}
+
+// Payees and memos in many scripts, through Convert to PDF and through the
+// preview's export: every font embedded as a subset, the text read back as
+// written, and no character shown as the missing-glyph box.
+TEST_F(StatementTemplateTest, EveryScriptPrintsAndReadsBack)
+{
+    const struct {
+        const char* name;
+        QString payee, memo;
+    } rows[] = {
+        {"latin", QString::fromUtf8("Café Müller"), QString::fromUtf8("Crème brûlée")},
+        {"decomposed", QString::fromUtf8("Cafe\u0301 Mu\u0308ller"),
+         QString::fromUtf8("x\u0303yq\u0301z")},
+        {"greek", QString::fromUtf8("Ταβέρνα Νίκος"), QString::fromUtf8("Δείπνο")},
+        {"cyrillic", QString::fromUtf8("Магазин Ёлка"), QString::fromUtf8("Продукты")},
+        {"hebrew", QString::fromUtf8("שָׁלוֹם"), QString::fromUtf8("מַכֹּלֶת")},
+        {"arabic", QString::fromUtf8("بنك الراجحي"), QString::fromUtf8("تحويل سلام")},
+        {"thai", QString::fromUtf8("ร้านกาแฟ"), QString::fromUtf8("สวัสดี")},
+        {"devanagari", QString::fromUtf8("नमस्ते दुकान"), QString::fromUtf8("बाज़ार")},
+        {"chinese", QString::fromUtf8("中国银行"), QString::fromUtf8("工资")},
+        {"japanese", QString::fromUtf8("みずほ銀行"), QString::fromUtf8("カフェ")},
+        {"korean", QString::fromUtf8("국민은행"), QString::fromUtf8("식료품")},
+        {"tab", QStringLiteral("Tab\there"), QStringLiteral("Bell\x07here")},
+    };
+    QStringList qif{QStringLiteral("!Type:Bank")};
+    for (size_t i = 0; i < std::size(rows); ++i)
+        qif << QStringLiteral("D01/%1/2021").arg(i + 1, 2, 10, QLatin1Char('0'))
+            << QStringLiteral("T-%1.00").arg(i + 1) << QStringLiteral("P") + rows[i].payee
+            << QStringLiteral("M") + rows[i].memo << QStringLiteral("^");
+    ASSERT_GT(presenter().ShowFile(writeFile(QStringLiteral("scripts.qif"), qif), QString(), 0), 0);
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    ASSERT_EQ(ds->RecordCount(), int(std::size(rows)));
+
+    const QString dir = test::artifactDir(QStringLiteral("printer"));
+    const QString converted = dir + QStringLiteral("/scripts-convert.pdf");
+    const QString exported = dir + QStringLiteral("/scripts-preview.pdf");
+    QFile::remove(converted);
+    QFile::remove(exported);
+    printer.PDF(converted, kTemplate, QString(), ds);
+    const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& preview) {
+        TPDFExport::SetDialogRunner([](TPDFExport&) { return int(platform::MrOk); });
+        ui_->saveAnswers = {exported};
+        EXPECT_TRUE(preview.Export(0));
+        TPDFExport::SetDialogRunner(nullptr);
+    });
+    printer.Print(kTemplate, QString(), ds);
+    TTransactionPrinter::SetPreviewRunner(previous);
+
+    auto normalized = [](QString s) {
+        // Blanks as the text layout prints them; letters in one form.
+        s = s.normalized(QString::NormalizationForm_C);
+        s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        s.replace(QChar(0x07), QLatin1Char(' '));
+        return s;
+    };
+    for (const QString& path : {converted, exported}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(QFile::exists(path));
+        test::expectValidPdf(path);
+        const std::vector<test::FontRow> fonts = test::listedFonts(path);
+        EXPECT_GE(fonts.size(), 4u) << "fallback faces are fonts of their own";
+        for (const test::FontRow& f : fonts) {
+            SCOPED_TRACE(f.name.toStdString());
+            EXPECT_TRUE(f.embedded);
+            EXPECT_TRUE(f.subset);
+            EXPECT_TRUE(f.toUnicode);
+        }
+        const QString text = normalized(test::extractedText(path));
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << "a character shown as .notdef";
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.name);
+            EXPECT_TRUE(text.contains(normalized(r.payee))) << text.toStdString();
+            EXPECT_TRUE(text.contains(normalized(r.memo)));
+        }
+        // Glyph id 0 is never shown.
+        const test::ToolResult qdf = test::runTool(
+            QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                     path, QStringLiteral("-")});
+        ASSERT_EQ(qdf.exitCode, 0);
+        static const QRegularExpression shown(QStringLiteral("<([0-9A-F]*)>[^\\n]*T[jJ]"));
+        int strings = 0;
+        for (const auto& m : shown.globalMatch(QString::fromLatin1(qdf.output))) {
+            const QString hex = m.captured(1);
+            ++strings;
+            for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
+                EXPECT_NE(hex.mid(i, 4), QStringLiteral("0000"));
+        }
+        EXPECT_GT(strings, 20);
     }
 }
 

@@ -173,7 +173,9 @@ TEST(PdfFont, LigatureCarriesAllItsCharacters)
     EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("x xxx"));
     QStringList mapped;
     for (const QString& t : font.UsedAlphabetUnicode) mapped << t;
-    EXPECT_TRUE(mapped.contains(QString::fromUtf16(u"\u0644\u0627")))
+    // The ligature's letters in the order shown: readers put right-to-left
+    // text into reading order character by character.
+    EXPECT_TRUE(mapped.contains(QString::fromUtf16(u"\u0627\u0644")))
         << mapped.join('|').toStdString();
     // Every letter of the text is somewhere in the map, nothing else is.
     QString all = mapped.join(QString());
@@ -200,7 +202,7 @@ TEST(PdfFont, MarkOnALigatureKeepsItsOwnCharacter)
     EXPECT_EQ(font.UsedAlphabet, (std::vector<std::uint16_t>{g[0], g[1]}));
     EXPECT_EQ(
         font.UsedAlphabetUnicode,
-        (std::vector<QString>{QString::fromUtf16(u"\u064E"), QString::fromUtf16(u"\u0644\u0627")}));
+        (std::vector<QString>{QString::fromUtf16(u"\u064E"), QString::fromUtf16(u"\u0627\u0644")}));
 }
 
 TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)

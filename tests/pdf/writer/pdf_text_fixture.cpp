@@ -95,6 +95,7 @@ std::vector<FontRow> listedFonts(const QString& path, const QByteArray& password
         row.name = line.left(36).trimmed();
         row.type = QStringList(cols.mid(0, n - 6)).join(QLatin1Char(' '));
         row.embedded = cols[n - 5] == QLatin1String("yes");
+        row.subset = cols[n - 4] == QLatin1String("yes");
         row.toUnicode = cols[n - 3] == QLatin1String("yes");
         rows.push_back(row);
     }

@@ -50,6 +50,7 @@ struct FontRow {
     QString name;
     QString type;
     bool embedded = false;
+    bool subset = false;
     bool toUnicode = false;
 };
 // The rows of pdffonts.
