@@ -1,5 +1,7 @@
 #include "pdf/writer/pdf_export.h"
 
+#include "pdf/writer/pdf_pdfa.h"
+
 #include <QTemporaryFile>
 #include <QUuid>
 
@@ -28,15 +30,19 @@ QByteArray twoDigits(int v)
     return QByteArray(t, 2);
 }
 
-// "D:" and the local date and time as YYYYMMDDHHmmSS.
+// "D:", the local date and time as YYYYMMDDHHmmSS and the local time's UTC
+// offset as +HH'mm' (the metadata packet states the same moment).
 QByteArray pdfDateText(platform::DateTime moment)
 {
     const platform::DateParts d = platform::decodeDate(moment);
     const platform::TimeParts t = platform::decodeTime(moment);
     QByteArray year = IntText(d.year);
     year = QByteArray(qMax<qsizetype>(0, 4 - year.size()), '0') + year;
+    const int offset = LocalUtcOffset(moment);
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
     return "D:" + year + twoDigits(d.month) + twoDigits(d.day) + twoDigits(t.hour) +
-           twoDigits(t.minute) + twoDigits(t.second);
+           twoDigits(t.minute) + twoDigits(t.second) + (offset < 0 ? '-' : '+') +
+           twoDigits(minutes / 60) + '\'' + twoDigits(minutes % 60) + '\'';
 }
 
 // A private temporary file for a slave export, named after the report.

@@ -105,6 +105,8 @@ void TPDFExport::EmitLinkAnnotations()
         EmitLine(out, "/Type /Annot");
         EmitLine(out, "/Subtype /Link");
         EmitLine(out, "/Rect [" + a->Rect + ']');
+        // Archival documents print every annotation.
+        if (PdfA) EmitLine(out, "/F 4");
         if (!a->Hyperlink.isEmpty()) {
             EmitLine(out, "/BS << /W 0 >>");
             EmitLine(out, "/A <<");

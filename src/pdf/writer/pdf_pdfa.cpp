@@ -186,7 +186,9 @@ QByteArray FillMetadataTemplate(QByteArray metadata, const PdfAMetadataValues& v
     metadata.replace("{6}", values.fileId);
     metadata.replace("{7}", values.fileId);
     metadata.replace("{8}", "2");
-    metadata.replace("{9}", "A");
+    // Level B: the document carries no tagged content.
+    metadata.replace("{9}", "B");
+    metadata.replace("{10}", xmlText(values.author));
     return metadata;
 }
 
@@ -244,6 +246,7 @@ void EmitMetadata(TPDFExport& document)
     const double moment = document.FDocumentMoment;
     PdfAMetadataValues values;
     values.creator = document.Creator;
+    values.author = document.Author;
     values.subject = document.Subject;
     values.title = document.Title;
     values.date = XmpDateText(moment, LocalUtcOffset(moment));

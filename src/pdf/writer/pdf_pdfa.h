@@ -17,7 +17,7 @@ void EmitStructTreeRoot(TPDFExport& document);
 void EmitMetadata(TPDFExport& document);
 void EmitOutputIntent(TPDFExport& document);
 
-// The built-in XMP packet template with the placeholders {0} to {9}.
+// The built-in XMP packet template with the placeholders {0} to {10}.
 QByteArray PdfAMetadataTemplate();
 
 // The values that go into the template's placeholders.
@@ -29,10 +29,12 @@ struct PdfAMetadataValues {
     QString keywords;   // {4}
     QString producer;   // {5}
     QByteArray fileId;  // {6} and {7}
+    QString author;     // {10}: the document's author (dc:creator)
 };
 
 // Replaces the placeholders in order, each over the result of the one
-// before; text values are inserted as escaped UTF-8.
+// before; text values are inserted as escaped UTF-8. {8} is the part (2),
+// {9} the conformance level (B).
 QByteArray FillMetadataTemplate(QByteArray metadata, const PdfAMetadataValues& values);
 
 // XMP date of a local moment: yyyy-MM-ddTHH:mm:ss and the given UTC offset

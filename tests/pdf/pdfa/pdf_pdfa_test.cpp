@@ -112,7 +112,7 @@ TEST(PdfAMetadata, TemplateIsTheBuiltInPacket)
     EXPECT_EQ(t.count('\n'), t.count("\r\n"));
     EXPECT_TRUE(t.startsWith("<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"));
     EXPECT_TRUE(t.endsWith("<?xpacket end='w'?>"));
-    for (int i = 0; i <= 9; ++i) {
+    for (int i = 0; i <= 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(t.contains('{' + QByteArray::number(i) + '}'));
     }
@@ -132,10 +132,12 @@ TEST(PdfAMetadata, ValuesAreFilledInOrderAndStayWellFormed)
     v.keywords = QStringLiteral("a, b");
     v.producer = QStringLiteral("P");
     v.fileId = "0123456789abcdef0123456789abcdef";
+    v.author = QStringLiteral("Anna & Ben");
     const QByteArray xml = FillMetadataTemplate(PdfAMetadataTemplate(), v);
 
     const QString title = QStringLiteral("Kontoauszug \u00fcber \u20ac 5 > 3");
-    EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:creator")), QStringList{v.creator});
+    // The document's author is its creator; the program that made it is the tool.
+    EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:creator")), QStringList{v.author});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("xmp:CreatorTool")), QStringList{v.creator});
     // A later placeholder inside a value is replaced too.
     EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:description")),
@@ -151,7 +153,8 @@ TEST(PdfAMetadata, ValuesAreFilledInOrderAndStayWellFormed)
     EXPECT_EQ(elementTexts(xml, QStringLiteral("xmpMM:DocumentID")), QStringList{uuid});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("xmpMM:InstanceID")), QStringList{uuid});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaid:part")), QStringList{"2"});
-    EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaid:conformance")), QStringList{"A"});
+    // Level B: nothing in the document is tagged.
+    EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaid:conformance")), QStringList{"B"});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaProperty:name")),
               (QStringList{"Trapped", "InstanceID", "part", "amd", "conformance"}));
     EXPECT_FALSE(xml.contains('{'));
@@ -253,8 +256,10 @@ TEST(PdfADocument, CarriesMetadataOutputIntentAndStructureTree)
         const QByteArray xml = streamData(meta);
         EXPECT_TRUE(xml.startsWith("<?xpacket begin="));
         EXPECT_TRUE(xml.endsWith("<?xpacket end='w'?>\r\n"));
-        // Default texts: empty creator, the default subject, the file id twice.
-        EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:creator")), QStringList{QString()});
+        // Default texts: the default author, no tool, the default subject,
+        // the file id twice.
+        EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:creator")),
+                  QStringList{QStringLiteral("Ledgrove")});
         EXPECT_EQ(elementTexts(xml, QStringLiteral("xmp:CreatorTool")), QStringList{QString()});
         EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:description")),
                   QStringList{QStringLiteral("Ledgrove PDF export")});
@@ -307,25 +312,41 @@ QString infoValue(const QByteArray& report, const char* key)
 TEST(PdfADocument, MetadataAgreesWithTheInformationDictionary)
 {
     platform::FakeClock clock;
-    clock.current = platform::fromYmd(2026, 3, 8, 14, 30, 5);
+    clock.current = platform::fromYmd(2026, 12, 12, 17, 30, 0);
     const platform::ScopedClock pinned(clock);
+    const test::ScopedTimeZone india("Asia/Kolkata");
     TPDFExport f;
     f.PdfA = true;
     f.Compressed = false;
     f.Title = QStringLiteral("Kontoauszug M\u00e4rz");
     f.Subject = QStringLiteral("Girokonto & Sparbuch");
     f.Keywords = QStringLiteral("bank, 2026");
+    f.Author = QStringLiteral("Erika Mustermann");
     f.Creator = QStringLiteral("Ledgrove converter");
     f.Producer = QStringLiteral("Ledgrove PDF writer");
-    const QByteArray pdf = exportPdfA(f, QStringLiteral("archival_info.pdf"));
-
+    // Archival documents are never encrypted, passwords or not.
+    f.OwnerPassword = "owner";
+    f.UserPassword = "user";
+    auto report = makeReport({.pages = 2, .links = true});
     const QString path = artifact(QStringLiteral("archival_info.pdf"));
+    QFile::remove(path);
+    f.FileName = path;
+    f.ShowDialog = false;
+    ASSERT_TRUE(ExportReport(*report, f));
+    expectValidPdf(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_FALSE(pdf.contains("/Encrypt"));
+
     const test::ToolResult info = runTool(QStringLiteral("pdfinfo"), {path});
     ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
     const test::ToolResult meta =
         runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
     ASSERT_EQ(meta.exitCode, 0) << meta.output.toStdString();
     const QByteArray xml = meta.output.trimmed();
+    EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaid:part")), QStringList{"2"});
+    EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaid:conformance")), QStringList{"B"});
 
     struct Pair {
         const char* infoKey;
@@ -334,8 +355,8 @@ TEST(PdfADocument, MetadataAgreesWithTheInformationDictionary)
     };
     const Pair pairs[] = {
         {"Title", "dc:title", f.Title},           {"Subject", "dc:description", f.Subject},
-        {"Keywords", "pdf:Keywords", f.Keywords}, {"Creator", "xmp:CreatorTool", f.Creator},
-        {"Producer", "pdf:Producer", f.Producer},
+        {"Keywords", "pdf:Keywords", f.Keywords}, {"Author", "dc:creator", f.Author},
+        {"Creator", "xmp:CreatorTool", f.Creator}, {"Producer", "pdf:Producer", f.Producer},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.infoKey);
@@ -343,17 +364,37 @@ TEST(PdfADocument, MetadataAgreesWithTheInformationDictionary)
         EXPECT_EQ(elementTexts(xml, QLatin1String(p.element)), QStringList{p.value});
     }
 
-    // One moment in both: the dictionary's local digits, the packet's local
-    // time with its offset.
-    EXPECT_TRUE(pdf.contains("/CreationDate (D:20260308143005)\r\n"));
-    EXPECT_TRUE(pdf.contains("/ModDate (D:20260308143005)\r\n"));
-    const QRegularExpression xmpDate(QStringLiteral("^2026-03-08T14:30:05[+-][0-9]{2}:[0-9]{2}$"));
+    // One moment in both, with the same offset from UTC.
+    EXPECT_TRUE(pdf.contains("/CreationDate (D:20261212173000+05'30')\r\n"));
+    EXPECT_TRUE(pdf.contains("/ModDate (D:20261212173000+05'30')\r\n"));
     for (const char* element : {"xmp:CreateDate", "xmp:ModifyDate", "xmp:MetadataDate"}) {
         SCOPED_TRACE(element);
-        const QStringList dates = elementTexts(xml, QLatin1String(element));
-        ASSERT_EQ(dates.size(), 1);
-        EXPECT_TRUE(xmpDate.match(dates.front()).hasMatch()) << dates.front().toStdString();
+        EXPECT_EQ(elementTexts(xml, QLatin1String(element)),
+                  QStringList{QStringLiteral("2026-12-12T17:30:00+05:30")});
     }
+
+    // Every link prints; every font is embedded; the output intent is there.
+    int links = 0;
+    for (qsizetype at = pdf.indexOf("/Subtype /Link"); at >= 0;
+         at = pdf.indexOf("/Subtype /Link", at + 1)) {
+        ++links;
+        const QByteArray annotation = pdf.mid(at, pdf.indexOf("endobj", at) - at);
+        EXPECT_TRUE(annotation.contains("\r\n/F 4\r\n")) << annotation.toStdString();
+    }
+    EXPECT_EQ(links, 4);
+    const test::ToolResult fonts = runTool(QStringLiteral("pdffonts"), {path});
+    ASSERT_EQ(fonts.exitCode, 0);
+    const QList<QByteArray> rows = fonts.output.trimmed().split('\n');
+    ASSERT_GT(rows.size(), 2);
+    for (qsizetype i = 2; i < rows.size(); ++i) {
+        const QList<QByteArray> cols = rows[i].simplified().split(' ');
+        ASSERT_GE(cols.size(), 7);
+        EXPECT_EQ(cols[cols.size() - 5], "yes") << rows[i].toStdString();
+    }
+    const QByteArray catalog = catalogOf(pdf);
+    const QByteArray intent = objectText(pdf, reference(catalog, "/OutputIntents"));
+    EXPECT_TRUE(intent.contains("/S /GTS_PDFA1"));
+    EXPECT_TRUE(intent.contains("/DestOutputProfile "));
 }
 
 TEST(PdfADocument, OrdinaryDocumentsHaveNoArchivalParts)

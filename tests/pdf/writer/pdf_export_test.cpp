@@ -81,6 +81,7 @@ TEST(PdfExport, EmptyDocumentLayout)
     platform::FakeClock clock;
     clock.current = platform::fromYmd(2017, 3, 8, 14, 30, 5);
     platform::ScopedClock pin(clock);
+    const test::ScopedTimeZone utc("UTC");
     auto report = makeReport({.pages = 0});
     TPDFExport f;
     const QByteArray pdf = exportToBuffer(*report, f, false);
@@ -91,7 +92,8 @@ TEST(PdfExport, EmptyDocumentLayout)
         "2 0 obj\r\n<<\r\n/Title <FEFF>\r\n/Author <FEFF004C0065006400670072006F00760065>\r\n"
         "/Subject <FEFF004C0065006400670072006F00760065002000500044004600200065007800700"
         "06F00720074>\r\n/Keywords <FEFF>\r\n/Creator <FEFF>\r\n/Producer <FEFF>\r\n"
-        "/CreationDate (D:20170308143005)\r\n/ModDate (D:20170308143005)\r\n>>\r\nendobj\r\n"
+        "/CreationDate (D:20170308143005+00'00')\r\n/ModDate (D:20170308143005+00'00')\r\n>>\r\n"
+        "endobj\r\n"
         "3 0 obj\r\n<<\r\n/Type /Catalog\r\n/Version /1.5\r\n/MarkInfo << /Marked true >>\r\n"
         "/Pages 1 0 R\r\n/PageMode /UseNone\r\n/ViewerPreferences <<\r\n/PrintScaling false\r\n"
         ">>\r\n>>\r\nendobj\r\nxref\r\n0 4\r\n0000000000 65535 f\r\n";

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "../truetype/ttf_test_fonts.h"
@@ -540,6 +541,91 @@ TEST(PdfFontResources, EmbeddedSubsetIsSmallAndKeepsGlyphIds)
                                            IntText(face->glyphAdvance(gid)) + "] "));
     }
     EXPECT_TRUE(extractedText(path).contains(QStringLiteral("Subset")));
+}
+
+TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
+{
+    // Latin with marks that have no precomposed letter, and scripts the
+    // named face lacks: each fallback face is a font of its own, shared by
+    // both memo fonts.
+    const QString text = QString::fromUtf8("x\u0303yq\u0301z \u0628\u0646\u0643 \u4E2D\u6587 "
+                                           "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
+    auto report = makeMemoReport({{.text = text, .top = 10},
+                                  {.text = text, .style = fsBold, .top = 40}});
+    TPDFExport f;
+    f.EmbeddedFonts = true;
+    f.Compressed = false;
+    const QString path = exportToArtifact(*report, f, QStringLiteral("font_fallback"));
+    const QByteArray pdf = test::readFile(path);
+    static const QRegularExpression subsetName(QStringLiteral("^[A-Z]{6}\\+\\S+$"));
+    static const QRegularExpression widthEntry(QStringLiteral("(\\d+) \\[(-?\\d+)\\]"));
+    static const QRegularExpression lengths(QStringLiteral("/Length (\\d+)/Length1"));
+    QSet<QByteArray> names;
+    int fonts = 0;
+    int zeroWidths = 0;
+    for (int i = 0;; ++i) {
+        const FontObjects o = fontObjects(pdf, "/F" + IntText(i));
+        if (o.type0.isEmpty()) break;
+        ++fonts;
+        SCOPED_TRACE(i);
+        const QByteArray base = o.type0.mid(o.type0.indexOf("/BaseFont /") + 11).split('\r')[0];
+        EXPECT_TRUE(subsetName.match(QString::fromLatin1(base)).hasMatch()) << base.toStdString();
+        EXPECT_TRUE(o.descriptor.contains("/FontName /" + base + "\r\n"));
+        EXPECT_TRUE(o.descendant.contains("/BaseFont /" + base + "\r\n"));
+        names.insert(base);
+        // The width array holds the embedded program's own advances.
+        ASSERT_FALSE(o.program.isEmpty());
+        const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
+        ASSERT_TRUE(m.hasMatch());
+        const QByteArray program = o.program.mid(o.program.indexOf("stream\r\n") + 8,
+                                                 m.captured(1).toLongLong());
+        const platform::Font subset(program, 0);
+        const QByteArray w = o.descendant.mid(o.descendant.indexOf("/W [")).split('\r')[0];
+        int entries = 0;
+        for (const auto& e : widthEntry.globalMatch(QString::fromLatin1(w))) {
+            ++entries;
+            const auto gid = std::uint16_t(e.captured(1).toUInt());
+            EXPECT_EQ(e.captured(2).toInt(), subset.glyphAdvance(gid)) << gid;
+            zeroWidths += e.captured(2) == QLatin1String("0");
+        }
+        EXPECT_GT(entries, 0);
+    }
+    EXPECT_GE(fonts, 5) << "Arial, Arial bold and at least three fallback faces";
+    EXPECT_EQ(names.size(), size_t(fonts));
+    EXPECT_GE(zeroWidths, 2) << "the marks";
+    EXPECT_EQ(listedFonts(path).size(), size_t(fonts));
+    // Read back whole (blanks and the reader's direction marks aside).
+    static const QRegularExpression layout(QStringLiteral("[\\s\u202A-\u202E]"));
+    const QString extracted = extractedText(path).remove(layout);
+    EXPECT_EQ(extracted.count(QString(text).remove(layout)), 2) << extracted.toStdString();
+}
+
+TEST(PdfFont, CharactersNoFaceHasAreReplacementCharacters)
+{
+    const QString text = QString::fromUtf8("a\U000F0000b\U000F0001");
+    for (bool archival : {false, true}) {
+        SCOPED_TRACE(archival);
+        TPDFFont font(reportFont(QStringLiteral("Arial")));
+        font.FillOutlineTextMetrix();
+        font.ReplaceMissing = archival;
+        const PdfGlyphs g = font.RemapString(text, false);
+        ASSERT_EQ(g.size(), 4u);
+        std::vector<const TPDFFont*> fontOf(g.size(), nullptr);
+        for (const PdfGlyphRun& r : font.LastRemappedRuns)
+            for (size_t i = r.begin; i < r.end; ++i) fontOf[i] = r.font;
+        for (size_t i : {size_t(1), size_t(3)}) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(fontOf[i], nullptr);
+            const TPDFFont& shown = *fontOf[i];
+            // .notdef, or in an archival document a face's replacement glyph.
+            EXPECT_EQ(g[i], archival ? shown.face().glyphFor(0xFFFD) : 0);
+            EXPECT_NE(g[i] == 0, archival);
+            const auto at = std::find(shown.UsedAlphabet.begin(), shown.UsedAlphabet.end(), g[i]);
+            ASSERT_NE(at, shown.UsedAlphabet.end());
+            EXPECT_EQ(shown.UsedAlphabetUnicode[size_t(at - shown.UsedAlphabet.begin())],
+                      QString(QChar(0xFFFD)));
+        }
+    }
 }
 
 }  // namespace

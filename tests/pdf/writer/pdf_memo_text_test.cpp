@@ -777,5 +777,48 @@ TEST(PdfMemoTextDocument, StatementReport)
     for (const test::FontRow& row : fonts) EXPECT_FALSE(row.embedded);
 }
 
+TEST(PdfMemoTextDocument, MarksTakeNoRoom)
+{
+    // Marks without a precomposed letter, and Hebrew points: as wide as the
+    // same letters without them.
+    struct Case {
+        const char* name;
+        QString marked, bare;
+        bool rtl;
+    } cases[] = {
+        {"latin", QString::fromUtf8("x\u0303yq\u0301z"), QStringLiteral("xyqz"), false},
+        {"hebrew", QString::fromUtf8("\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"),
+         QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"), true},
+    };
+    std::vector<MemoSpec> memos;
+    double top = 10;
+    for (const Case& c : cases) {
+        memos.push_back({.text = c.marked, .rtl = c.rtl, .top = top});
+        memos.push_back({.text = c.bare, .rtl = c.rtl, .top = top + 30});
+        top += 60;
+    }
+    auto report = test::makeMemoReport(memos);
+    TPDFExport f;
+    f.EmbeddedFonts = true;
+    const QString path = test::exportToArtifact(*report, f, QStringLiteral("memo_marks"));
+    const test::ToolResult bbox = test::runTool(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+         QStringLiteral("-")});
+    ASSERT_EQ(bbox.exitCode, 0);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    // One word per memo, in the memos' order (right-to-left words as shown).
+    std::vector<double> widths;
+    for (const auto& m : word.globalMatch(QString::fromUtf8(bbox.output)))
+        widths.push_back(m.captured(2).toDouble() - m.captured(1).toDouble());
+    ASSERT_EQ(widths.size(), 2 * std::size(cases)) << bbox.output.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_GT(widths[2 * i + 1], 10);
+        EXPECT_NEAR(widths[2 * i], widths[2 * i + 1], widths[2 * i + 1] * 0.05);
+    }
+}
+
 }  // namespace
 }  // namespace ledgrove

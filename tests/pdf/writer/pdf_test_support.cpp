@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <ctime>
 
 #include "report/prepared_pages.h"
 
@@ -185,6 +186,22 @@ QByteArray objectText(const QByteArray& pdf, int n)
     if (at < 0) return QByteArray();
     const qsizetype end = pdf.indexOf("endobj\r\n", at);
     return pdf.mid(at + 1, end + 8 - at - 1);
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+    : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (had_)
+        qputenv("TZ", saved_);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 }  // namespace ledgrove::test

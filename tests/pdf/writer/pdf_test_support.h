@@ -52,6 +52,20 @@ void expectConsistentLayout(const QByteArray& pdf);
 
 QByteArray readFile(const QString& path);
 
+// Sets the process's local time zone (a tz name such as "Asia/Kolkata") and
+// restores the one before when it goes.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    QByteArray saved_;
+    bool had_ = false;
+};
+
 // Object n, from its header line to its "endobj" (uncompressed documents).
 QByteArray objectText(const QByteArray& pdf, int n);
 
