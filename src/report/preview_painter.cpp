@@ -2,12 +2,18 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
+#include "platform/error.h"
+#include "platform/fonts.h"
 #include "report/draw_text.h"
 #include "report/prepared_page.h"
 
@@ -171,6 +177,108 @@ void drawJustified(QPainter& p, const QFontMetricsF& fm, QPointF at, const QStri
     }
 }
 
+// A face as Qt draws it from its own file, without hinting, at `pixels` to
+// the em; invalid when Qt cannot load it (Qt reads only the first face of a
+// collection file).
+QRawFont rawFont(const platform::Font& face, double pixels)
+{
+    static std::mutex mutex;
+    static std::map<QString, QRawFont> loaded;
+    const platform::FontLocation& at = face.location();
+    if (at.file.isEmpty() || at.index != 0) return QRawFont();
+    QRawFont raw;
+    {
+        std::lock_guard lock(mutex);
+        auto it = loaded.find(at.file);
+        if (it == loaded.end()) {
+            QRawFont opened;
+            try {
+                opened.loadFromData(platform::readFontFile(at), 1000, QFont::PreferNoHinting);
+            } catch (const Error&) {
+            }
+            it = loaded.emplace(at.file, opened).first;
+        }
+        raw = it->second;
+    }
+    if (raw.isValid()) raw.setPixelSize(pixels);
+    return raw;
+}
+
+// A line shaped as the PDF writer shapes it: its glyphs in the report's
+// face and its fallback faces, and its width in pixels.
+struct ShapedLine {
+    std::shared_ptr<const platform::Font> font;
+    std::vector<platform::ShapedGlyph> glyphs;
+    QString text;  // control characters made blanks
+    double width = 0;
+    int blanks = 0;
+};
+
+ShapedLine shapeLine(const TReportFont& rf, const QString& text, bool rtl)
+{
+    ShapedLine line;
+    try {
+        line.font = platform::fontFor(rf.Name, rf.has(fsBold), rf.has(fsItalic));
+    } catch (const Error&) {
+        return line;
+    }
+    line.text = platform::blankControlCharacters(text);
+    line.glyphs = line.font->shape(line.text, rtl);
+    int advance = 0;
+    for (const platform::ShapedGlyph& g : line.glyphs) {
+        advance += g.advance;
+        if (g.cluster < line.text.size() && line.text[g.cluster] == QLatin1Char(' ')) ++line.blanks;
+    }
+    // The PDF writer's conversion: points of advance over 0.75.
+    line.width = rf.Size * advance / 1000.0 / 0.75;
+    return line;
+}
+
+// Draws a shaped line with its baseline starting at `at`, each glyph where
+// the PDF writer puts it: design advances, `spacing` after every glyph and
+// `blankGap` more after every blank. Returns false, drawing nothing, when a
+// face cannot be drawn from its file.
+bool drawShapedLine(QPainter& p, const TReportFont& rf, const ShapedLine& line, QPointF at,
+                    double spacing, double blankGap)
+{
+    if (!line.font) return false;
+    const double pixels = rf.Size / 0.75;
+    const double unit = pixels / 1000;
+    std::map<int, std::pair<QList<quint32>, QList<QPointF>>> byFace;
+    double pen = at.x();
+    for (const platform::ShapedGlyph& g : line.glyphs) {
+        auto& [ids, positions] = byFace[g.face];
+        ids << g.glyphId;
+        positions << QPointF(pen + g.xOffset * unit, at.y() - g.yOffset * unit);
+        pen += g.advance * unit + spacing;
+        if (g.cluster < line.text.size() && line.text[g.cluster] == QLatin1Char(' ')) pen += blankGap;
+    }
+    std::vector<QGlyphRun> runs;
+    for (const auto& [face, glyphs] : byFace) {
+        const QRawFont raw = rawFont(line.font->face(face), pixels);
+        if (!raw.isValid()) return false;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs.first);
+        run.setPositions(glyphs.second);
+        runs.push_back(run);
+    }
+    for (const QGlyphRun& run : runs) p.drawGlyphRun(QPointF(0, 0), run);
+    // Rules as the PDF writer draws them, in the text's colour.
+    auto rule = [&](double dy) {
+        QPen pen(p.pen().color());
+        pen.setWidthF(rf.Size * 0.08 / 0.75);
+        pen.setCapStyle(Qt::FlatCap);
+        p.save();
+        p.setPen(pen);
+        p.drawLine(QPointF(at.x(), at.y() + dy), QPointF(at.x() + line.width, at.y() + dy));
+        p.restore();
+    };
+    if (rf.has(fsUnderline)) rule(rf.Size * 0.12 / 0.75);
+    if (rf.has(fsStrikeOut)) rule(-rf.Size * 0.28 / 0.75);
+    return true;
+}
+
 void paintMemo(QPainter& p, const TCustomMemoView& m)
 {
     TReportFont rf = m.Font;
@@ -284,7 +392,9 @@ void paintMemo(QPainter& p, const TCustomMemoView& m)
         const bool paragraphStart = unwrapped ? i == 0 : (flag & lfParagraphStart) != 0;
         const bool paragraphEnd = unwrapped || (flag & lfParagraphEnd) != 0;
         const double indent = paragraphStart ? m.ParagraphGap : 0;
-        const double LWp = fm.horizontalAdvance(text);
+        // Shaped as the PDF writer shapes it, so the line has the PDF's width.
+        const ShapedLine shaped = shapeLine(rf, text, m.RTLReading);
+        const double LWp = shaped.font ? shaped.width : fm.horizontalAdvance(text);
         double x, y;
         double Wd;
         if (!rotated) {
@@ -342,6 +452,14 @@ void paintMemo(QPainter& p, const TCustomMemoView& m)
         }
         const bool justify =
             m.HAlign == haBlock && !paragraphEnd && text.contains(QLatin1Char(' '));
+        // Right-aligned spaced text starts before its place by the spacing
+        // of all but its last character, as in the PDF.
+        const double spacingShift =
+            m.HAlign == haRight ? (double(text.size()) - 1) * m.CharSpacing : 0;
+        const double blankGap =
+            justify && shaped.blanks > 0 ? (Wd - LWp) / double(shaped.blanks) : 0;
+        if (drawShapedLine(p, rf, shaped, QPointF(x - spacingShift, y), m.CharSpacing, blankGap))
+            continue;
         if (justify)
             drawJustified(p, fm, QPointF(x, y), text, Wd);
         else

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -13,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/ui_services.h"
+#include "report/draw_text.h"
 #include "report/export_filter.h"
 #include "report/preview_painter.h"
 #include "support/test_env.h"
@@ -230,6 +232,71 @@ protected:
     std::unique_ptr<TReport> report = makeReport(3);
     RecordingFilter filter;
 };
+
+TEST_F(PreviewWindowTest, WholePageShowsEachLineAsLaidOut)
+{
+    // A long line in a memo much wider than it: at the whole-page zoom its
+    // ink ends where the layout ends it, not further (where a memo of its
+    // own width would cut it off).
+    const QString text = QStringLiteral("Hardware store, main street branch - invoice 2021-0042 paid");
+    TReport one;
+    auto page = std::make_unique<TPreparedPage>();
+    page->SetPaperSize(215.9, 279.4);
+    auto band = std::make_unique<TBand>();
+    band->Width = 760;
+    band->Height = 100;
+    auto memo = std::make_unique<TMemoView>();
+    memo->Left = 20;
+    memo->Top = 20;
+    memo->Width = 720;
+    memo->Height = 30;
+    memo->Font.Size = 9;
+    memo->Memo << text;
+    TDrawText& layout = TDrawText::Instance();
+    layout.Lock();
+    layout.SetFont(memo->Font);
+    layout.SetGaps(0, 0, 2);
+    const double end = memo->AbsLeft() + memo->GapX + layout.TextWidth(text);
+    layout.Unlock();
+    band->Add(std::move(memo));
+    page->AddBand(std::move(band));
+    const double pageWidth = page->Width;
+    one.PreparedPages.AddPage(std::move(page));
+
+    // As on a desktop that hints its fonts fully.
+    const QFont desktop = QApplication::font();
+    QFont hinted = desktop;
+    hinted.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(hinted);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{desktop};
+    TPreviewWindow window(one, {});
+    window.resize(900, 700);
+    window.show();
+    window.FitWholePage();
+    QApplication::processEvents();
+    const QImage shot = window.PreviewWidget()->grab().toImage();
+    // The page is the widest run of white; the line the dark pixels on it.
+    int left = shot.width(), right = -1, top = shot.height(), inkEnd = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != qRgb(255, 255, 255)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+        }
+    ASSERT_LT(left, right);
+    // The line lies in the page's top tenth, inside its edges.
+    for (int y = top; y < top + (right - left) / 10; ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(shot.pixel(x, y)) < 160) inkEnd = std::max(inkEnd, x);
+    const double scale = double(right - left + 1) / pageWidth;
+    ASSERT_LT(scale, 0.9) << "the whole page is smaller than its pixels";
+    shot.save(QDir(test::artifactDir("preview")).filePath("whole_page_line.png"));
+    EXPECT_NEAR((inkEnd + 1 - left) / scale, end, 2 / scale + 2);
+}
 
 TEST_F(PreviewWindowTest, OpensWithEveryPageAndPagesThroughThem)
 {

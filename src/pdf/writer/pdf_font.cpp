@@ -97,14 +97,17 @@ void TPDFFont::FillOutlineTextMetrix()
     TextMetric = face_->metrics();
 }
 
-void TPDFFont::recordGlyph(std::uint16_t glyph, int width, const QString& text)
+int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
 {
-    if (std::find(UsedAlphabet.begin(), UsedAlphabet.end(), glyph) != UsedAlphabet.end()) return;
+    const auto known = std::find(UsedAlphabet.begin(), UsedAlphabet.end(), glyph);
+    if (known != UsedAlphabet.end()) return Widths[size_t(known - UsedAlphabet.begin())];
+    // The font program's own advance: what a reader moves by after it.
+    const int width = face_->glyphAdvance(glyph);
     UsedAlphabet.push_back(glyph);
     Widths.push_back(width);
     UsedAlphabetUnicode.push_back(text);
+    return width;
 }
-
 PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 {
     LastRemappedStrWidth = 0;
@@ -250,7 +253,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             text = missing;
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
-        const int width = target->face_->glyphAdvance(id);
+        const int width = target->recordGlyph(id, text);
         // The font program's width is what a reader advances by: where the
         // shaping placed the glyph otherwise, the pen is moved around it.
         const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - g.advance, g.yOffset};
@@ -263,7 +266,6 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         else
             LastRemappedRuns.back().end = i + 1;
         result.push_back(id);
-        target->recordGlyph(id, width, text);
     }
     std::sort(LastRemappedSpans.begin(), LastRemappedSpans.end(),
               [](const PdfTextSpan& a, const PdfTextSpan& b) { return a.begin < b.begin; });

@@ -120,7 +120,8 @@ public:
     const platform::Font& face() const { return *face_; }
 
 private:
-    void recordGlyph(std::uint16_t glyph, int width, const QString& text);
+    // Records a glyph the first time with its width and text; its width.
+    int recordGlyph(std::uint16_t glyph, const QString& text);
     TPDFFont* fallbackFont(int faceNumber);
 
     static constexpr int kUnknownFace = -2;
