@@ -96,6 +96,32 @@ QString trim(const QString& s)
     return s.mid(b, e - b);
 }
 
+QStringView trimView(QStringView s)
+{
+    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
+    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
+    return s;
+}
+
+void assignReusing(QString& dst, QStringView v)
+{
+    if (dst.isDetached() && dst.capacity() >= v.size()) {
+        dst.resize(v.size());
+        std::copy(v.begin(), v.end(), dst.data());
+    } else {
+        dst = v.toString();
+    }
+}
+
+void clearReusing(QString& dst)
+{
+    if (dst.isEmpty()) return;
+    if (dst.isDetached())
+        dst.resize(0);
+    else
+        dst = QString();
+}
+
 QString trimLeft(const QString& s)
 {
     qsizetype b = 0;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace ledgrove::platform {
 
@@ -34,6 +35,14 @@ QString inserted(const QString& s, const QString& what, int index);
 QString trim(const QString& s);
 QString trimLeft(const QString& s);
 QString trimRight(const QString& s);
+// The same trim as a view, without copying.
+QStringView trimView(QStringView s);
+
+// Stores v in dst, reusing dst's storage when nothing else shares it and it
+// is large enough, so that a text filled anew for every record of a file
+// allocates only when a copy of it was kept. clearReusing empties it alike.
+void assignReusing(QString& dst, QStringView v);
+void clearReusing(QString& dst);
 
 // a-z -> A-Z only; every other code unit unchanged (length never changes).
 QString upperAscii(const QString& s);

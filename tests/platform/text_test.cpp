@@ -66,6 +66,33 @@ TEST(Text, TrimOnlyControlAndSpace)
     EXPECT_EQ(trimLeft(QStringLiteral("  a  ")), QStringLiteral("a  "));
     EXPECT_EQ(trimRight(QStringLiteral("  a  ")), QStringLiteral("  a"));
     EXPECT_EQ(trim(QStringLiteral("   ")), QString());
+    EXPECT_EQ(trimView(u" \t\r\n ab c \x01"), u"ab c");
+    EXPECT_TRUE(trimView(u"   ").isEmpty());
+}
+
+// Reusing a text's storage must never write into a copy someone kept.
+TEST(Text, AssignReusingLeavesKeptCopiesAlone)
+{
+    QString slot = QStringLiteral("first value");
+    slot.detach();
+    const QString kept = slot;
+    assignReusing(slot, u"second");
+    EXPECT_EQ(kept, QStringLiteral("first value"));
+    EXPECT_EQ(slot, QStringLiteral("second"));
+    assignReusing(slot, u"third");  // now unshared: filled in place
+    EXPECT_EQ(slot, QStringLiteral("third"));
+    assignReusing(slot, u"a much longer value than the storage holds");
+    EXPECT_EQ(slot, QStringLiteral("a much longer value than the storage holds"));
+
+    const QString kept2 = slot;
+    clearReusing(slot);
+    EXPECT_TRUE(slot.isEmpty());
+    EXPECT_EQ(kept2, QStringLiteral("a much longer value than the storage holds"));
+    clearReusing(slot);
+    EXPECT_TRUE(slot.isEmpty());
+    QString literal = QStringLiteral("static");
+    assignReusing(literal, u"x");
+    EXPECT_EQ(literal, QStringLiteral("x"));
 }
 
 TEST(Text, CaseMapping)

@@ -91,19 +91,20 @@ TParsedAccount::~TParsedAccount()
 
 void TParsedAccount::AddTransaction(TParsedTransaction* T)
 {
-    if (!T || FListed.contains(T)) return;
+    if (!T || T->listedIn_ == this) return;
     // One account lists a transaction at most; leaving the old one first keeps
     // its list from pointing at a transaction it no longer owns.
     if (T->FAccount && T->FAccount != this) T->FAccount->RemoveTransaction(T);
     FTransactions.append(T);
-    FListed.insert(T);
+    T->listedIn_ = this;
     T->FAccount = this;
     UpdateMinMaxDateForTransaction(T);
 }
 
 void TParsedAccount::EraseTransaction(const TParsedTransaction* T)
 {
-    if (!FListed.remove(T)) return;
+    if (!T || T->listedIn_ != this) return;
+    const_cast<TParsedTransaction*>(T)->listedIn_ = nullptr;
     // Lists are emptied from either end; look there before searching.
     qsizetype i = -1;
     if (FTransactions.last() == T)
@@ -117,7 +118,7 @@ void TParsedAccount::EraseTransaction(const TParsedTransaction* T)
 
 void TParsedAccount::RemoveTransaction(TParsedTransaction* T)
 {
-    if (!FListed.contains(T)) return;
+    if (!T || T->listedIn_ != this) return;
     // The last one leaves the dates as they stand.
     if (FTransactions.size() == 1) EnsureMinMaxDate();
     EraseTransaction(T);

@@ -11,7 +11,6 @@
 // whatever the order of destruction.
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -120,7 +119,6 @@ private:
     mutable platform::DateTime FMinDate = 0;
     mutable platform::DateTime FMaxDate = 0;
     mutable bool FMinMaxStale = false;
-    QSet<const TParsedTransaction*> FListed;
     QString FAccountName;
     QString FBankID;
     QString FBranchID;

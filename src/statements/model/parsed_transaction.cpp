@@ -20,11 +20,18 @@ const QString& bankPhrases()
     return phrases;
 }
 
+bool hasDoubleSpace(const QString& s)
+{
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (s.at(i) == QLatin1Char(' ') && s.at(i - 1) == QLatin1Char(' ')) return true;
+    return false;
+}
+
 QString collapseDoubleSpaces(QString s)
 {
     const QString two = QStringLiteral("  ");
     const QString one = QStringLiteral(" ");
-    while (s.contains(two)) s = platform::replaceText(s, two, one);
+    while (hasDoubleSpace(s)) s = platform::replaceText(s, two, one);
     return s;
 }
 
@@ -344,8 +351,8 @@ void TParsedTransaction::EnhanceMemo()
     } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, phrases, false, true)) {
         FMemo = FPayee + QLatin1Char(' ') + FMemo;
     }
-    FPayee = collapseDoubleSpaces(FPayee);
-    FMemo = collapseDoubleSpaces(FMemo);
+    if (hasDoubleSpace(FPayee)) FPayee = collapseDoubleSpaces(FPayee);
+    if (hasDoubleSpace(FMemo)) FMemo = collapseDoubleSpaces(FMemo);
 }
 
 std::int32_t TParsedTransaction::NeedReverse() const

@@ -252,6 +252,9 @@ private:
     // The parents whose split lists hold this transaction.
     QList<TParsedTransaction*> splitParents_;
     bool ownedByAccount_ = false;
+    // The account whose list holds this transaction (a transaction is listed
+    // by one account at most); kept here so that listing costs no lookup.
+    TParsedAccount* listedIn_ = nullptr;
 };
 
 }  // namespace ledgrove

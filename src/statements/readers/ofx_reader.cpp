@@ -253,23 +253,11 @@ private:
     std::size_t used_ = 0;
 };
 
-// Stores a value in a pending text, reusing the text's storage when nothing
-// else shares it, so that fields read anew for every record do not allocate.
-void setText(QString& dst, QStringView v)
-{
-    if (dst.isDetached() && dst.capacity() >= v.size()) {
-        dst.resize(v.size());
-        std::copy(v.begin(), v.end(), dst.data());
-    } else {
-        dst = v.toString();
-    }
-}
-
 // Names and memos decode "&amp;" in any letter case, and no other entity.
 void setDecodedText(QString& dst, QStringView v)
 {
     if (!v.contains(QLatin1Char('&'))) {
-        setText(dst, v);
+        platform::assignReusing(dst, v);
         return;
     }
     dst = platform::replaceText(v.toString(), QStringLiteral("&amp;"), QStringLiteral("&"),
@@ -368,6 +356,7 @@ private:
     QString secId_, secIdType_, secName_, secTicker_;
 
     TagTable tags_;
+    bool withSecurities_ = false;  // a kept record carries a security id
 };
 
 void OfxRead::emitSecurity()
@@ -383,13 +372,7 @@ void OfxRead::clearRecordTexts()
 {
     // Emptied, not freed, where nothing else shares a text: the next record
     // fills the same texts.
-    for (QString& s : record_) {
-        if (s.isEmpty()) continue;
-        if (s.isDetached())
-            s.resize(0);
-        else
-            s = QString();
-    }
+    for (QString& s : record_) platform::clearReusing(s);
 }
 
 void OfxRead::endStatement()
@@ -445,6 +428,7 @@ void OfxRead::completeRecord()
     if (!recordAction_.isEmpty()) t->SetInvestmentAction(recordAction_);
     if (!r[FType].isEmpty()) t->SetTransType(r[FType]);
     if (!r[FSecurityId].isEmpty()) {
+        withSecurities_ = true;
         t->SetSecurityID(r[FSecurityId]);
         t->SetSecurityType(r[FSecurityType]);
     }
@@ -630,7 +614,7 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
         if ((ti.field == FName || ti.field == FMemo) && !cdata)
             setDecodedText(record_[ti.field], value);
         else
-            setText(record_[ti.field], value);
+            platform::assignReusing(record_[ti.field], value);
     }
     return false;
 }
@@ -647,7 +631,9 @@ void OfxRead::afterPass()
         } else {
             account->ApplyBalance(false, false);
         }
-        account->PopulateSecurities();
+        // Only records with a security id take anything from the registry,
+        // so a statement without any is not walked for it.
+        if (withSecurities_) account->PopulateSecurities();
         // A receiver may free what it is handed, which changes the account's list.
         const QList<TParsedTransaction*> snapshot = account->Transactions();
         for (qsizetype i = 0; i < snapshot.size(); ++i) {

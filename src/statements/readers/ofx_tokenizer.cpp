@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace ledgrove {
 
 namespace {
@@ -24,8 +26,23 @@ qsizetype OfxTokenizer::Finder::find(const QString& buffer, qsizetype from)
     } else {
         lo_ = from;
     }
-    const qsizetype idx = needle_.size() == 1 ? buffer.indexOf(needle_.front(), begin)
-                                              : QStringView(buffer).indexOf(needle_, begin);
+    qsizetype idx = -1;
+    if (needle_.size() == 1) {
+        // Tags and values are short: look at the next few characters here
+        // before calling the general search.
+        const char16_t c = needle_.front().unicode();
+        const char16_t* data = reinterpret_cast<const char16_t*>(buffer.constData());
+        const qsizetype size = buffer.size();
+        const qsizetype near = std::min(size, begin + 32);
+        qsizetype i = begin;
+        while (i < near && data[i] != c) ++i;
+        if (i < near)
+            idx = i;
+        else if (near < size)
+            idx = buffer.indexOf(needle_.front(), near);
+    } else {
+        idx = QStringView(buffer).indexOf(needle_, begin);
+    }
     if (idx >= 0) {
         hi_ = idx;
         at_ = idx;
@@ -68,10 +85,9 @@ void OfxTokenizer::clearToken()
     valueHasCdata_ = false;
 }
 
-void OfxTokenizer::append(QStringView text)
+void OfxTokenizer::append(QStringView line)
 {
-    while (!text.isEmpty() && isBlank(text.front())) text = text.mid(1);
-    while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
+    const QStringView text = platform::trimView(line);
     if (text.isEmpty()) return;
     // Cut consumed text off the front now and then; the cost stays linear
     // because at least half of the buffer goes each time. A tag still
@@ -189,7 +205,10 @@ bool OfxTokenizer::takeValue()
             wantMore_ = true;
             return false;
         }
-        if (!rest.startsWith(kCdataOpen)) {
+        // Most tags are plain: their second character tells at once.
+        const bool opensCdata =
+            rest.size() >= 2 && rest[1] == QLatin1Char('!') && rest.startsWith(kCdataOpen);
+        if (!opensCdata) {
             if (!cdata) {
                 setValue(buffer_, pos, lt);
                 valueHasCdata_ = false;

@@ -59,7 +59,7 @@ private:
 
     bool inputEnded() const { return next_ >= lines_.size(); }
     void readLines();
-    void append(QStringView text);
+    void append(QStringView line);
     bool takeTag();
     bool takeValue();
     void setValue(const QString& text, qsizetype from, qsizetype to);

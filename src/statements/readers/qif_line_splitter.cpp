@@ -6,30 +6,29 @@ namespace ledgrove {
 
 void SplitQIFLine(const QString& line, TagValue& tv)
 {
-    tv.Tag.clear();
-    tv.SubTag.clear();
-    tv.Value.clear();
-    tv.FullValue.clear();
-    QString s = platform::trim(line);
+    // Every line of a file passes here: the fields keep their storage from
+    // one line to the next where nothing else holds on to them.
+    platform::clearReusing(tv.Tag);
+    platform::clearReusing(tv.SubTag);
+    platform::clearReusing(tv.Value);
+    platform::clearReusing(tv.FullValue);
+    QStringView s = platform::trimView(line);
     if (s.isEmpty()) return;
     // Some exporters wrap whole lines in double quotes.
     if (s.size() > 1 && s.front() == QLatin1Char('"')) {
-        s.remove(0, 1);
+        s = s.mid(1);
         if (s.endsWith(QLatin1Char('"'))) s.chop(1);
     }
-    if (s.startsWith(QLatin1Char('K'))) {
-        tv.Tag = s.left(2);
-        tv.FullValue = s.mid(2);
-    } else {
-        tv.Tag = s.left(1);
-        tv.FullValue = s.mid(1);
-    }
+    const qsizetype codeLength = s.startsWith(QLatin1Char('K')) ? 2 : 1;
+    platform::assignReusing(tv.Tag, s.left(codeLength));
+    const QStringView full = s.size() > codeLength ? s.mid(codeLength) : QStringView();
+    platform::assignReusing(tv.FullValue, full);
     tv.Value = tv.FullValue;
     if (tv.Tag == QLatin1String("!") || tv.Tag == QLatin1String("M")) {
-        const qsizetype colon = tv.Value.indexOf(QLatin1Char(':'));
+        const qsizetype colon = full.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
-            tv.SubTag = platform::trim(tv.FullValue.left(colon));
-            tv.Value = platform::trim(tv.FullValue.mid(colon + 1));
+            tv.SubTag = platform::trimView(full.left(colon)).toString();
+            tv.Value = platform::trimView(full.mid(colon + 1)).toString();
         }
     }
 }

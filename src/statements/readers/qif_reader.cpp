@@ -35,9 +35,13 @@ RemapCodes& remapCodes()
 
 enum class Block { Transactions, Account, Categories, Memorized, Securities, Ignored };
 
+// Every line's code is compared with several literals: short, so compared here.
 bool is(const QString& code, const char* literal)
 {
-    return code == QLatin1String(literal);
+    qsizetype i = 0;
+    for (; literal[i]; ++i)
+        if (i >= code.size() || code.at(i).unicode() != char16_t(literal[i])) return false;
+    return i == code.size();
 }
 
 // Account type of a QIF type text; -1 leaves the type unchanged.

@@ -91,13 +91,6 @@ std::int32_t partNumber(QStringView part)
     return platform::strToIntDef(part.toString(), 0);
 }
 
-QStringView trimmedView(QStringView v)
-{
-    while (!v.isEmpty() && v.front().unicode() <= 0x20) v = v.mid(1);
-    while (!v.isEmpty() && v.back().unicode() <= 0x20) v.chop(1);
-    return v;
-}
-
 using DateParts = std::array<QStringView, 3>;
 
 // One date order tried on the three parts.
@@ -123,12 +116,12 @@ std::optional<platform::DateTime> tryOrder(const QString& order, const DateParts
     }
     if (dayAt < 0 || monthAt < 0 || yearAt < 0) return std::nullopt;
 
-    const QStringView dayText = trimmedView(parts[dayAt]);
+    const QStringView dayText = platform::trimView(parts[dayAt]);
     if (dayText.size() > 2) return std::nullopt;
     const std::int32_t day = partNumber(dayText);
     if (day < 1) return std::nullopt;
 
-    const QStringView yearText = trimmedView(parts[yearAt]);
+    const QStringView yearText = platform::trimView(parts[yearAt]);
     if (yearText.isEmpty()) return std::nullopt;
     const std::int32_t yearWritten = partNumber(yearText);
     const std::int64_t cy = TDateHelper::CurrentYear();
@@ -139,7 +132,7 @@ std::optional<platform::DateTime> tryOrder(const QString& order, const DateParts
     std::int64_t year = y64;
     if (year < 100) year += year < 50 ? 2000 : 1900;
 
-    const QStringView monthText = trimmedView(parts[monthAt]);
+    const QStringView monthText = platform::trimView(parts[monthAt]);
     if (monthText.isEmpty()) return std::nullopt;
     std::int32_t month = partNumber(monthText);
     if (month == 0) month = TDateHelper::LocateMonth(monthText.toString());
@@ -204,8 +197,11 @@ bool splitPlainDate(const QString& s, DateParts& parts)
     }
     if (part != 3) return false;
     // A system date separator made of digits would still be replaced.
-    for (const QString& sep : TDateHelper::GetDateSeparators())
-        if (sep != QLatin1String("/") && s.contains(sep)) return false;
+    for (const QString& sep : TDateHelper::GetDateSeparators()) {
+        bool plainChars = true;
+        for (QChar c : sep) plainChars = plainChars && (platform::isDigit(c) || c == u'/');
+        if (plainChars && sep != QLatin1String("/") && s.contains(sep)) return false;
+    }
     return true;
 }
 

@@ -92,7 +92,8 @@ private:
 // The readers match every transaction against the same few phrase lists, so
 // their split form is kept. The lists are long texts passed as the same
 // shared string each time: comparing the buffer first avoids hashing them.
-QStringList splitPhrases(const QString& MatchesAsString)
+// The reference stays valid until sixteen other lists have been split.
+const QStringList& splitPhrases(const QString& MatchesAsString)
 {
     struct Entry {
         QString key;
@@ -133,9 +134,14 @@ QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue
 
 bool matchesPhrase(QStringView text, const QString& phrase, bool HasToBeExact, bool HastoStartWith)
 {
-    if (HasToBeExact) return text == phrase;
+    // The first character rules out most phrases before a full comparison.
+    if (HasToBeExact)
+        return text.size() == phrase.size() && (text.isEmpty() || text.front() == phrase.front()) &&
+               text == phrase;
     // Same answer as a search for position 1, without scanning the whole text.
-    if (HastoStartWith) return !phrase.isEmpty() && text.startsWith(phrase);
+    if (HastoStartWith)
+        return !phrase.isEmpty() && text.size() >= phrase.size() &&
+               text.front() == phrase.front() && text.startsWith(phrase);
     return !phrase.isEmpty() && text.contains(phrase);
 }
 
@@ -146,10 +152,13 @@ bool TMatchHelper::Match(const QString& s, const QString& MatchesAsString, bool 
 {
     const Subject subject(s);
     const QStringView text = subject.view();
-    const QStringList phrases = phraseList(MatchesAsString, ExtraValue);
-    for (const QString& phrase : phrases)
-        if (matchesPhrase(text, phrase, HasToBeExact, HastoStartWith)) return true;
-    return false;
+    const auto matches = [&](const QStringList& phrases) {
+        for (const QString& phrase : phrases)
+            if (matchesPhrase(text, phrase, HasToBeExact, HastoStartWith)) return true;
+        return false;
+    };
+    if (ExtraValue.isEmpty()) return matches(splitPhrases(MatchesAsString));
+    return matches(phraseList(MatchesAsString, ExtraValue));
 }
 
 std::int32_t TMatchHelper::MatchList(const QStringList& list, const QString& MatchesAsString,
