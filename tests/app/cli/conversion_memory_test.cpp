@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/generated_statement.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define LEDGROVE_UNDER_SANITIZER 1
 #elif defined(__has_feature)
@@ -22,27 +24,6 @@
 namespace {
 
 const QByteArray kBinary = LEDGROVE_BINARY_DIR "/src/ledgrove";
-
-// An OFX 2 bank statement with `n` transactions of the usual shape.
-QByteArray statement(int n)
-{
-    QByteArray out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\"?>\n"
-        "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1</TRNUID><STMTRS><CURDEF>USD</CURDEF>\n"
-        "<BANKACCTFROM><BANKID>121000248</BANKID><ACCTID>1234567</ACCTID>"
-        "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST>\n";
-    for (int i = 0; i < n; ++i) {
-        out += "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>202301" +
-               QByteArray::number(10 + i % 19) + "</DTPOSTED><TRNAMT>-" +
-               QByteArray::number(1 + i % 997) + ".25</TRNAMT><FITID>F" + QByteArray::number(i) +
-               "</FITID><NAME>Payee " + QByteArray::number(i % 1500) +
-               ", Store</NAME><MEMO>Purchase number " + QByteArray::number(i) +
-               "</MEMO></STMTTRN>\n";
-    }
-    out += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
-    return out;
-}
 
 // Runs the program in a child that reports, through a pipe, the peak
 // resident size of its own child (the program) from getrusage. Returns
@@ -100,7 +81,7 @@ TEST(ConversionMemoryTest, TwentyThousandTransactionsStayUnderTheCeiling)
     {
         QFile f(input);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(statement(20000));
+        f.write(ledgrove::test::generatedOfxStatement(20000));
     }
     const QString output = home.filePath(QStringLiteral("big.csv"));
     const long peak =
