@@ -1,5 +1,6 @@
 #include "platform/decimal_digits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -49,14 +50,16 @@ DecimalDigits DecimalDigits::fromDouble(double value)
     char buf[64];
     const auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
-    const size_t e = text.find('e');
-    std::string mantissa = text.substr(0, e);
+    // "d.ddde+X", read in place: no temporary texts.
+    const char* const end = res.ptr;
+    const char* const e = std::find(static_cast<const char*>(buf), end, 'e');
+    d.digits.reserve(size_t(e - buf));
+    for (const char* c = buf; c < e; ++c)
+        if (*c != '.') d.digits += *c;
     int exp10 = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exp10);
-    for (char c : mantissa)
-        if (c != '.') d.digits += c;
+    const char* expText = e + 1;
+    if (expText < end && *expText == '+') ++expText;
+    std::from_chars(expText, end, exp10);
     // "d.ddd e X" = 0.dddd * 10^(X+1)
     d.exponent = exp10 + 1;
     d.negative = value < 0;

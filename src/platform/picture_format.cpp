@@ -1,5 +1,6 @@
 #include "platform/picture_format.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 #include <vector>
 
@@ -122,6 +123,35 @@ NumberSection parseSection(const QString& section, const QString& pattern)
     return ns;
 }
 
+// Characters gathered on the stack, made into one text at the end: a
+// formatted number is short, and appending to a text one character at a
+// time costs more than the rest of the formatting.
+class TextBuffer {
+public:
+    TextBuffer& operator+=(QChar c)
+    {
+        chars_.append(c.unicode());
+        return *this;
+    }
+    TextBuffer& operator+=(char16_t c)
+    {
+        chars_.append(c);
+        return *this;
+    }
+    TextBuffer& operator+=(const QString& s)
+    {
+        chars_.append(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+        return *this;
+    }
+    QString toString() const
+    {
+        return QString(reinterpret_cast<const QChar*>(chars_.constData()), chars_.size());
+    }
+
+private:
+    QVarLengthArray<char16_t, 48> chars_;
+};
+
 QString asQString(const std::string& s)
 {
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
@@ -156,8 +186,7 @@ QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int 
            fracDigits.back() == '0')
         fracDigits.pop_back();
 
-    QString out;
-    out.reserve(qsizetype(intDigits.size() + fracDigits.size()) * 2 + 8);
+    TextBuffer out;
     const int L = int(intDigits.size());
     const int P = ns.intPlaceholders;
     int intIndex = 0;   // integer placeholder being written
@@ -211,7 +240,7 @@ QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int 
     }
     // A section without integer placeholders and without a point still shows
     // the integer part (e.g. "x" never hides digits silently: "#" is needed).
-    return out;
+    return out.toString();
 }
 
 // Rounds for a section; returns the digits to show and the exponent shown.
