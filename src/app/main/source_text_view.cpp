@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kTabWidth = 8;
 constexpr int kMargin = 4;
+// Longer lines (a statement written on one line) are laid out in character
+// cells of the fixed-pitch font, tabs as one blank, and only the part on
+// screen is drawn: measuring megabytes of text would freeze the view.
+constexpr qsizetype kLongLine = 4096;
 
 // Tabs become blanks up to the next multiple of kTabWidth characters.
 QString expandTabs(QStringView text)
@@ -94,10 +98,8 @@ void SourceTextView::ensureMeasured()
         longest.insert(pos, i);
         if (longest.size() > kMeasured) longest.pop_back();
     }
-    const QFontMetrics fm = fontMetrics();
     widestPixels_ = 0;
-    for (int i : longest)
-        widestPixels_ = std::max(widestPixels_, fm.horizontalAdvance(expandTabs(lines_.at(i))));
+    for (int i : longest) widestPixels_ = std::max(widestPixels_, lineWidth(i));
     updateScrollBars();
 }
 
@@ -125,10 +127,30 @@ void SourceTextView::resizeEvent(QResizeEvent* event)
     if (measured_) updateScrollBars();
 }
 
+int SourceTextView::cellWidth() const
+{
+    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
+}
+
+bool SourceTextView::isLong(int line) const
+{
+    return lines_.at(line).size() > kLongLine;
+}
+
+int SourceTextView::lineWidth(int line) const
+{
+    const QString& text = lines_.at(line);
+    if (isLong(line)) return int(std::min<qsizetype>(text.size(), 1 << 24)) * cellWidth();
+    return fontMetrics().horizontalAdvance(expandTabs(text));
+}
+
 int SourceTextView::xOf(int line, int column) const
 {
     if (line < 0 || line >= lines_.size()) return 0;
     const QString& text = lines_.at(line);
+    if (isLong(line))
+        return int(std::clamp<qsizetype>(column, 0, std::min<qsizetype>(text.size(), 1 << 24))) *
+               cellWidth();
     return fontMetrics().horizontalAdvance(
         expandTabs(QStringView(text).left(std::clamp<qsizetype>(column, 0, text.size()))));
 }
@@ -136,6 +158,8 @@ int SourceTextView::xOf(int line, int column) const
 int SourceTextView::columnAt(int line, int x) const
 {
     if (line < 0 || line >= lines_.size()) return 0;
+    if (isLong(line))
+        return std::clamp((x + cellWidth() / 2) / cellWidth(), 0, int(lines_.at(line).size()));
     // The first column whose left edge plus half the next character lies
     // beyond x; offsets grow with the column.
     int lo = 0, hi = int(lines_.at(line).size());
@@ -170,25 +194,37 @@ void SourceTextView::paintEvent(QPaintEvent*)
     int widest = widestPixels_;
     for (int i = first; i < last; ++i) {
         const int top = (i - first) * height;
-        const QString shown = expandTabs(lines_.at(i));
-        widest = std::max(widest, fm.horizontalAdvance(shown));
-        if (from != to && i >= from.line && i <= to.line) {
+        // What is drawn of the line and where it starts.
+        QString shown;
+        int shownX = 0;
+        if (isLong(i)) {
+            const int cell = cellWidth();
+            const int c0 = std::max(0, (horizontalScrollBar()->value() - kMargin) / cell - 2);
+            shown = lines_.at(i).mid(c0, viewport()->width() / cell + 4);
+            shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            shownX = c0 * cell;
+        } else {
+            shown = expandTabs(lines_.at(i));
+        }
+        const int width = lineWidth(i);
+        widest = std::max(widest, width);
+        const bool selected = from != to && i >= from.line && i <= to.line;
+        if (selected) {
             const int x0 = i == from.line ? xOf(i, from.column) : 0;
             // A selected line break shows as a blank's width.
-            const int x1 = i == to.line ? xOf(i, to.column)
-                                        : fm.horizontalAdvance(shown) + fm.horizontalAdvance(' ');
+            const int x1 = i == to.line ? xOf(i, to.column) : width + fm.horizontalAdvance(' ');
             painter.fillRect(QRect(dx + x0, top, x1 - x0, height), palette().highlight());
         }
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(dx, top + fm.ascent(), shown);
-        if (from != to && i >= from.line && i <= to.line) {
+        painter.drawText(dx + shownX, top + fm.ascent(), shown);
+        if (selected) {
             // The selected part again in the highlighted text colour.
             const int c0 = i == from.line ? from.column : 0;
             const int c1 = i == to.line ? to.column : int(lines_.at(i).size());
             painter.save();
             painter.setClipRect(QRect(dx + xOf(i, c0), top, xOf(i, c1) - xOf(i, c0), height));
             painter.setPen(palette().color(QPalette::HighlightedText));
-            painter.drawText(dx, top + fm.ascent(), shown);
+            painter.drawText(dx + shownX, top + fm.ascent(), shown);
             painter.restore();
         }
     }

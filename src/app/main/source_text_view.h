@@ -51,6 +51,9 @@ protected:
 
 private:
     int lineHeight() const;
+    int cellWidth() const;
+    bool isLong(int line) const;
+    int lineWidth(int line) const;
     // Pixel offset of `column` in `line`, tabs expanded to every 8th place.
     int xOf(int line, int column) const;
     int columnAt(int line, int x) const;

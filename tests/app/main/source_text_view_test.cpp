@@ -69,5 +69,28 @@ TEST(SourceTextViewTest, LargeTextScrollsByLineAndClickSelectsFromThePointer)
     EXPECT_EQ(view.selectedText(), lines[50000] + QLatin1Char('\n'));
 }
 
+TEST(SourceTextViewTest, AStatementOnOneLineScrollsToItsEndAndSelectsThere)
+{
+    const QString line = QStringLiteral("<STMTTRN>\t").repeated(200000) + QStringLiteral("END");
+    SourceTextView view;
+    view.resize(400, 300);
+    view.setLines({line});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    QScrollBar* h = view.horizontalScrollBar();
+    EXPECT_GE(h->maximum(), int(line.size()) * view.fontMetrics().horizontalAdvance(QLatin1Char('M')) -
+                                view.viewport()->width());
+    h->setValue(h->maximum());
+    view.grab();
+    const int y = view.fontMetrics().lineSpacing() / 2;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(view.viewport()->width() / 2, y));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(view.viewport()->width() - 1, y));
+    const QString selected = view.selectedText();
+    EXPECT_FALSE(selected.isEmpty());
+    EXPECT_TRUE(selected.endsWith(QStringLiteral("END"))) << selected.right(20).toStdString();
+}
+
 }  // namespace
 }  // namespace ledgrove
