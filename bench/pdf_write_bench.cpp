@@ -1,13 +1,26 @@
-// Writing a generated 500-page statement report: page colour, frame, an
-// outline entry and a link on every page.
+// Writing a generated 500-page statement report (page colour, frame, an
+// outline entry and a link on every page), and Convert to PDF of a loaded
+// statement list, split into preparing the report and writing the file.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 
+#include "app/presenter/parsed_file_presenter.h"
+#include "app/presenter/statement_list_model.h"
+#include "app/report/transaction_printer.h"
+#include "bench_statements.h"
 #include "pdf/writer/pdf_export.h"
+#include "platform/format_settings.h"
+#include "platform/ui_services.h"
 #include "report/export_driver.h"
 #include "report/report.h"
+#include "report/report_dataset.h"
+#include "statements/model/parsed_account.h"
 
 namespace {
 
@@ -64,6 +77,132 @@ void BM_PdfWrite500Pages(benchmark::State& state)
 }
 BENCHMARK(BM_PdfWrite500Pages)->Unit(benchmark::kMillisecond);
 
+double peakResidentMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// A generated statement of `n` transactions loaded into the list as the
+// window loads it.
+class LoadedList {
+public:
+    explicit LoadedList(int n)
+        : presenter_(GetParsedFilePresenter())
+    {
+        presenter_.Init(&transactions, &categories_, &memorized_, {}, {});
+        presenter_.ShowFile(bench::generateOfx(n), QString(), 0);
+    }
+    ~LoadedList()
+    {
+        presenter_.ClearListView(nullptr, 0);
+        FreeParsedFilePresenter();
+        resetParsedAccounts();
+    }
+
+    StatementListModel transactions{ListKind::Transactions};
+
+private:
+    StatementListModel categories_{ListKind::Categories};
+    StatementListModel memorized_{ListKind::Memorized};
+    TParsedFilePresenter& presenter_;
+};
+
+const QString kReportResource = QStringLiteral("REP_PARSED_TRANSACTIONS");
+
+// Convert to PDF from a loaded list to a closed file, as the window runs it
+// through the transaction printer. peak_MB is the process's peak, the list
+// included (loaded_MB). Run one benchmark and size per process for a
+// meaningful peak (--benchmark_filter).
+void BM_ConvertToPdf(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
+    LoadedList list(n);
+    if (list.transactions.count() != n) {
+        state.SkipWithError("unexpected transaction count");
+        return;
+    }
+    const double loadedMb = peakResidentMb();
+    const QString pdfPath = bench::workDir().path() + QStringLiteral("/out.pdf");
+    for (auto _ : state) {
+        TTransactionPrinter printer;
+        TDataSet* dataset = printer.GetDataset();
+        printer.AddTransactions(dataset, list.transactions);
+        printer.PDF(pdfPath, kReportResource, QString(), dataset);
+    }
+    state.counters["loaded_MB"] = loadedMb;
+    state.counters["peak_MB"] = peakResidentMb();
+    state.counters["pdf_bytes"] = double(QFile(pdfPath).size());
+}
+BENCHMARK(BM_ConvertToPdf)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The same report in two steps timed apart, with every page kept in memory
+// as the preview keeps them: filling the table and preparing the pages
+// (prepare_ms), then writing and closing the file (write_ms).
+void BM_PrepareThenWritePdf(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
+    LoadedList list(n);
+    if (list.transactions.count() != n) {
+        state.SkipWithError("unexpected transaction count");
+        return;
+    }
+    const double loadedMb = peakResidentMb();
+    const QString pdfPath = bench::workDir().path() + QStringLiteral("/out.pdf");
+    double prepareMs = 0, writeMs = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TTransactionPrinter printer;
+        TDataSet* dataset = printer.GetDataset();
+        printer.AddTransactions(dataset, list.transactions);
+        TDBDataset adapter;
+        adapter.UserName = QStringLiteral("ReportDB");
+        adapter.DataSet = dataset;
+        TReport report;
+        report.LoadFromResource(kReportResource);
+        report.AddDataSet(&adapter);
+        report.PrepareReport();
+        pages = report.PreparedPages.Count();
+        prepareMs += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        TPDFExport writer;
+        writer.FileName = pdfPath;
+        writer.ShowDialog = false;
+        writer.EmbeddedFonts = true;
+        report.Export(writer);
+        writeMs += double(timer.nsecsElapsed()) / 1e6;
+    }
+    const double runs = double(state.iterations());
+    state.counters["prepare_ms"] = prepareMs / runs;
+    state.counters["write_ms"] = writeMs / runs;
+    state.counters["pages"] = pages;
+    state.counters["loaded_MB"] = loadedMb;
+    state.counters["peak_MB"] = peakResidentMb();
+}
+BENCHMARK(BM_PrepareThenWritePdf)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // No display: the loading window is never created.
+    QCoreApplication app(argc, argv);
+    ledgrove::platform::setUiServices(std::make_unique<ledgrove::platform::RecordingUiServices>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "report/export_filter.h"
 #include "report/page_list.h"
+#include "report/report_preparer.h"
 #include "report/report.h"
 
 namespace ledgrove {
@@ -54,26 +55,35 @@ void exportPage(TCustomExportFilter& filter, TPreparedPage& page, int index)
     filter.FinishPage(page, index);
 }
 
-}  // namespace
-
-bool ExportReport(TReport& report, TCustomExportFilter& filter)
+// Start (after the dialog); false when the export does not go ahead.
+bool startExport(TReport& report, TCustomExportFilter& filter)
 {
     filter.Report = &report;
     filter.CreationTime = platform::now();
     if (filter.ShowDialog && filter.ShowModal() != 1) return false;
     if (filter.CurPage)
         filter.PageNumbers = QString::number(report.Preview ? report.Preview->PageNo() : 1);
-    if (!filter.Start()) return false;
+    return filter.Start();
+}
 
-    TPreparedPages& pages = report.PreparedPages;
+// Runs the pages of a started export, then Finish. An error of a page's
+// export still finishes the document with what was written; a stop asked
+// for by the user, or an error while laying the pages out (`layoutFailed`),
+// cancels it, so nothing half-made is left behind.
+template <typename Pages>
+void runExport(TCustomExportFilter& filter, Pages&& exportPages,
+               const bool& layoutFailed = false)
+{
     try {
-        const std::vector<int> selected = ParsePageNumbers(filter.PageNumbers, pages.Count());
-        if (selected.empty()) {
-            for (int i = 0; i < pages.Count(); ++i) exportPage(filter, *pages.Page(i), i);
-        } else {
-            for (int number : selected) exportPage(filter, *pages.Page(number - 1), number - 1);
-        }
+        exportPages();
+    } catch (const TReportCancelled&) {
+        filter.Cancel();
+        throw;
     } catch (...) {
+        if (layoutFailed) {
+            filter.Cancel();
+            throw;
+        }
         try {
             filter.Finish();
         } catch (...) {
@@ -82,6 +92,56 @@ bool ExportReport(TReport& report, TCustomExportFilter& filter)
         throw;
     }
     filter.Finish();
+}
+
+}  // namespace
+
+bool ExportReport(TReport& report, TCustomExportFilter& filter)
+{
+    if (!startExport(report, filter)) return false;
+    TPreparedPages& pages = report.PreparedPages;
+    runExport(filter, [&] {
+        const std::vector<int> selected = ParsePageNumbers(filter.PageNumbers, pages.Count());
+        const int total = selected.empty() ? pages.Count() : int(selected.size());
+        int done = 0;
+        auto one = [&](int index) {
+            report.ReportProgress(TReportWork::Pages, done, total);
+            exportPage(filter, *pages.Page(index), index);
+            ++done;
+        };
+        if (selected.empty()) {
+            for (int i = 0; i < pages.Count(); ++i) one(i);
+        } else {
+            for (int number : selected) one(number - 1);
+        }
+        report.ReportProgress(TReportWork::Pages, done, total);
+    });
+    return true;
+}
+
+bool PrepareAndExportReport(TReport& report, TCustomExportFilter& filter)
+{
+    // A dialog may ask for a page range, which needs every page first.
+    if (filter.ShowDialog || filter.CurPage || !filter.PageNumbers.isEmpty()) {
+        PrepareReportPages(report);
+        return ExportReport(report, filter);
+    }
+    if (!startExport(report, filter)) return false;
+    bool layoutFailed = true;  // until a page is being exported
+    runExport(
+        filter,
+        [&] {
+            int index = 0;
+            PreparePagesInto(report, [&](std::unique_ptr<TPreparedPage> page, int total) {
+                report.ReportProgress(TReportWork::Pages, index, total);
+                layoutFailed = false;
+                exportPage(filter, *page, index);
+                layoutFailed = true;
+                ++index;
+            });
+            report.ReportProgress(TReportWork::Pages, index, index);
+        },
+        layoutFailed);
     return true;
 }
 

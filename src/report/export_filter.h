@@ -33,6 +33,9 @@ public:
     virtual void Finish() = 0;
     virtual void FinishPage(TPreparedPage& page, int index) = 0;
     virtual void StartPage(TPreparedPage& page, int index) = 0;
+    // Drops the document after a Start without completing it, when the
+    // user stopped the export; a file being written is not created.
+    virtual void Cancel() {}
 
     // Options.
     QString FileName;

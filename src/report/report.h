@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/error.h"
 #include "report/prepared_pages.h"
 #include "report/report_template.h"
 
@@ -27,6 +28,18 @@ public:
     virtual int PageNo() const = 0;  // 1-based page shown
 };
 
+// What long work on a report reports to its progress callback.
+enum class TReportWork {
+    Rows,   // rows laid out so far, of all rows
+    Pages,  // pages written or painted so far, of all pages (0: not known yet)
+};
+
+// Thrown when the progress callback asks to stop.
+class TReportCancelled : public Error {
+public:
+    TReportCancelled() : Error(QStringLiteral("The report was cancelled.")) {}
+};
+
 struct TPreviewOptions {
     bool OutlineVisible = false;
 };
@@ -43,6 +56,15 @@ public:
     // Asked for names the report does not know; leaving `value` invalid
     // means the name is unknown.
     std::function<void(const QString& name, QVariant& value)> OnGetValue;
+
+    // Called often during preparing, exporting and painting, with the work
+    // done so far; returning false stops the work with TReportCancelled.
+    std::function<bool(TReportWork work, int done, int total)> OnProgress;
+    // Throws TReportCancelled when the progress callback asks to stop.
+    void ReportProgress(TReportWork work, int done, int total) const
+    {
+        if (OnProgress && !OnProgress(work, done, total)) throw TReportCancelled();
+    }
 
     // Replaces the template; throws Error when the stream holds no valid
     // template (the previous template is kept then).

@@ -376,16 +376,22 @@ QString FormatExprValue(const TExprValue& value, const TDisplayFormat& format, b
     return plainText(value);
 }
 
-QString ExpandMemoText(const QString& text, TExprContext& context, const TDisplayFormat& format,
-                       bool hideZeros)
+struct TMemoText::Part {
+    QString text;  // literal text, or the expression's source
+    bool isExpression = false;
+    mutable std::unique_ptr<TExpression> parsed;
+};
+
+TMemoText::TMemoText(const QString& text)
 {
-    QString out;
     qsizetype i = 0;
+    qsizetype literalStart = 0;
     const qsizetype n = text.size();
+    auto addLiteral = [&](qsizetype end) {
+        if (end > literalStart) parts_.push_back(Part{text.mid(literalStart, end - literalStart), false, nullptr});
+    };
     while (i < n) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('[')) {
-            out += c;
+        if (text[i] != QLatin1Char('[')) {
             ++i;
             continue;
         }
@@ -406,16 +412,40 @@ QString ExpandMemoText(const QString& text, TExprContext& context, const TDispla
             }
             ++j;
         }
-        if (j >= n) {
-            // An unclosed bracket is plain text.
-            out += text.mid(i);
-            break;
-        }
-        const TExpression expr(text.mid(i + 1, j - i - 1));
-        out += FormatExprValue(expr.Evaluate(context), format, hideZeros);
+        // An unclosed bracket is plain text.
+        if (j >= n) break;
+        addLiteral(i);
+        parts_.push_back(Part{text.mid(i + 1, j - i - 1), true, nullptr});
         i = j + 1;
+        literalStart = i;
+    }
+    addLiteral(n);
+}
+
+TMemoText::~TMemoText() = default;
+TMemoText::TMemoText(TMemoText&&) noexcept = default;
+TMemoText& TMemoText::operator=(TMemoText&&) noexcept = default;
+
+QString TMemoText::Expand(TExprContext& context, const TDisplayFormat& format,
+                          bool hideZeros) const
+{
+    if (parts_.size() == 1 && !parts_.front().isExpression) return parts_.front().text;
+    QString out;
+    for (const Part& part : parts_) {
+        if (!part.isExpression) {
+            out += part.text;
+            continue;
+        }
+        if (!part.parsed) part.parsed = std::make_unique<TExpression>(part.text);
+        out += FormatExprValue(part.parsed->Evaluate(context), format, hideZeros);
     }
     return out;
+}
+
+QString ExpandMemoText(const QString& text, TExprContext& context, const TDisplayFormat& format,
+                       bool hideZeros)
+{
+    return TMemoText(text).Expand(context, format, hideZeros);
 }
 
 }  // namespace ledgrove

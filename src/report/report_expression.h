@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "report/report_template.h"
 
@@ -58,6 +59,25 @@ private:
 // The value as a cell writes it: formatted by `format`, empty for null, and
 // empty for a zero (a number, or a text that reads as 0) when hideZeros.
 QString FormatExprValue(const TExprValue& value, const TDisplayFormat& format, bool hideZeros);
+
+// A cell text split once into its literal parts and "[expression]" parts, so
+// a cell printed on every row is not split and parsed again for each row.
+// Each expression is parsed when it is first evaluated; its object then
+// stays the same for the life of this text.
+class TMemoText {
+public:
+    explicit TMemoText(const QString& text);
+    ~TMemoText();
+    TMemoText(TMemoText&&) noexcept;
+    TMemoText& operator=(TMemoText&&) noexcept;
+
+    // The text with every expression replaced by its formatted value.
+    QString Expand(TExprContext& context, const TDisplayFormat& format, bool hideZeros) const;
+
+private:
+    struct Part;
+    std::vector<Part> parts_;
+};
 
 // The cell text with every "[expression]" replaced by its formatted value.
 // Brackets inside quotes or nested brackets stay part of the expression.

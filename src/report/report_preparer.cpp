@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/clock.h"
 #include "platform/error.h"
@@ -62,9 +63,19 @@ TExprValue fieldToValue(const TField& field, const QVariant& v)
 
 class Preparer final : public TExprContext {
 public:
-    Preparer(TReport& report, int totalPages) : report_(report), totalPages_(totalPages) {}
+    // Pages go to `sink` when given, else into the report's prepared pages.
+    // Rows laid out are reported unless the pages handed on are.
+    Preparer(TReport& report, int totalPages, const TPageSink* sink = nullptr,
+             bool reportRows = true)
+        : report_(report), totalPages_(totalPages), sink_(sink), reportRows_(reportRows)
+    {
+    }
 
+    // Returns the number of pages laid out.
     int run();
+    // Cells showing the page total whose text waits for the total.
+    void deferTotalPages() { deferTotal_ = true; }
+    void fillTotalPages(int total);
 
     TExprValue FieldValue(const QString& dataSet, const QString& field) override;
     TExprValue Variable(const QString& name) override;
@@ -72,6 +83,7 @@ public:
 
 private:
     std::unique_ptr<TBand> buildBand(const TTemplateBand& tb, double top);
+    QString expand(const TTemplateMemo& m);
     void newPage();
     void finishPage(bool last);
     void place(std::unique_ptr<TBand> band);
@@ -80,6 +92,8 @@ private:
     TReport& report_;
     const TReportTemplate* t_ = nullptr;
     int totalPages_;
+    const TPageSink* sink_;
+    bool reportRows_;
     platform::DateTime now_ = 0;
 
     TDataSet* data_ = nullptr;       // of the data band
@@ -89,6 +103,26 @@ private:
     std::vector<int> allRows_;       // rows printed so far
     const std::vector<int>* scope_ = &pageRows_;
 
+    // Each cell text split and parsed once.
+    std::unordered_map<const TTemplateMemo*, TMemoText> texts_;
+    // Sums over all rows so far, carried on as rows are added, so totals
+    // printed on every page do not add up every earlier row again.
+    struct RunningSum {
+        size_t rows = 0;
+        double sum = 0;
+    };
+    std::unordered_map<const TExpression*, RunningSum> runningSums_;
+
+    struct DeferredCell {
+        TMemoView* view;
+        const TTemplateMemo* memo;
+        int pageNo;
+        int row;
+    };
+    bool deferTotal_ = false;
+    std::vector<DeferredCell> deferred_;
+
+    std::unique_ptr<TPreparedPage> pending_;  // the page being filled, with a sink
     TPreparedPage* page_ = nullptr;
     int pageNo_ = 0;
     double y_ = 0;
@@ -131,11 +165,13 @@ TExprValue Preparer::Variable(const QString& name)
 TExprValue Preparer::Aggregate(const QString& function, const TExpression* arg)
 {
     if (function == QLatin1String("COUNT")) return TExprValue::ofNumber(double(scope_->size()));
+    // Over all rows so far the sum goes on from where it was last taken.
+    RunningSum* running = scope_ == &allRows_ ? &runningSums_[arg] : nullptr;
     const int saved = currentRow_;
-    double sum = 0;
+    double sum = running ? running->sum : 0;
     try {
-        for (int row : *scope_) {
-            currentRow_ = row;
+        for (size_t i = running ? running->rows : 0; i < scope_->size(); ++i) {
+            currentRow_ = (*scope_)[i];
             const TExprValue v = arg->Evaluate(*this);
             if (v.kind == TExprValue::Number || v.kind == TExprValue::Date)
                 sum += v.number;
@@ -147,7 +183,20 @@ TExprValue Preparer::Aggregate(const QString& function, const TExpression* arg)
         throw;
     }
     currentRow_ = saved;
+    if (running) *running = RunningSum{scope_->size(), sum};
     return TExprValue::ofNumber(sum);
+}
+
+QString Preparer::expand(const TTemplateMemo& m)
+{
+    auto it = texts_.find(&m);
+    if (it == texts_.end()) it = texts_.emplace(&m, TMemoText(m.Text)).first;
+    return it->second.Expand(*this, m.DisplayFormat, m.HideZeros);
+}
+
+bool showsTotalPages(const TTemplateMemo& m)
+{
+    return m.Text.contains(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive);
 }
 
 std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
@@ -158,6 +207,7 @@ std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
     band->Top = top;
     band->Height = tb.Height;
     band->Parent = page_;  // for the memos' absolute positions while laid out
+    band->Objects.reserve(tb.Memos.size());
     for (const TTemplateMemo& m : tb.Memos) band->Width = std::max(band->Width, m.Left + m.Width);
 
     double bottom = tb.Height;
@@ -177,8 +227,10 @@ std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
         view->GapY = m.GapY;
         view->LineSpacing = m.LineSpacing;
         view->WordWrap = m.WordWrap;
-        view->Memo = TextToLines(ExpandMemoText(m.Text, *this, m.DisplayFormat, m.HideZeros));
+        view->Memo = TextToLines(expand(m));
         TMemoView* raw = band->Add(std::move(view));
+        if (deferTotal_ && showsTotalPages(m))
+            deferred_.push_back(DeferredCell{raw, &m, pageNo_, currentRow_});
         if (m.Stretch) {
             TDrawText& dt = TDrawText::Instance();
             dt.Lock();
@@ -195,6 +247,21 @@ std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
     }
     band->Height = bottom;
     return band;
+}
+
+void Preparer::fillTotalPages(int total)
+{
+    totalPages_ = total;
+    const int savedRow = currentRow_;
+    const int savedPage = pageNo_;
+    for (const DeferredCell& cell : deferred_) {
+        pageNo_ = cell.pageNo;
+        currentRow_ = cell.row;
+        cell.view->Memo = TextToLines(expand(*cell.memo));
+    }
+    currentRow_ = savedRow;
+    pageNo_ = savedPage;
+    deferred_.clear();
 }
 
 double Preparer::usableBottom() const
@@ -221,7 +288,12 @@ void Preparer::newPage()
     page->BottomMargin = t_->BottomMargin;
     page->Left = t_->LeftMargin * kPixelsPerMillimetre;
     page->Top = t_->TopMargin * kPixelsPerMillimetre;
-    page_ = report_.PreparedPages.AddPage(std::move(page));
+    if (sink_) {
+        pending_ = std::move(page);
+        page_ = pending_.get();
+    } else {
+        page_ = report_.PreparedPages.AddPage(std::move(page));
+    }
     ++pageNo_;
     y_ = 0;
     pageRows_.clear();
@@ -235,9 +307,11 @@ void Preparer::newPage()
 
 void Preparer::finishPage(bool last)
 {
-    // Footers total the rows of their page.
-    scope_ = &pageRows_;
+    // Column footers carry the totals of every row printed so far, so the
+    // last page's footer holds the whole report's.
+    scope_ = &allRows_;
     if (const TTemplateBand* b = t_->FindBand(btColumnFooter)) place(buildBand(*b, y_));
+    scope_ = &pageRows_;
     if (last) {
         if (const TTemplateBand* b = t_->FindBand(btReportSummary)) {
             scope_ = &allRows_;
@@ -255,6 +329,10 @@ void Preparer::finishPage(bool last)
     if (const TTemplateBand* b = t_->FindBand(btPageFooter)) {
         y_ = pageHeight_ - b->Height;
         place(buildBand(*b, y_));
+    }
+    if (sink_) {
+        page_ = nullptr;
+        (*sink_)(std::move(pending_), totalPages_);
     }
 }
 
@@ -274,6 +352,7 @@ int Preparer::run()
         rowCount = data_->Active() ? data_->RecordCount() : 0;
     }
     currentRow_ = rowCount > 0 ? 0 : -1;
+    if (reportRows_) report_.ReportProgress(TReportWork::Rows, 0, rowCount);
     newPage();
     const TTemplateBand* columnFooter = t_->FindBand(btColumnFooter);
     const double columnFooterHeight = columnFooter ? columnFooter->Height : 0;
@@ -294,7 +373,10 @@ int Preparer::run()
             }
         };
         if (rowCount == 0 && dataBand_->PrintIfEmpty) placeRow(-1);
-        for (int row = 0; row < rowCount; ++row) placeRow(row);
+        for (int row = 0; row < rowCount; ++row) {
+            placeRow(row);
+            if (reportRows_) report_.ReportProgress(TReportWork::Rows, row + 1, rowCount);
+        }
     }
     finishPage(true);
     return pageNo_;
@@ -304,8 +386,29 @@ bool needsTotalPages(const TReportTemplate& t)
 {
     for (const TTemplateBand& b : t.Bands)
         for (const TTemplateMemo& m : b.Memos)
-            if (m.Text.contains(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive)) return true;
+            if (showsTotalPages(m)) return true;
     return false;
+}
+
+// Whether the cells showing the page total can get their text once the
+// pages are laid out: their height must not follow their text, and they
+// must not total rows, whose scope has moved on by then.
+bool totalPagesCanWait(const TReportTemplate& t)
+{
+    for (const TTemplateBand& b : t.Bands)
+        for (const TTemplateMemo& m : b.Memos)
+            if (showsTotalPages(m) &&
+                (m.Stretch || m.Text.contains(QLatin1String("COUNT"), Qt::CaseInsensitive) ||
+                 m.Text.contains(QLatin1String("SUM"), Qt::CaseInsensitive)))
+                return false;
+    return true;
+}
+
+// Counts the pages by a layout whose pages are dropped as they complete.
+int countPages(TReport& report)
+{
+    const TPageSink drop = [](std::unique_ptr<TPreparedPage>, int) {};
+    return Preparer(report, 0, &drop).run();
 }
 
 }  // namespace
@@ -314,18 +417,32 @@ void PrepareReportPages(TReport& report)
 {
     report.PreparedPages.Clear();
     try {
-        int total = 0;
         if (report.HasTemplate() && needsTotalPages(report.Template())) {
-            // A first pass counts the pages; the layout does not depend on
-            // the count, so the second pass lays out the same pages.
-            total = Preparer(report, 0).run();
-            report.PreparedPages.Clear();
+            if (totalPagesCanWait(report.Template())) {
+                Preparer preparer(report, 0);
+                preparer.deferTotalPages();
+                preparer.fillTotalPages(preparer.run());
+                return;
+            }
+            // The layout does not depend on the count, so the second pass
+            // lays out the same pages.
+            const int total = countPages(report);
+            Preparer(report, total).run();
+            return;
         }
-        Preparer(report, total).run();
+        Preparer(report, 0).run();
     } catch (...) {
         report.PreparedPages.Clear();
         throw;
     }
+}
+
+void PreparePagesInto(TReport& report, const TPageSink& sink)
+{
+    report.PreparedPages.Clear();
+    const int total =
+        report.HasTemplate() && needsTotalPages(report.Template()) ? countPages(report) : 0;
+    Preparer(report, total, &sink, false).run();
 }
 
 }  // namespace ledgrove

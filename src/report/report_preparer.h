@@ -3,15 +3,27 @@
 // The band preparer: lays the template's bands out over the rows of the
 // data band's dataset and fills the report's prepared pages.
 
+#include <functional>
+#include <memory>
+
 namespace ledgrove {
 
+class TPreparedPage;
 class TReport;
 class TDrawText;
 class TCustomMemoView;
 
 // Clears and fills report.PreparedPages; throws Error on a missing
-// template or dataset, or a faulty expression.
+// template or dataset, or a faulty expression, and TReportCancelled when
+// the report's progress callback asks to stop.
 void PrepareReportPages(TReport& report);
+
+// The same layout, but each page is handed to `sink` as soon as it is
+// complete instead of being kept; report.PreparedPages stays empty. When a
+// cell shows the page total, the pages are counted first, by a layout whose
+// pages are dropped at once, so at most one page is held at any time.
+using TPageSink = std::function<void(std::unique_ptr<TPreparedPage> page, int totalPages)>;
+void PreparePagesInto(TReport& report, const TPageSink& sink);
 
 // Sets the layout object up for a memo exactly as the PDF writer does
 // before it writes the memo's text: font, options, gaps, the text

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/picture_format.h"
 #include "report/draw_text.h"
+#include "report/export_driver.h"
 #include "report/export_filter.h"
 #include "report/fixed_measurer.h"
 #include "report/report.h"
@@ -77,7 +79,7 @@ protected:
     TReport report;
 };
 
-TEST_F(ReportPreparerTest, PagesCarryHeadersFootersPageTotalsAndNumbers)
+TEST_F(ReportPreparerTest, PagesCarryHeadersFootersCarriedTotalsAndNumbers)
 {
     // 42 plain rows fit under the title on the first page, 43 on later ones.
     struct Case {
@@ -117,10 +119,13 @@ TEST_F(ReportPreparerTest, PagesCarryHeadersFootersPageTotalsAndNumbers)
             EXPECT_DOUBLE_EQ(columnFooter->Top, rows.back()->Top + rows.back()->Height);
             EXPECT_LE(columnFooter->Top + columnFooter->Height, footer->Top);
 
+            // The footer counts and sums every row up to the page's end, so
+            // the last page's carries the whole report's.
             const int count = c.rows == 0 ? 0 : int(rows.size());
-            EXPECT_EQ(text(columnFooter, "Memo17"), QStringLiteral("%1 transaction(s)").arg(count));
+            EXPECT_EQ(text(columnFooter, "Memo17"),
+                      QStringLiteral("%1 transaction(s)").arg(first + count));
             double in = 0, out = 0;
-            for (int i = first; i < first + count; ++i) (i % 2 == 0 ? in : out) += i + 1;
+            for (int i = 0; i < first + count; ++i) (i % 2 == 0 ? in : out) += i + 1;
             auto money = [](double v) {
                 return v == 0 ? QString() : platform::formatNumberSpec("%2.2n", v);
             };
@@ -247,8 +252,114 @@ public:
     {
         calls << QStringLiteral("StartPage %1").arg(index);
     }
+    void Cancel() override { calls << "Cancel"; }
     QStringList calls;
 };
+
+// Every cell text of a page, band by band.
+QStringList pageTexts(const TPreparedPage& page)
+{
+    QStringList texts;
+    for (const auto& b : page.Bands)
+        for (const auto& v : b->Objects)
+            texts << b->Name + '/' + v->Name + '=' + static_cast<const TMemoView&>(*v).Text() +
+                         QStringLiteral("@%1+%2").arg(v->AbsTop()).arg(v->Height);
+    return texts;
+}
+
+TEST_F(ReportPreparerTest, PagesHandedOnOneAtATimeMatchTheKeptPages)
+{
+    // The page total sits in a fixed cell of the shipped template; the
+    // second template shows it in a cell that grows with its text.
+    const QByteArray growingTotal(
+        "<report format=\"1\"><page>"
+        "<band type=\"MasterData\" height=\"20\" dataset=\"ReportDB\" stretch=\"true\">"
+        "<memo name=\"M\" width=\"300\" height=\"20\" stretch=\"true\">"
+        "[ReportDB.\"payee\"] [PAGE#]/[TOTALPAGES#]</memo></band></page></report>");
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped);
+        if (!shipped) {
+            QByteArray xml = growingTotal;
+            QBuffer buffer(&xml);
+            report.LoadFromStream(buffer);
+        }
+        for (const int rows : {0, 1, 130}) {
+            SCOPED_TRACE(rows);
+            table.Close();
+            table.Open();
+            for (int i = 0; i < rows; ++i) {
+                test::TestRow r;
+                r.payee = QStringLiteral("Payee %1").arg(i);
+                if (i % 3 == 0) r.memo = QStringLiteral("memo %1").arg(i);
+                r.in = i;
+                test::appendRow(table, r);
+            }
+            report.PrepareReport();
+            std::vector<QStringList> kept;
+            for (const auto& page : report.PreparedPages.Pages) kept.push_back(pageTexts(*page));
+            ASSERT_GE(kept.size(), 1u);
+
+            std::vector<QStringList> handed;
+            PreparePagesInto(report, [&](std::unique_ptr<TPreparedPage> page, int total) {
+                EXPECT_EQ(total, int(kept.size()));
+                handed.push_back(pageTexts(*page));
+            });
+            EXPECT_EQ(report.PreparedPages.Count(), 0);
+            EXPECT_EQ(handed, kept);
+        }
+    }
+}
+
+TEST_F(ReportPreparerTest, ProgressReportsAndStopsTheWork)
+{
+    addPlainRows(130);
+    std::vector<std::pair<TReportWork, int>> seen;
+    std::pair<TReportWork, int> stopAt{TReportWork::Rows, -1};
+    report.OnProgress = [&](TReportWork work, int done, int total) {
+        if (seen.empty() || seen.back() != std::pair(work, total)) seen.emplace_back(work, total);
+        return std::pair(work, done) != stopAt;
+    };
+
+    // Kept pages report rows; stopping leaves no pages.
+    stopAt = {TReportWork::Rows, 60};
+    EXPECT_THROW(report.PrepareReport(), TReportCancelled);
+    EXPECT_EQ(report.PreparedPages.Count(), 0);
+    EXPECT_EQ(seen, (std::vector<std::pair<TReportWork, int>>{{TReportWork::Rows, 130}}));
+
+    // Laid out and exported page by page: the rows while the pages are
+    // counted, then the pages; a stop drops the document unfinished.
+    seen.clear();
+    stopAt = {TReportWork::Pages, 2};
+    RecordingFilter stopped;
+    stopped.ShowDialog = false;
+    EXPECT_THROW(PrepareAndExportReport(report, stopped), TReportCancelled);
+    EXPECT_EQ(seen, (std::vector<std::pair<TReportWork, int>>{{TReportWork::Rows, 130},
+                                                             {TReportWork::Pages, 4}}));
+    EXPECT_EQ(stopped.calls.filter(QRegularExpression("^StartPage")).size(), 2);
+    EXPECT_EQ(stopped.calls.last(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(stopped.calls.contains(QStringLiteral("Finish")));
+
+    // Not stopped, every page is written and finished.
+    stopAt = {TReportWork::Rows, -1};
+    RecordingFilter whole;
+    whole.ShowDialog = false;
+    EXPECT_TRUE(PrepareAndExportReport(report, whole));
+    EXPECT_EQ(whole.calls.filter(QRegularExpression("^FinishPage")).size(), 4);
+    EXPECT_EQ(whole.calls.last(), QStringLiteral("Finish"));
+
+    // A fault of the layout after the start leaves no document either.
+    report.OnProgress = nullptr;
+    QByteArray xml(
+        "<report format=\"1\"><page><band type=\"PageHeader\" height=\"20\">"
+        "<memo name=\"M\" width=\"100\" height=\"20\">[Unknown]</memo>"
+        "</band></page></report>");
+    QBuffer buffer(&xml);
+    report.LoadFromStream(buffer);
+    RecordingFilter failed;
+    failed.ShowDialog = false;
+    EXPECT_THROW(PrepareAndExportReport(report, failed), Error);
+    EXPECT_EQ(failed.calls, QStringList({"Start", "Cancel"}));
+}
 
 TEST_F(ReportPreparerTest, ExportDrivesAFilterOverThePreparedPages)
 {

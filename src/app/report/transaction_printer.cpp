@@ -6,6 +6,7 @@
 
 #include "app/presenter/statement_list.h"
 #include "pdf/writer/pdf_export.h"
+#include "report/export_driver.h"
 #include "platform/ui_services.h"
 #include "report/preview_window.h"
 #include "report/report.h"
@@ -59,6 +60,7 @@ void loadReport(TReport& report, TDBDataset& adapter, const QString& resourceNam
     };
     report.LoadFromStream(stream);
     report.AddDataSet(&adapter);
+    report.OnProgress = printer.OnProgress;
 }
 
 }  // namespace
@@ -141,14 +143,13 @@ void TTransactionPrinter::PDF(const QString& aFileName, const QString& aResource
     TReport report;
     loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
     ControlsDisabled quiet(*aDataset);
-    report.PrepareReport();
     writer.FileName = aFileName;
     writer.ShowDialog = false;
     // Our faces are substitutes ("Arial" is drawn with Liberation Sans): a
     // reader without them would pick other glyphs for the same ids, so the
     // report always carries its subset fonts.
     writer.EmbeddedFonts = true;
-    report.Export(writer);
+    PrepareAndExportReport(report, writer);
 }
 
 void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTitle,

@@ -24,6 +24,7 @@ class TClientDataSet;
 class TDataSet;
 class TParsedTransaction;
 class TPreviewWindow;
+enum class TReportWork;
 
 class TTransactionPrinter {
 public:
@@ -44,14 +45,20 @@ public:
 
     // Writes the report of template resource `aResourceName` over the table
     // as PDF to `aFileName`, with the writer's default options and no
-    // dialog. Nothing happens without a table. Throws Error when the
-    // template is missing or the engine or the writer fails.
+    // dialog, laying out and writing one page at a time. Nothing happens
+    // without a table. Throws Error when the template is missing or the
+    // engine or the writer fails.
     void PDF(const QString& aFileName, const QString& aResourceName, const QString& aTitle,
              TDataSet* aDataset);
     // Shows the report in the modal preview window, whose export menu
     // offers the PDF writer with its options dialog; its save box proposes
     // the name of the first row's statement file with ".pdf".
     void Print(const QString& aResourceName, const QString& aTitle, TDataSet* aDataset);
+
+    // Handed to the report for its long work (see TReport::OnProgress):
+    // returning false stops it with TReportCancelled, and a PDF being
+    // written is then not created.
+    std::function<bool(TReportWork work, int done, int total)> OnProgress;
 
     // The report's request for names it does not know; supplies nothing.
     void frReport1GetValue(const QString& ParName, QVariant& ParValue);

@@ -253,6 +253,12 @@ void TPDFExport::Finish()
     if (OpenAfterExport && wroteFile) platform::uiServices().openFile(FileName);
 }
 
+void TPDFExport::Cancel()
+{
+    // Without a commit the target file is never replaced.
+    ResetDocument();
+}
+
 void TPDFExport::ResetDocument()
 {
     FFonts.clear();

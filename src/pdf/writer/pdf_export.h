@@ -52,6 +52,8 @@ public:
     void Finish() override;
     void FinishPage(TPreparedPage& page, int index) override;
     void StartPage(TPreparedPage& page, int index) override;
+    // Drops the document; a target file stays as it was.
+    void Cancel() override;
 
     // Options.
     bool Compressed = true;

@@ -322,17 +322,21 @@ TEST_F(StatementTemplateTest, PagesForNoneOneAndManyRows)
         r.PrepareReport();
         ASSERT_EQ(r.PreparedPages.Count(), c.pages);
         EXPECT_EQ(column(r, "Memo11").size(), std::max(c.rows, 1)) << "a blank row when empty";
-        // Each page counts its own rows; together they count every row.
-        int counted = 0;
+        // Each page counts every row printed up to its end, so the last
+        // page counts the whole report.
+        int printed = 0;
         for (int p = 0; p < c.pages; ++p) {
+            SCOPED_TRACE(p);
             const TPreparedPage& page = *r.PreparedPages.Page(p);
-            const QString count = text(page, "ColumnFooter1", "Memo17");
-            ASSERT_TRUE(count.endsWith(QStringLiteral(" transaction(s)")));
-            counted += count.section(QLatin1Char(' '), 0, 0).toInt();
+            if (c.rows > 0)
+                for (const auto& b : page.Bands)
+                    if (b->Name == QLatin1String("MasterData1")) ++printed;
+            EXPECT_EQ(text(page, "ColumnFooter1", "Memo17"),
+                      QStringLiteral("%1 transaction(s)").arg(printed));
             EXPECT_EQ(text(page, "PageFooter1", "Memo21"),
                       QStringLiteral("Page %1 of %2").arg(p + 1).arg(c.pages));
         }
-        EXPECT_EQ(counted, c.rows);
+        EXPECT_EQ(printed, c.rows);
     }
 }
 
