@@ -280,10 +280,17 @@ int TPreviewWindow::ShowModal()
 void TPreviewWindow::paintPages(QPrinter* printer)
 {
     const int count = PageCount();
-    if (count <= 0) return;
+    if (count <= 0 || cancelled_) return;
     QPainter painter;
     if (!painter.begin(printer)) return;
     for (int i = 0; i < count; ++i) {
+        // A stop ends the painting here: no error may leave a paint request.
+        try {
+            report_.ReportProgress(TReportWork::Pages, i, count);
+        } catch (const TReportCancelled&) {
+            cancelled_ = true;
+            break;
+        }
         const TPreparedPage& page = *report_.PreparedPages.Page(i);
         if (i > 0) {
             setPrinterPage(*printer, page);
@@ -296,6 +303,13 @@ void TPreviewWindow::paintPages(QPrinter* printer)
         painter.restore();
     }
     painter.end();
+    if (!cancelled_) {
+        try {
+            report_.ReportProgress(TReportWork::Pages, count, count);
+        } catch (const TReportCancelled&) {
+            cancelled_ = true;
+        }
+    }
 }
 
 void TPreviewWindow::updateStatus()

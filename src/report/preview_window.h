@@ -64,6 +64,10 @@ public:
 
     QPrintPreviewWidget* PreviewWidget() const { return preview_; }
 
+    // Whether the report's progress callback stopped the painting of the
+    // pages; the window is not worth showing then.
+    bool Cancelled() const { return cancelled_; }
+
 private:
     void paintPages(QPrinter* printer);
     void updateStatus();
@@ -77,6 +81,7 @@ private:
     QMenu* exportMenu_;
     QToolButton* exportButton_;
     QLabel* pageLabel_;
+    bool cancelled_ = false;
 };
 
 }  // namespace ledgrove

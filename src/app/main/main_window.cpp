@@ -26,6 +26,7 @@
 
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/import_loading.h"
+#include "app/dialogs/report_progress.h"
 #include "app/main/command_line.h"
 #include "app/main/csv_output.h"
 #include "app/main/ledgrove_application.h"
@@ -50,6 +51,7 @@
 #include "platform/locale_service.h"
 #include "platform/picture_format.h"
 #include "platform/ui_services.h"
+#include "report/report.h"
 #include "report/report_dataset.h"
 #include "statements/text/date_helper.h"
 #include "statements/text/format_checks.h"
@@ -865,11 +867,17 @@ void TfmMain::btSaveClick()
         return;
     }
 
-    {
+    // The closed save box is gone from the screen before the work starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    try {
+        ReportProgress progress;
         TTransactionPrinter printer;
+        printer.OnProgress = std::ref(progress);
         TDataSet* dataset = printer.GetDataset();
         printer.AddTransactions(dataset, *lvImport->listModel());
         printer.PDF(file, kReportResource, QString(), dataset);
+    } catch (const TReportCancelled&) {
+        return;  // stopped by the user: no file was made
     }
     // The writer reports no failure of its own: the file decides.
     if (platform::fileExists(file) && ckOpenAfterSave->isChecked()) uiServices().openFile(file);
@@ -877,10 +885,16 @@ void TfmMain::btSaveClick()
 
 void TfmMain::btPrintClick()
 {
-    TTransactionPrinter printer;
-    TDataSet* dataset = printer.GetDataset();
-    printer.AddTransactions(dataset, *lvImport->listModel());
-    printer.Print(kReportResource, QString(), dataset);
+    try {
+        ReportProgress progress;
+        TTransactionPrinter printer;
+        printer.OnProgress = std::ref(progress);
+        TDataSet* dataset = printer.GetDataset();
+        printer.AddTransactions(dataset, *lvImport->listModel());
+        printer.Print(kReportResource, QString(), dataset);
+    } catch (const TReportCancelled&) {
+        // Stopped by the user before the preview showed.
+    }
 }
 
 void TfmMain::ckSelectAllClick()

@@ -167,6 +167,10 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     ControlsDisabled quiet(*aDataset);
     report.PrepareReport();
     TPreviewWindow window(report, {&writer});
+    // Stopped while its pages were painted: nothing to show.
+    if (window.Cancelled()) throw TReportCancelled();
+    // Exports from the preview run without the progress of its making.
+    report.OnProgress = nullptr;
     if (previewRunner())
         previewRunner()(window);
     else if (platform::QtUiServices::canShowWindows())

@@ -1,0 +1,136 @@
+#include "app/dialogs/report_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/report/transaction_printer.h"
+#include "platform/clock.h"
+#include "platform/format_settings.h"
+#include "report/preview_window.h"
+#include "report/report.h"
+#include "report/transaction_table.h"
+
+namespace ledgrove {
+namespace {
+
+// A clock that moves on 30 ms at every reading, so work of a few pages
+// takes long enough for the window.
+class SteppingClock : public platform::Clock {
+public:
+    std::uint32_t tickCount() const override { return ticks += 30; }
+    platform::DateTime now() const override { return 45000; }
+    mutable std::uint32_t ticks = 1000;
+};
+
+class ReportProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::addTransactionFields(table);
+        table.CreateDataSet();
+        test::fillGeneratedRows(table, 200);
+    }
+
+    // The progress callback, watching the window and clicking its Cancel
+    // once `cancelAtPage` pages are done (never when negative).
+    std::function<bool(TReportWork, int, int)> watched(ReportProgress& progress, int cancelAtPage)
+    {
+        return [this, &progress, cancelAtPage](TReportWork work, int done, int total) {
+            const bool go = progress(work, done, total);
+            if (TfmReportProgress* w = progress.window()) {
+                if (w->isVisible()) labels << w->laProgress->text();
+                if (cancelAtPage >= 0 && work == TReportWork::Pages && done >= cancelAtPage)
+                    w->btCancel->click();
+            }
+            return go;
+        };
+    }
+
+    SteppingClock clock;
+    platform::ScopedClock scoped{clock};
+    platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
+    TClientDataSet table;
+    QStringList labels;
+};
+
+TEST_F(ReportProgressTest, ConvertToPdfShowsProgressAndCancelKeepsTheOldFile)
+{
+    const struct {
+        int cancelAtPage;
+    } cases[] = {{-1}, {2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cancelAtPage);
+        labels.clear();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        ReportProgress progress;
+        TTransactionPrinter printer;
+        printer.OnProgress = watched(progress, c.cancelAtPage);
+        const auto convert = [&] {
+            printer.PDF(file, QStringLiteral("REP_PARSED_TRANSACTIONS"), QString(), &table);
+        };
+        QFile result(file);
+        if (c.cancelAtPage < 0) {
+            convert();
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(result.readAll().startsWith("%PDF-1.5"));
+            // The window is gone once the last page is written.
+            EXPECT_EQ(progress.window(), nullptr);
+        } else {
+            EXPECT_THROW(convert(), TReportCancelled);
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+            EXPECT_EQ(result.readAll(), QByteArray("old report"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"report.pdf"})
+                << "no half-written file stays behind";
+        }
+        // The pages are counted first, then written, and the window says so.
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_TRUE(labels.first().startsWith(QStringLiteral("Rows prepared: ")))
+            << labels.first().toStdString();
+        EXPECT_TRUE(labels.last().startsWith(QStringLiteral("Pages done: ")))
+            << labels.last().toStdString();
+        labels.removeDuplicates();
+        EXPECT_GT(labels.size(), 2) << "the label follows the work";
+    }
+}
+
+TEST_F(ReportProgressTest, PreviewShowsAfterItsProgressAndNotWhenCancelled)
+{
+    for (const int cancelAtPage : {-1, 3}) {
+        SCOPED_TRACE(cancelAtPage);
+        labels.clear();
+        ReportProgress progress;
+        bool shown = false;
+        const auto previous =
+            TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& window) {
+                shown = true;
+                EXPECT_EQ(progress.window(), nullptr) << "the progress window went first";
+                EXPECT_GT(window.PageCount(), 3);
+            });
+        TTransactionPrinter printer;
+        printer.OnProgress = watched(progress, cancelAtPage);
+        const auto print = [&] {
+            printer.Print(QStringLiteral("REP_PARSED_TRANSACTIONS"), QString(), &table);
+        };
+        if (cancelAtPage < 0)
+            print();
+        else
+            EXPECT_THROW(print(), TReportCancelled);
+        TTransactionPrinter::SetPreviewRunner(previous);
+        EXPECT_EQ(shown, cancelAtPage < 0);
+        EXPECT_FALSE(labels.isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace ledgrove
