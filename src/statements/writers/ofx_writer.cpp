@@ -58,8 +58,8 @@ const char* const kOfxTargetNames[OfxTargetCount] = {"Regular OFX",
                                                      "MS Money 99",
                                                      "GoDaddy Outright",
                                                      "PeachTree",
-                                                     "Dom\xc3\xadnio Cont\xc3\xa1"
-                                                     "bil",
+                                                     ("Dom\xc3\xadnio Cont\xc3\xa1"
+                                                      "bil"),
                                                      "Xero",
                                                      "Simply Accounting"};
 const char* const kQfxTargetNames[QfxTargetCount] = {
