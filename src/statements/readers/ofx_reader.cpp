@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -207,7 +208,11 @@ public:
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (!slot.used) break;
-            if (slot.hash == h && QStringView(slot.key) == tag) return slot.info;
+            if (slot.hash == h && slot.key.size() == tag.size() &&
+                std::char_traits<char16_t>::compare(
+                    reinterpret_cast<const char16_t*>(slot.key.constData()), tag.utf16(),
+                    std::size_t(tag.size())) == 0)
+                return slot.info;
         }
         const TagInfo info = classify(tag);
         if (used_ >= kMaxTags) return info;
@@ -231,9 +236,9 @@ private:
 
     static std::size_t hashOf(QStringView s)
     {
-        std::size_t h = 1469598103934665603ull;
-        for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
-        return h ^ (h >> 29);
+        std::size_t h = 0;
+        for (QChar c : s) h = h * 31 + c.unicode();
+        return h ^ (h >> 15);
     }
 
     void grow()

@@ -17,7 +17,7 @@ bool isBlank(QChar c)
 
 }  // namespace
 
-qsizetype OfxTokenizer::Finder::find(const QString& buffer, qsizetype from)
+qsizetype OfxTokenizer::Finder::find(QStringView buffer, qsizetype from)
 {
     qsizetype begin = from;
     if (from >= lo_ && from <= hi_) {
@@ -31,7 +31,7 @@ qsizetype OfxTokenizer::Finder::find(const QString& buffer, qsizetype from)
         // Tags and values are short: look at the next few characters here
         // before calling the general search.
         const char16_t c = needle_.front().unicode();
-        const char16_t* data = reinterpret_cast<const char16_t*>(buffer.constData());
+        const char16_t* data = buffer.utf16();
         const qsizetype size = buffer.size();
         const qsizetype near = std::min(size, begin + 32);
         qsizetype i = begin;
@@ -41,7 +41,7 @@ qsizetype OfxTokenizer::Finder::find(const QString& buffer, qsizetype from)
         else if (near < size)
             idx = buffer.indexOf(needle_.front(), near);
     } else {
-        idx = QStringView(buffer).indexOf(needle_, begin);
+        idx = buffer.indexOf(needle_, begin);
     }
     if (idx >= 0) {
         hi_ = idx;
@@ -73,7 +73,7 @@ OfxTokenizer::OfxTokenizer(const QStringList& lines) : lines_(lines) {}
 
 bool OfxTokenizer::hasInput() const
 {
-    return !inputEnded() || start_ < buffer_.size();
+    return !inputEnded() || start_ < qsizetype(buffer_.size());
 }
 
 void OfxTokenizer::clearToken()
@@ -93,8 +93,8 @@ void OfxTokenizer::append(QStringView line)
     // because at least half of the buffer goes each time. A tag still
     // waiting for its value stays.
     const qsizetype cut = hasTag_ ? std::min(start_, tagBegin_) : start_;
-    if (cut > 4096 && cut * 2 >= buffer_.size()) {
-        buffer_.remove(0, cut);
+    if (cut > 4096 && cut * 2 >= qsizetype(buffer_.size())) {
+        buffer_.erase(0, std::size_t(cut));
         lt_.shift(cut);
         gt_.shift(cut);
         cdataEnd_.shift(cut);
@@ -104,7 +104,7 @@ void OfxTokenizer::append(QStringView line)
             tagEnd_ -= cut;
         }
     }
-    buffer_.append(text.data(), text.size());
+    buffer_.append(text.utf16(), std::size_t(text.size()));
 }
 
 void OfxTokenizer::readLines()
@@ -131,8 +131,20 @@ void OfxTokenizer::readLines()
 
 bool OfxTokenizer::takeTag()
 {
-    const qsizetype size = buffer_.size();
-    qsizetype lt = lt_.find(buffer_, start_);
+    const qsizetype size = qsizetype(buffer_.size());
+    if (start_ < size && buffer_[std::size_t(start_)] == u'<') {
+        // The usual case: the window starts with a short tag. (The finders'
+        // memory of where they looked stays true, so they may be skipped.)
+        const char16_t* data = buffer_.data();
+        const qsizetype near = std::min(size, start_ + 64);
+        qsizetype gt = start_ + 1;
+        while (gt < near && data[gt] != u'>') ++gt;
+        if (gt < near) {
+            tagFound(start_, gt + 1);
+            return false;
+        }
+    }
+    qsizetype lt = lt_.find(window(), start_);
     if (lt < 0) {
         if (!inputEnded()) {
             wantMore_ = true;
@@ -140,7 +152,7 @@ bool OfxTokenizer::takeTag()
         }
         lt = size;
     }
-    qsizetype gt = gt_.find(buffer_, start_);
+    qsizetype gt = gt_.find(window(), start_);
     if (gt < 0) {
         if (!inputEnded()) {
             wantMore_ = true;
@@ -148,22 +160,26 @@ bool OfxTokenizer::takeTag()
         }
         gt = size;
     }
-    if (gt > lt) {
-        tagBegin_ = lt;
-        tagEnd_ = std::min(gt + 1, size);
-        // Tags are compared in upper case; only a-z change, so lengths stay.
-        QChar* c = buffer_.data();
-        for (qsizetype i = tagBegin_; i < tagEnd_; ++i) {
-            const char16_t u = c[i].unicode();
-            if (u >= u'a' && u <= u'z') c[i] = QChar(static_cast<char16_t>(u - (u'a' - u'A')));
-        }
-        hasTag_ = true;
-    }
-    start_ = std::min(gt + 1, size);
+    if (gt > lt)
+        tagFound(lt, std::min(gt + 1, size));
+    else
+        start_ = std::min(gt + 1, size);
     return false;
 }
 
-void OfxTokenizer::setValue(const QString& text, qsizetype from, qsizetype to)
+void OfxTokenizer::tagFound(qsizetype begin, qsizetype end)
+{
+    tagBegin_ = begin;
+    tagEnd_ = end;
+    // Tags are compared in upper case; only a-z change, so lengths stay.
+    char16_t* c = buffer_.data();
+    for (qsizetype i = begin; i < end; ++i)
+        if (c[i] >= u'a' && c[i] <= u'z') c[i] = char16_t(c[i] - (u'a' - u'A'));
+    hasTag_ = true;
+    start_ = end;
+}
+
+void OfxTokenizer::setValue(QStringView text, qsizetype from, qsizetype to)
 {
     while (from < to && isBlank(text.at(from))) ++from;
     while (to > from && isBlank(text.at(to - 1))) --to;
@@ -174,23 +190,23 @@ void OfxTokenizer::setValue(const QString& text, qsizetype from, qsizetype to)
 
 bool OfxTokenizer::takeValue()
 {
-    const qsizetype size = buffer_.size();
+    const QStringView all = window();
+    const qsizetype size = all.size();
     if (start_ >= size) {
         wantMore_ = true;
         return false;
     }
-    const QStringView all(buffer_);
     bool cdata = false;
     qsizetype pos = start_;
     for (;;) {
-        const qsizetype lt = lt_.find(buffer_, pos);
+        const qsizetype lt = lt_.find(all, pos);
         if (lt < 0) {
             if (!inputEnded()) {
                 wantMore_ = true;
                 return false;
             }
             if (!cdata) {
-                setValue(buffer_, pos, size);
+                setValue(all, pos, size);
                 valueHasCdata_ = false;
                 start_ = size;
                 return true;
@@ -210,7 +226,7 @@ bool OfxTokenizer::takeValue()
             rest.size() >= 2 && rest[1] == QLatin1Char('!') && rest.startsWith(kCdataOpen);
         if (!opensCdata) {
             if (!cdata) {
-                setValue(buffer_, pos, lt);
+                setValue(all, pos, lt);
                 valueHasCdata_ = false;
                 start_ = lt;
                 return true;
@@ -226,7 +242,7 @@ bool OfxTokenizer::takeValue()
             cdata = true;
         }
         const qsizetype body = lt + kCdataOpen.size();
-        const qsizetype end = cdataEnd_.find(buffer_, body);
+        const qsizetype end = cdataEnd_.find(all, body);
         cdata_.append(all.mid(pos, lt - pos));
         if (end < 0) {
             if (!inputEnded()) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <string>
 
 namespace ledgrove {
 
@@ -29,13 +30,13 @@ public:
 
     // The views stay valid until the next advance() or clearToken().
     // Upper-cased, brackets included, e.g. "<STMTTRN>" or "</STMTTRN>".
-    QStringView tag() const { return QStringView(buffer_).mid(tagBegin_, tagEnd_ - tagBegin_); }
+    QStringView tag() const { return window().mid(tagBegin_, tagEnd_ - tagBegin_); }
     // Trimmed text between the tag and the next tag; CDATA sections give
     // their contents.
     QStringView value() const
     {
         return valueHasCdata_ ? QStringView(cdata_).mid(valueBegin_, valueEnd_ - valueBegin_)
-                              : QStringView(buffer_).mid(valueBegin_, valueEnd_ - valueBegin_);
+                              : window().mid(valueBegin_, valueEnd_ - valueBegin_);
     }
     // Whether the value came (at least partly) from a CDATA section, whose
     // text is taken literally.
@@ -47,7 +48,7 @@ private:
     class Finder {
     public:
         explicit Finder(QStringView needle) : needle_(needle) {}
-        qsizetype find(const QString& buffer, qsizetype from);
+        qsizetype find(QStringView buffer, qsizetype from);
         void shift(qsizetype removed);
 
     private:
@@ -58,18 +59,22 @@ private:
     };
 
     bool inputEnded() const { return next_ >= lines_.size(); }
+    QStringView window() const { return QStringView(buffer_.data(), qsizetype(buffer_.size())); }
     void readLines();
     void append(QStringView line);
     bool takeTag();
+    // Takes buffer_[begin, end) as the tag; the window goes on after it.
+    void tagFound(qsizetype begin, qsizetype end);
     bool takeValue();
-    void setValue(const QString& text, qsizetype from, qsizetype to);
+    void setValue(QStringView text, qsizetype from, qsizetype to);
 
     const QStringList& lines_;
     qsizetype next_ = 0;
     bool started_ = false;
     bool wantMore_ = false;
 
-    QString buffer_;
+    // The joined lines; a plain buffer, since it is appended to for every line.
+    std::u16string buffer_;
     qsizetype start_ = 0;  // the window is buffer_[start_, size)
     Finder lt_{u"<"};
     Finder gt_{u">"};

@@ -1,7 +1,7 @@
 #include "statements/text/match_helper.h"
 
-#include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 
 #include "platform/text.h"
 
@@ -9,27 +9,19 @@ namespace ledgrove {
 
 namespace {
 
-// The characters the subject drops: ( ) : / $ € £ ¥ Â ™ ® * & \ | .
-bool isRemoved(QChar c)
+// The characters the subject drops: ( ) : / $ * & \ | . and, beyond ASCII,
+// the euro, pound, yen, trade mark and registered signs and the "Â" that a
+// wrongly decoded no-break space leaves.
+constexpr std::array<bool, 128> kRemovedAscii = [] {
+    std::array<bool, 128> t{};
+    for (char c : {'(', ')', ':', '/', '$', '*', '&', '\\', '|', '.'}) t[std::size_t(c)] = true;
+    return t;
+}();
+
+inline bool isRemoved(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80) {
-        switch (u) {
-            case u'(':
-            case u')':
-            case u':':
-            case u'/':
-            case u'$':
-            case u'*':
-            case u'&':
-            case u'\\':
-            case u'|':
-            case u'.':
-                return true;
-            default:
-                return false;
-        }
-    }
+    if (u < 0x80) return kRemovedAscii[u];
     return u == 0x20AC || u == 0x00A3 || u == 0x00A5 || u == 0x00C2 || u == 0x2122 || u == 0x00AE;
 }
 
@@ -53,6 +45,10 @@ class Subject {
 public:
     explicit Subject(const QString& s)
     {
+        if (s.size() > kMax) {
+            slow_ = normalizeSubject(s);
+            return;
+        }
         char16_t before1 = 0, before2 = 0;  // the last two kept characters
         bool afterNtSpace = false;
         for (QChar c : s) {
@@ -72,20 +68,22 @@ public:
             before2 = before1;
             before1 = u;
             if (u >= u'a' && u <= u'z')
-                text_.append(QChar(char16_t(u - (u'a' - u'A'))));
+                text_[size_++] = char16_t(u - (u'a' - u'A'));
             else if (u < 0x80 || c.isSurrogate())
-                text_.append(c);
+                text_[size_++] = u;
             else
-                text_.append(c.toUpper());
+                text_[size_++] = c.toUpper().unicode();
         }
     }
     QStringView view() const
     {
-        return slow_.isNull() ? QStringView(text_.constData(), text_.size()) : QStringView(slow_);
+        return slow_.isNull() ? QStringView(text_, size_) : QStringView(slow_);
     }
 
 private:
-    QVarLengthArray<QChar, 128> text_;
+    static constexpr qsizetype kMax = 256;
+    char16_t text_[kMax];
+    qsizetype size_ = 0;
     QString slow_;
 };
 
@@ -132,7 +130,8 @@ QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue
     return phrases;
 }
 
-bool matchesPhrase(QStringView text, const QString& phrase, bool HasToBeExact, bool HastoStartWith)
+inline bool matchesPhrase(QStringView text, const QString& phrase, bool HasToBeExact,
+                          bool HastoStartWith)
 {
     // The first character rules out most phrases before a full comparison.
     if (HasToBeExact)
