@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <string_view>
 
 #include "app/main/workbook.h"
 #include "app/presenter/parsed_file_presenter.h"
@@ -76,13 +77,17 @@ QString prepareField(const QString& s, QChar sep, bool clean)
     bool needQuotes = false;
     bool hasQuote = false;
     bool digitsOnly = !s.isEmpty();
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        // Only the Latin-1 range is looked at: the list separator is "," or
-        // ";", and line breaks and the quote are ASCII.
-        if (u <= 0xFF && (u == '\n' || u == '\r' || u == '"' || c == sep)) needQuotes = true;
-        if (u == '"') hasQuote = true;
-        if (u < '0' || u > '9') digitsOnly = false;
+    // Only the Latin-1 range is looked at: the list separator is "," or
+    // ";", and line breaks and the quote are ASCII.
+    const char16_t separator = sep.unicode() <= 0xFF ? sep.unicode() : u'\n';
+    const char16_t* const data = reinterpret_cast<const char16_t*>(s.constData());
+    for (const char16_t u : std::u16string_view(data, size_t(s.size()))) {
+        if (char16_t(u - u'0') <= 9) continue;
+        digitsOnly = false;
+        if (u == '\n' || u == '\r' || u == '"' || u == separator) {
+            needQuotes = true;
+            if (u == '"') hasQuote = true;
+        }
     }
     // Long digit runs (account or check numbers) would otherwise be read
     // as numbers by spreadsheet programs and lose digits.
@@ -91,9 +96,18 @@ QString prepareField(const QString& s, QChar sep, bool clean)
     QString r;
     r.reserve(s.size() + 2 + (hasQuote ? s.count(QLatin1Char('"')) : 0));
     r.append(QLatin1Char('"'));
-    for (QChar c : s) {
-        r.append(c);
-        if (c.unicode() == '"') r.append(c);
+    if (!hasQuote) {
+        r.append(s);
+    } else {
+        // Each quote doubled: the runs up to and including it, then it again.
+        qsizetype from = 0;
+        for (qsizetype q = s.indexOf(QLatin1Char('"')); q >= 0;
+             q = s.indexOf(QLatin1Char('"'), from)) {
+            r.append(QStringView(s).mid(from, q + 1 - from));
+            r.append(QLatin1Char('"'));
+            from = q + 1;
+        }
+        r.append(QStringView(s).mid(from));
     }
     r.append(QLatin1Char('"'));
     return r;
