@@ -13,14 +13,37 @@ namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
-void appendHex4(QByteArray& out, std::uint16_t v)
+}  // namespace
+
+void AppendHex4(QByteArray& out, std::uint16_t v)
 {
     const char digits[4] = {kHexUpper[(v >> 12) & 15], kHexUpper[(v >> 8) & 15],
                             kHexUpper[(v >> 4) & 15], kHexUpper[v & 15]};
     out.append(digits, 4);
 }
 
-}  // namespace
+BlankSpacing::BlankSpacing(double x)
+{
+    // A degenerate spacing must not turn into a garbage integer in the TJ array.
+    if (!std::isfinite(x)) x = 0;
+    x = std::fmax(-1e9, std::fmin(1e9, x));
+    whole_ = std::trunc(x);
+    fraction_ = x - whole_;
+}
+
+long long BlankSpacing::next()
+{
+    auto j = (long long)whole_;
+    running_ += fraction_;
+    if (running_ > 1) {
+        running_ -= std::trunc(running_);
+        ++j;
+    } else if (running_ < -1) {
+        running_ -= std::trunc(running_);
+        --j;
+    }
+    return j;
+}
 
 QByteArray IntText(qint64 value)
 {
@@ -91,31 +114,18 @@ QByteArray GlyphsToHex(const PdfGlyphs& codes)
 {
     QByteArray out;
     out.reserve(qsizetype(codes.size()) * 4);
-    for (std::uint16_t c : codes) appendHex4(out, c);
+    for (std::uint16_t c : codes) AppendHex4(out, c);
     return out;
 }
 
 QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, double x)
 {
     QByteArray out;
-    // A degenerate spacing must not turn into a garbage integer in the TJ array.
-    if (!std::isfinite(x)) x = 0;
-    x = std::fmax(-1e9, std::fmin(1e9, x));
-    double running = 0;
-    const double whole = std::trunc(x);
-    const double fraction = x - whole;
+    BlankSpacing spacing(x);
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        appendHex4(out, codes[i]);
+        AppendHex4(out, codes[i]);
         if (qsizetype(i) >= source.size() || source.at(qsizetype(i)) != QLatin1Char(' ')) continue;
-        long long j = (long long)whole;
-        running += fraction;
-        if (running > 1) {
-            running -= std::trunc(running);
-            ++j;
-        } else if (running < -1) {
-            running -= std::trunc(running);
-            --j;
-        }
+        const long long j = spacing.next();
         if (j != 0) {
             out += '>';
             out += IntText(j);
@@ -179,7 +189,7 @@ QByteArray UnicodeHexText(const QString& s)
 {
     QByteArray out("FEFF");
     out.reserve(4 + s.size() * 4);
-    for (QChar c : s) appendHex4(out, c.unicode());
+    for (QChar c : s) AppendHex4(out, c.unicode());
     return out;
 }
 

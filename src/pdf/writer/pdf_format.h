@@ -31,6 +31,21 @@ QByteArray RgbOperands(TColor rgb);
 QByteArray DashPatternText(TFrameStyle style, double width);
 
 QByteArray GlyphsToHex(const PdfGlyphs& codes);
+// One code as four upper-case hex digits, appended.
+void AppendHex4(QByteArray& out, std::uint16_t code);
+// The TJ moves that widen each blank of a justified line by `x`: whole
+// units, the fractions carried to the later blanks so the total stays exact.
+// A non-finite spacing counts as 0.
+class BlankSpacing {
+public:
+    explicit BlankSpacing(double x);
+    long long next();
+
+private:
+    double whole_ = 0;
+    double fraction_ = 0;
+    double running_ = 0;
+};
 // TJ array body: hex codes with the spacing `x` after every blank of
 // `source`; fractions are carried so the total spacing stays exact. A
 // non-finite spacing counts as 0.

@@ -108,13 +108,6 @@ double rotatedLineY(TVAlign align, double p, int i, int n, double lh)
     }
 }
 
-QByteArray glyphHex(std::uint16_t g)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const char t[4] = {kHex[(g >> 12) & 15], kHex[(g >> 8) & 15], kHex[(g >> 4) & 15], kHex[g & 15]};
-    return QByteArray(t, 4);
-}
-
 // Shows the glyphs of the font's last shaped line: each run in its own
 // font, each glyph where the shaping put it, and with `justify` (TJ units
 // per blank) every blank widened. `current` is the font set in the content,
@@ -122,25 +115,7 @@ QByteArray glyphHex(std::uint16_t g)
 void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int size,
                    int renderMode, PdfFontResource*& current, const double* justify)
 {
-    double whole = 0, fraction = 0, running = 0;
-    if (justify) {
-        // A degenerate spacing must not turn into a garbage integer in the TJ array.
-        const double x = std::isfinite(*justify) ? std::fmax(-1e9, std::fmin(1e9, *justify)) : 0;
-        whole = std::trunc(x);
-        fraction = x - whole;
-    }
-    auto blankShift = [&]() {
-        auto j = (long long)whole;
-        running += fraction;
-        if (running > 1) {
-            running -= std::trunc(running);
-            ++j;
-        } else if (running < -1) {
-            running -= std::trunc(running);
-            --j;
-        }
-        return j;
-    };
+    BlankSpacing spacing(justify ? *justify : 0);
     const std::vector<PdfGlyphPlace>& places = f.LastRemappedPlaces;
     const std::vector<PdfTextSpan>& spans = f.LastRemappedSpans;
     auto span = spans.begin();
@@ -176,7 +151,7 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
         flush();
         if (!open) shown += '<';
         open = true;
-        shown += glyphHex(glyph);
+        AppendHex4(shown, glyph);
         pending += after;
         if (rise != 0) {
             finish();
@@ -197,7 +172,7 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
                 // the last glyph on the pen once more, invisible, at the end.
                 finish();
                 QByteArray utf16 = "FEFF";
-                for (QChar c : span->text) utf16 += glyphHex(c.unicode());
+                for (QChar c : span->text) AppendHex4(utf16, c.unicode());
                 EmitLine(out, "/Span <</ActualText <" + utf16 + ">>> BDC");
                 const platform::Font& face = r.font->face();
                 const size_t n = span->end - span->begin;
@@ -240,7 +215,7 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
             const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i];
             long long after = p.after;
             if (justify && qsizetype(i) < visual.size() && visual[qsizetype(i)] == QLatin1Char(' '))
-                after += blankShift();
+                after += spacing.next();
             show(g[i], p.before, after, p.rise);
         }
         finish();
