@@ -341,10 +341,12 @@ QString TParsedTransaction::GetSplitCategory(std::int32_t part) const
 void TParsedTransaction::EnhanceMemo()
 {
     const QString& phrases = bankPhrases();
-    if (TMatchHelper::Match(FPayee, phrases, true, true)) {
+    // No bank phrase is empty, so a payee that is one of them also begins
+    // with it: the start test alone settles the usual payee.
+    const bool payeeStarts = TMatchHelper::Match(FPayee, phrases, false, true);
+    if (payeeStarts && TMatchHelper::Match(FPayee, phrases, true, true)) {
         FPayee = FMemo;
-    } else if (TMatchHelper::Match(FPayee, phrases, false, true) && !FMemo.isEmpty() &&
-               FPayee != FMemo) {
+    } else if (payeeStarts && !FMemo.isEmpty() && FPayee != FMemo) {
         const QString oldPayee = FPayee;
         FPayee = FMemo;
         FMemo = FMemo + QLatin1Char(' ') + oldPayee;
