@@ -171,6 +171,22 @@ struct Font::Impl {
     mutable std::vector<std::shared_ptr<const Font>> fallbacks;
     // The face chosen for a cluster's text, keyed by language and text.
     mutable QHash<QString, int> clusterFaces;
+
+    // Texts shaped lately, for left-to-right and right-to-left paragraphs:
+    // the dates, amounts and payees that recur on every page of a report,
+    // and a cell's text that the layout measures and the writer then draws,
+    // are shaped once. Emptied when full, which keeps it small.
+    struct Shaped {
+        std::vector<ShapedGlyph> glyphs;
+        int width = 0;
+    };
+    static constexpr qsizetype kShapedTexts = 8192;
+    mutable std::mutex shapedMutex;
+    mutable QHash<QString, std::shared_ptr<const Shaped>> shaped[2];
+    std::shared_ptr<const Shaped> shapeCached(const Font& self, const QString& text,
+                                              bool rtl) const;
+    std::vector<ShapedGlyph> shapeUncached(const Font& self, const QString& input,
+                                           bool rtl) const;
     mutable std::map<QByteArray, std::unique_ptr<FallbackOrder>> orders;
 
     ~Impl()
@@ -636,10 +652,35 @@ QString blankControlCharacters(const QString& text)
     return out;
 }
 
+std::shared_ptr<const Font::Impl::Shaped> Font::Impl::shapeCached(const Font& self,
+                                                                   const QString& text,
+                                                                   bool rtl) const
+{
+    QHash<QString, std::shared_ptr<const Shaped>>& texts = shaped[rtl ? 1 : 0];
+    {
+        std::lock_guard lock(shapedMutex);
+        const auto it = texts.constFind(text);
+        if (it != texts.constEnd()) return it.value();
+    }
+    auto entry = std::make_shared<Shaped>();
+    entry->glyphs = shapeUncached(self, text, rtl);
+    for (const ShapedGlyph& g : entry->glyphs) entry->width += g.advance;
+    std::lock_guard lock(shapedMutex);
+    if (texts.size() >= kShapedTexts) texts.clear();
+    texts.insert(text, entry);
+    return entry;
+}
+
 std::vector<ShapedGlyph> Font::shape(const QString& input, bool rtl) const
 {
+    if (input.isEmpty()) return {};
+    return impl_->shapeCached(*this, input, rtl)->glyphs;
+}
+
+std::vector<ShapedGlyph> Font::Impl::shapeUncached(const Font& self, const QString& input,
+                                                   bool rtl) const
+{
     std::vector<ShapedGlyph> out;
-    if (input.isEmpty()) return out;
     const QString text = blankControlCharacters(input);
 
     // Code points and the UTF-16 index where each starts.
@@ -659,22 +700,21 @@ std::vector<ShapedGlyph> Font::shape(const QString& input, bool rtl) const
     // A lone surrogate decodes to U+FFFD but still occupies its code unit.
     unitIndex[n] = static_cast<int>(text.size());
 
-    impl_->shapeText(*this, text, ucs, unitIndex, rtl, nullptr, out);
+    shapeText(self, text, ucs, unitIndex, rtl, nullptr, out);
     // Text the face shows in full is done; fallback costs nothing there.
     if (std::none_of(out.begin(), out.end(), [](const ShapedGlyph& g) { return g.glyphId == 0; }))
         return out;
-    const std::vector<std::uint16_t> faces = impl_->assignFaces(*this, ucs);
+    const std::vector<std::uint16_t> faces = assignFaces(self, ucs);
     if (std::all_of(faces.begin(), faces.end(), [](std::uint16_t f) { return f == 0; })) return out;
     out.clear();
-    impl_->shapeText(*this, text, ucs, unitIndex, rtl, &faces, out);
+    shapeText(self, text, ucs, unitIndex, rtl, &faces, out);
     return out;
 }
 
 int Font::textWidth(const QString& text, bool rtl) const
 {
-    int width = 0;
-    for (const ShapedGlyph& g : shape(text, rtl)) width += g.advance;
-    return width;
+    if (text.isEmpty()) return 0;
+    return impl_->shapeCached(*this, text, rtl)->width;
 }
 
 const Font& Font::face(int k) const

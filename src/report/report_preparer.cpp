@@ -75,6 +75,8 @@ public:
     int run();
     // Cells showing the page total whose text waits for the total.
     void deferTotalPages() { deferTotal_ = true; }
+    // Lays out only what decides the page breaks; the pages are not for use.
+    void countOnly() { countOnly_ = true; }
     void fillTotalPages(int total);
 
     TExprValue FieldValue(const QString& dataSet, const QString& field) override;
@@ -120,6 +122,7 @@ private:
         int row;
     };
     bool deferTotal_ = false;
+    bool countOnly_ = false;
     std::vector<DeferredCell> deferred_;
 
     std::unique_ptr<TPreparedPage> pending_;  // the page being filled, with a sink
@@ -212,6 +215,11 @@ std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
 
     double bottom = tb.Height;
     for (const TTemplateMemo& m : tb.Memos) {
+        // Counting pages needs the heights only, which only growing cells change.
+        if (countOnly_ && !m.Stretch) {
+            if (tb.Stretch) bottom = std::max(bottom, m.Top + m.Height);
+            continue;
+        }
         auto view = std::make_unique<TMemoView>();
         view->Name = m.Name;
         view->Left = m.Left;
@@ -408,7 +416,9 @@ bool totalPagesCanWait(const TReportTemplate& t)
 int countPages(TReport& report)
 {
     const TPageSink drop = [](std::unique_ptr<TPreparedPage>, int) {};
-    return Preparer(report, 0, &drop).run();
+    Preparer counter(report, 0, &drop);
+    counter.countOnly();
+    return counter.run();
 }
 
 }  // namespace
