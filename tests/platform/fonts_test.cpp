@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <tuple>
 
 #include "platform/error.h"
 
@@ -121,6 +122,34 @@ TEST(Fonts, RightToLeftTextComesOutInVisualOrder)
     ASSERT_EQ(rtl.size(), 5u);
     const int rtlClusters[] = {4, 3, 2, 0, 1};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rtl[i].cluster, rtlClusters[i]) << i;
+}
+
+TEST(Fonts, ShapingATextAgainGivesWhatAFreshFaceGives)
+{
+    // The same text in both directions, then again after enough other texts
+    // to empty what the face keeps of its shaping.
+    const FontLocation where = findFont(QStringLiteral("DejaVu Sans"), false, false);
+    Font font(where);
+    auto key = [](const std::vector<ShapedGlyph>& glyphs) {
+        std::vector<std::tuple<int, int, int, int, int, int>> k;
+        for (const ShapedGlyph& g : glyphs)
+            k.emplace_back(g.glyphId, g.face, g.advance, g.cluster, g.xOffset, g.yOffset);
+        return k;
+    };
+    const QString mixed = QString::fromUtf8("ab \u05d0\u05d1 12");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (bool rtl : {false, true, false}) {
+            SCOPED_TRACE(rtl);
+            Font fresh(where);
+            const auto expected = fresh.shape(mixed, rtl);
+            EXPECT_EQ(key(font.shape(mixed, rtl)), key(expected));
+            int width = 0;
+            for (const ShapedGlyph& g : expected) width += g.advance;
+            EXPECT_EQ(font.textWidth(mixed, rtl), width);
+        }
+        for (int i = 0; i < 9000; ++i) font.textWidth(QString::number(i));
+    }
 }
 
 TEST(Fonts, CharactersOutsideTheBasicPlaneAndMissingGlyphs)

@@ -203,12 +203,14 @@ void TPDFExport::DrawView(TView& view)
     FBox.yB = NumberText(PdfY(t + view.Height));
     FBox.wPt = NumberText(view.Width * 0.75);
     FBox.hPt = NumberText(view.Height * 0.75);
-    FAnnotRect = FBox.xL + ' ' + FBox.yB + ' ' + FBox.xR + ' ' + FBox.yT;
-
-    if (!view.Hyperlink.Value.isEmpty())
-        AddHyperlinkAnnot(view);
-    else if (!view.URL.isEmpty())
-        AddUrlAnnot(view.URL);
+    // The link rectangle only for views that have a link.
+    if (!view.Hyperlink.Value.isEmpty() || !view.URL.isEmpty()) {
+        FAnnotRect = FBox.xL + ' ' + FBox.yB + ' ' + FBox.xR + ' ' + FBox.yT;
+        if (!view.Hyperlink.Value.isEmpty())
+            AddHyperlinkAnnot(view);
+        else
+            AddUrlAnnot(view.URL);
+    }
 
     if (auto* memo = dynamic_cast<TCustomMemoView*>(&view)) {
         if ((memo->BrushStyle == bsSolid || memo->BrushStyle == bsClear) && !HasHtmlTags(*memo)) {

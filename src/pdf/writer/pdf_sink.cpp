@@ -1,6 +1,8 @@
 #include "pdf/writer/pdf_sink.h"
 
 #include <QIODevice>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
@@ -9,6 +11,18 @@ namespace ledgrove {
 
 namespace {
 constexpr qsizetype kFlushSize = 1 << 16;
+}
+
+void PdfBuffer::write(const char* data, qint64 size)
+{
+    // Copied in by hand: QByteArray::append takes the long way for the many
+    // short pieces a page's content is made of.
+    if (size <= 0) return;
+    const qsizetype old = bytes.size();
+    const qsizetype needed = old + qsizetype(size);
+    if (bytes.capacity() < needed) bytes.reserve(std::max(needed, 2 * bytes.capacity()));
+    bytes.resize(needed);
+    std::memcpy(bytes.data() + old, data, size_t(size));
 }
 
 PdfDeviceSink::PdfDeviceSink(QIODevice& device)
@@ -37,6 +51,15 @@ PdfFileSink::~PdfFileSink() = default;
 
 void PdfFileSink::write(const char* data, qint64 size)
 {
+    // A large piece (a page's stream) goes to the file as it is.
+    if (size >= kFlushSize) {
+        if (!pending_.isEmpty()) {
+            file_->write(pending_);
+            pending_.clear();
+        }
+        file_->write(data, size);
+        return;
+    }
     pending_.append(data, size);
     if (pending_.size() >= kFlushSize) {
         file_->write(pending_);

@@ -26,7 +26,7 @@ public:
 
 class PdfBuffer final : public PdfSink {
 public:
-    void write(const char* data, qint64 size) override { bytes.append(data, size); }
+    void write(const char* data, qint64 size) override;
     qint64 position() const override { return bytes.size(); }
     using PdfSink::write;
     QByteArray bytes;
