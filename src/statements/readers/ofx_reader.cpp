@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include "platform/error.h"
@@ -209,9 +209,8 @@ public:
             Slot& slot = slots_[i];
             if (!slot.used) break;
             if (slot.hash == h && slot.key.size() == tag.size() &&
-                std::char_traits<char16_t>::compare(
-                    reinterpret_cast<const char16_t*>(slot.key.constData()), tag.utf16(),
-                    std::size_t(tag.size())) == 0)
+                std::memcmp(slot.key.constData(), tag.utf16(),
+                            std::size_t(tag.size()) * sizeof(char16_t)) == 0)
                 return slot.info;
         }
         const TagInfo info = classify(tag);
