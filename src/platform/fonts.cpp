@@ -446,12 +446,17 @@ void Font::Impl::shapeText(const Font& self, const QString& text,
     std::vector<FriBidiBracketType> brackets(n);
     std::vector<FriBidiLevel> levels(n);
     const auto* chars = reinterpret_cast<const FriBidiChar*>(ucs.data());
-    fribidi_get_bidi_types(chars, n, types.data());
-    fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
-    FriBidiParType baseDir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &baseDir,
-                                            levels.data()) == 0)
-        std::fill(levels.begin(), levels.end(), static_cast<FriBidiLevel>(rtl ? 1 : 0));
+    // No character before U+0590 is right-to-left, a number of that kind or
+    // a direction control, so a left-to-right paragraph of them is all at
+    // level 0, as the algorithm would find.
+    if (rtl || std::any_of(ucs.begin(), ucs.end(), [](char32_t c) { return c >= 0x0590; })) {
+        fribidi_get_bidi_types(chars, n, types.data());
+        fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+        FriBidiParType baseDir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &baseDir,
+                                                levels.data()) == 0)
+            std::fill(levels.begin(), levels.end(), static_cast<FriBidiLevel>(rtl ? 1 : 0));
+    }
 
     // Scripts: common and inherited characters join their neighbours.
     hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
