@@ -7,7 +7,9 @@
 # Generates OFX 2 bank statements of 10,000 and 100,000 transactions, runs
 # each binary on them RUNS times (default 5; the binaries take turns, so a
 # busy machine hurts them alike) under /usr/bin/time -v and prints the
-# median wall time and the median peak resident set size per binary and size.
+# median wall time, the median CPU time (user + system: less disturbed by
+# other work on the machine) and the median peak resident set size per
+# binary and size.
 # SIZES="10000 100000" and RUNS=5 can be overridden from the environment.
 set -eu
 
@@ -70,6 +72,7 @@ for n in $SIZES; do
     i=0
     for bin in "$@"; do
         : > "$work/wall_$i"
+        : > "$work/cpu_$i"
         : > "$work/rss_$i"
         i=$((i + 1))
     done
@@ -86,6 +89,8 @@ for n in $SIZES; do
                     for (j = 1; j <= k; j++) s = s * 60 + p[j]
                     print s
                 }' "$work/time.txt" >> "$work/wall_$i"
+            awk -F': ' '/User time|System time/ { s += $2 } END { print s }' "$work/time.txt" \
+                >> "$work/cpu_$i"
             awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt" >> "$work/rss_$i"
             i=$((i + 1))
         done
@@ -94,9 +99,10 @@ for n in $SIZES; do
     i=0
     for bin in "$@"; do
         wall=$(median < "$work/wall_$i")
+        cpu=$(median < "$work/cpu_$i")
         rss=$(median < "$work/rss_$i")
-        printf '%-7s transactions (%9s bytes)  %-50s  wall %7.2f s  peak RSS %6.1f MB  (median of %d)\n' \
-            "$n" "$bytes" "$bin" "$wall" "$(echo "$rss" | awk '{ print $1 / 1024 }')" "$RUNS"
+        printf '%-7s transactions (%9s bytes)  %-45s  wall %6.2f s  cpu %6.2f s  peak RSS %6.1f MB  (median of %d)\n' \
+            "$n" "$bytes" "$bin" "$wall" "$cpu" "$(echo "$rss" | awk '{ print $1 / 1024 }')" "$RUNS"
         i=$((i + 1))
     done
 done
