@@ -88,11 +88,17 @@ double peakResidentMb()
 // window loads it.
 class LoadedList {
 public:
-    explicit LoadedList(int n)
-        : presenter_(GetParsedFilePresenter())
+    explicit LoadedList(int n) : n_(n), presenter_(GetParsedFilePresenter())
     {
         presenter_.Init(&transactions, &categories_, &memorized_, {}, {});
         presenter_.ShowFile(bench::generateOfx(n), QString(), 0);
+    }
+    // Whether every transaction was loaded; the benchmark fails otherwise.
+    bool ready(benchmark::State& state) const
+    {
+        if (transactions.count() == n_) return true;
+        state.SkipWithError("unexpected transaction count");
+        return false;
     }
     ~LoadedList()
     {
@@ -104,6 +110,7 @@ public:
     StatementListModel transactions{ListKind::Transactions};
 
 private:
+    int n_;
     StatementListModel categories_{ListKind::Categories};
     StatementListModel memorized_{ListKind::Memorized};
     TParsedFilePresenter& presenter_;
@@ -117,13 +124,9 @@ const QString kReportResource = QStringLiteral("REP_PARSED_TRANSACTIONS");
 // meaningful peak (--benchmark_filter).
 void BM_ConvertToPdf(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
     platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
-    LoadedList list(n);
-    if (list.transactions.count() != n) {
-        state.SkipWithError("unexpected transaction count");
-        return;
-    }
+    LoadedList list(static_cast<int>(state.range(0)));
+    if (!list.ready(state)) return;
     const double loadedMb = peakResidentMb();
     const QString pdfPath = bench::workDir().path() + QStringLiteral("/out.pdf");
     for (auto _ : state) {
@@ -147,13 +150,9 @@ BENCHMARK(BM_ConvertToPdf)
 // (prepare_ms), then writing and closing the file (write_ms).
 void BM_PrepareThenWritePdf(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
     platform::ScopedFormatSettings fs(platform::FormatSettings::usEnglish());
-    LoadedList list(n);
-    if (list.transactions.count() != n) {
-        state.SkipWithError("unexpected transaction count");
-        return;
-    }
+    LoadedList list(static_cast<int>(state.range(0)));
+    if (!list.ready(state)) return;
     const double loadedMb = peakResidentMb();
     const QString pdfPath = bench::workDir().path() + QStringLiteral("/out.pdf");
     double prepareMs = 0, writeMs = 0;

@@ -61,30 +61,35 @@ void freeWindow()
 
 }  // namespace
 
+void BuildProgressWindow(QDialog& window, QLabel*& label, QPushButton*& cancel)
+{
+    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+    label = new QLabel(&window);
+    label->setObjectName(QStringLiteral("laProgress"));
+    QFont f = label->font();
+    f.setPointSize(10);
+    label->setFont(f);
+    cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    cancel->setObjectName(QStringLiteral("btCancel"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(label);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    window.setFixedSize(365, 88);
+}
+
 TfmImportLoading::TfmImportLoading(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfmImportLoading"));
     setWindowTitle(QStringLiteral("Loading the file..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
     setModal(false);
-
-    laProgress = new QLabel(QStringLiteral("Loaded so far:"), this);
-    laProgress->setObjectName(QStringLiteral("laProgress"));
-    QFont f = laProgress->font();
-    f.setPointSize(10);
-    laProgress->setFont(f);
-    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(laProgress);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    setFixedSize(365, 88);
+    BuildProgressWindow(*this, laProgress, btCancel);
+    laProgress->setText(QStringLiteral("Loaded so far:"));
 
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 

@@ -15,6 +15,10 @@ class QPushButton;
 
 namespace ledgrove {
 
+// The layout of the small progress windows: a label over a "Cancel" button
+// at the right, 365 by 88, with a title and a close box only.
+void BuildProgressWindow(QDialog& window, QLabel*& label, QPushButton*& cancel);
+
 class TfmImportLoading : public QDialog, public ITranslatable {
     Q_OBJECT
 

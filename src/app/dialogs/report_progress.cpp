@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "app/dialogs/import_loading.h"
 #include "platform/clock.h"
 #include "report/report.h"
 
@@ -17,27 +16,9 @@ TfmReportProgress::TfmReportProgress(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfmReportProgress"));
     setWindowTitle(QStringLiteral("Preparing the report..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
     // Nothing else may start while the report is made.
     setWindowModality(Qt::ApplicationModal);
-
-    laProgress = new QLabel(this);
-    laProgress->setObjectName(QStringLiteral("laProgress"));
-    QFont f = laProgress->font();
-    f.setPointSize(10);
-    laProgress->setFont(f);
-    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(laProgress);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    setFixedSize(365, 88);
+    BuildProgressWindow(*this, laProgress, btCancel);
 
     connect(btCancel, &QPushButton::clicked, this, [this] { StopWork = true; });
 }

@@ -64,6 +64,24 @@ namespace {
 
 const QString kProductKey = QStringLiteral("Ledgrove");
 const QString kReportResource = QStringLiteral("REP_PARSED_TRANSACTIONS");
+
+// Runs a report command over the list's checked rows with the progress
+// window; false when the user stopped it, and nothing was made then.
+bool runReportCommand(const StatementList& list,
+                      const std::function<void(TTransactionPrinter&, TDataSet*)>& command)
+{
+    try {
+        ReportProgress progress;
+        TTransactionPrinter printer;
+        printer.OnProgress = std::ref(progress);
+        TDataSet* dataset = printer.GetDataset();
+        printer.AddTransactions(dataset, list);
+        command(printer, dataset);
+        return true;
+    } catch (const TReportCancelled&) {
+        return false;
+    }
+}
 const QString kOpenFilterFormat = QStringLiteral("(Quicken (Web Connect))|*.QFX|%1 (*.*)|*.*");
 
 MainWindowTexts& textsInstance()
@@ -869,32 +887,20 @@ void TfmMain::btSaveClick()
 
     // The closed save box is gone from the screen before the work starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    try {
-        ReportProgress progress;
-        TTransactionPrinter printer;
-        printer.OnProgress = std::ref(progress);
-        TDataSet* dataset = printer.GetDataset();
-        printer.AddTransactions(dataset, *lvImport->listModel());
-        printer.PDF(file, kReportResource, QString(), dataset);
-    } catch (const TReportCancelled&) {
-        return;  // stopped by the user: no file was made
-    }
+    const bool made =
+        runReportCommand(*lvImport->listModel(), [&](TTransactionPrinter& printer, TDataSet* ds) {
+            printer.PDF(file, kReportResource, QString(), ds);
+        });
+    if (!made) return;  // stopped by the user: no file was made
     // The writer reports no failure of its own: the file decides.
     if (platform::fileExists(file) && ckOpenAfterSave->isChecked()) uiServices().openFile(file);
 }
 
 void TfmMain::btPrintClick()
 {
-    try {
-        ReportProgress progress;
-        TTransactionPrinter printer;
-        printer.OnProgress = std::ref(progress);
-        TDataSet* dataset = printer.GetDataset();
-        printer.AddTransactions(dataset, *lvImport->listModel());
-        printer.Print(kReportResource, QString(), dataset);
-    } catch (const TReportCancelled&) {
-        // Stopped by the user before the preview showed.
-    }
+    runReportCommand(*lvImport->listModel(), [](TTransactionPrinter& printer, TDataSet* ds) {
+        printer.Print(kReportResource, QString(), ds);
+    });
 }
 
 void TfmMain::ckSelectAllClick()
