@@ -71,11 +71,6 @@ void OfxTokenizer::Finder::shift(qsizetype removed)
 
 OfxTokenizer::OfxTokenizer(const QStringList& lines) : lines_(lines) {}
 
-bool OfxTokenizer::hasInput() const
-{
-    return !inputEnded() || start_ < qsizetype(buffer_.size());
-}
-
 void OfxTokenizer::clearToken()
 {
     hasTag_ = false;
@@ -264,7 +259,7 @@ bool OfxTokenizer::takeValue()
 
 bool OfxTokenizer::advance()
 {
-    readLines();
+    if (!started_ || wantMore_) readLines();
     if (!hasTag_) return takeTag();
     return takeValue();
 }

@@ -21,7 +21,7 @@ public:
     explicit OfxTokenizer(const QStringList& lines);
 
     // True while lines are left or the window holds text.
-    bool hasInput() const;
+    bool hasInput() const { return !inputEnded() || start_ < qsizetype(buffer_.size()); }
     // One step: reads a line when needed, then takes one item. True when a
     // tag and its value are both known (see tag(), value()).
     bool advance();
