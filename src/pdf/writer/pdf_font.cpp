@@ -97,15 +97,22 @@ void TPDFFont::FillOutlineTextMetrix()
     TextMetric = face_->metrics();
 }
 
+int TPDFFont::recordedWidth(std::uint16_t glyph) const
+{
+    return glyph < usedSlot_.size() && usedSlot_[glyph] != 0 ? Widths[usedSlot_[glyph] - 1] : -1;
+}
+
 int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
 {
-    const auto known = std::find(UsedAlphabet.begin(), UsedAlphabet.end(), glyph);
-    if (known != UsedAlphabet.end()) return Widths[size_t(known - UsedAlphabet.begin())];
+    const int known = recordedWidth(glyph);
+    if (known >= 0) return known;
     // The font program's own advance: what a reader moves by after it.
     const int width = face_->glyphAdvance(glyph);
     UsedAlphabet.push_back(glyph);
     Widths.push_back(width);
     UsedAlphabetUnicode.push_back(text);
+    if (glyph >= usedSlot_.size()) usedSlot_.resize(size_t(glyph) + 1, 0);
+    usedSlot_[glyph] = std::uint32_t(UsedAlphabet.size());
     return width;
 }
 PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
@@ -121,6 +128,38 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     const QString str = platform::blankControlCharacters(input);
     const std::vector<platform::ShapedGlyph> glyphs = face_->shape(str, rtl);
     result.reserve(glyphs.size());
+
+    // The common case, taken apart from the general one below with the same
+    // result: one glyph of this face at the pen for each character, in
+    // order, so each glyph stands for its own character.
+    const bool plain =
+        glyphs.size() == size_t(str.size()) &&
+        std::all_of(glyphs.begin(), glyphs.end(), [&](const platform::ShapedGlyph& g) {
+            const size_t i = size_t(&g - glyphs.data());
+            return g.cluster == int(i) && g.face == 0 && g.glyphId != 0 && g.xOffset == 0 &&
+                   g.yOffset == 0 && !str[qsizetype(i)].isSurrogate();
+        });
+    if (plain) {
+        if (!glyphs.empty()) LastRemappedRuns.push_back({this, 0, glyphs.size()});
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const platform::ShapedGlyph& g = glyphs[i];
+            const QChar c = str[qsizetype(i)];
+            LastRemappedStrWidth += g.advance;
+            const bool blank = c == QLatin1Char(' ');
+            if (blank) ++LastRemappedStrSpacesCount;
+            LastRemappedVisual += blank ? QLatin1Char(' ') : QLatin1Char('x');
+            int width = recordedWidth(g.glyphId);
+            if (width < 0) width = recordGlyph(g.glyphId, QString(c));
+            const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - g.advance, g.yOffset};
+            if (place.before != 0 || place.after != 0 || place.rise != 0) {
+                if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
+                LastRemappedPlaces[i] = place;
+            }
+            result.push_back(g.glyphId);
+        }
+        GetFontFile();
+        return result;
+    }
 
     // Each glyph stands for characters of its cluster (from its cluster
     // value to the next cluster's); in mixed-direction text and in ligatures

@@ -122,11 +122,15 @@ public:
 private:
     // Records a glyph the first time with its width and text; its width.
     int recordGlyph(std::uint16_t glyph, const QString& text);
+    // The width of a glyph recorded before, or -1.
+    int recordedWidth(std::uint16_t glyph) const;
     TPDFFont* fallbackFont(int faceNumber);
 
     static constexpr int kUnknownFace = -2;
 
     std::shared_ptr<const platform::Font> face_;
+    // Position + 1 of each glyph id in UsedAlphabet, 0 for one not used yet.
+    std::vector<std::uint32_t> usedSlot_;
     bool subset_ = false;
     std::vector<TPDFFont*> fallbackFonts_;  // by the face's fallback number
     std::vector<std::unique_ptr<TPDFFont>> ownFallbacks_;  // without a document
