@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -151,4 +152,17 @@ BENCHMARK(BM_OfxSgmlManyStatements)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process between iterations: otherwise the C
+    // library hands it back and every iteration pays the kernel for zeroing
+    // fresh pages, which measures the machine rather than the readers (and
+    // penalises code that frees cleanly).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
