@@ -139,11 +139,7 @@ void BM_ConvertToPdf(benchmark::State& state)
     state.counters["peak_MB"] = peakResidentMb();
     state.counters["pdf_bytes"] = double(QFile(pdfPath).size());
 }
-BENCHMARK(BM_ConvertToPdf)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_ConvertToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same report in two steps timed apart, with every page kept in memory
 // as the preview keeps them: filling the table and preparing the pages

@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "report/export_filter.h"
 #include "report/page_list.h"
-#include "report/report_preparer.h"
 #include "report/report.h"
+#include "report/report_preparer.h"
 
 namespace ledgrove {
 
@@ -71,8 +71,7 @@ bool startExport(TReport& report, TCustomExportFilter& filter)
 // for by the user, or an error while laying the pages out (`layoutFailed`),
 // cancels it, so nothing half-made is left behind.
 template <typename Pages>
-void runExport(TCustomExportFilter& filter, Pages&& exportPages,
-               const bool& layoutFailed = false)
+void runExport(TCustomExportFilter& filter, Pages&& exportPages, const bool& layoutFailed = false)
 {
     try {
         exportPages();

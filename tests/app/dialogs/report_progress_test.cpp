@@ -111,12 +111,11 @@ TEST_F(ReportProgressTest, PreviewShowsAfterItsProgressAndNotWhenCancelled)
         labels.clear();
         ReportProgress progress;
         bool shown = false;
-        const auto previous =
-            TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& window) {
-                shown = true;
-                EXPECT_EQ(progress.window(), nullptr) << "the progress window went first";
-                EXPECT_GT(window.PageCount(), 3);
-            });
+        const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& window) {
+            shown = true;
+            EXPECT_EQ(progress.window(), nullptr) << "the progress window went first";
+            EXPECT_GT(window.PageCount(), 3);
+        });
         TTransactionPrinter printer;
         printer.OnProgress = watched(progress, cancelAtPage);
         const auto print = [&] {
