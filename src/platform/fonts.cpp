@@ -492,10 +492,12 @@ void Font::Impl::shapeText(const Font& self, const QString& text,
     }
     // Visual order of the runs: from the highest level down to the lowest
     // odd one, reverse every stretch of runs at that level or above.
-    FriBidiLevel maxLevel = 0, minOdd = 255;
+    // Levels are compared as int: FriBidiLevel is a signed char, where a
+    // start value of 255 would read as -1.
+    int maxLevel = 0, minOdd = 255;
     for (const Run& r : runs) {
-        maxLevel = std::max(maxLevel, r.level);
-        if (r.level % 2) minOdd = std::min(minOdd, r.level);
+        maxLevel = std::max(maxLevel, int(r.level));
+        if (r.level % 2) minOdd = std::min(minOdd, int(r.level));
     }
     for (int level = maxLevel; level >= minOdd && level > 0; --level) {
         for (size_t i = 0; i < runs.size();) {
