@@ -724,6 +724,15 @@ int Font::textWidth(const QString& text, bool rtl) const
     return impl_->shapeCached(*this, text, rtl)->width;
 }
 
+int Font::textWidthBound(const QString& text) const
+{
+    // Kerning and ligatures are off, so such text is one glyph of this face
+    // per character, none wider than the widest (plus its rounding).
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E || glyphFor(c.unicode()) == 0) return -1;
+    return int(text.size()) * (impl_->metrics.maxCharWidth + 1);
+}
+
 const Font& Font::face(int k) const
 {
     if (k <= 0) return *this;

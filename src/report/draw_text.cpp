@@ -15,6 +15,11 @@ public:
     {
         return platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic))->textWidth(text);
     }
+    double AdvanceBound(const TReportFont& font, const QString& text) override
+    {
+        return platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic))
+            ->textWidthBound(text);
+    }
     double Height(const TReportFont& font) override
     {
         return platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic))
@@ -116,6 +121,13 @@ double TDrawText::TextWidth(const QString& text) const
     return advance + charSpacing_ * double(text.size());
 }
 
+bool TDrawText::surelyFits(const QString& text, double avail) const
+{
+    const double bound = measurer_->AdvanceBound(font_, text);
+    if (bound < 0) return false;
+    return font_.Size * bound / 1000.0 / 0.75 + charSpacing_ * double(text.size()) <= avail;
+}
+
 double TDrawText::CalcHeight(double gapY) const
 {
     return double(lines_.size()) * LineHeight() + 2 * gapY;
@@ -150,7 +162,8 @@ void TDrawText::wrapParagraph(const QString& paragraph)
     while (start < n) {
         const double avail = first ? full - paragraphGap_ : full;
         const QString rest = paragraph.mid(start);
-        if (TextWidth(rest) <= avail) {
+        // Most cells fit at a glance; only the others are measured.
+        if (surelyFits(rest, avail) || TextWidth(rest) <= avail) {
             pushLine(rest, first, true);
             return;
         }

@@ -21,6 +21,12 @@ class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
     virtual double Advance(const TReportFont& font, const QString& text) = 0;
+    // A bound Advance never exceeds, found more cheaply, or -1 when there
+    // is none.
+    virtual double AdvanceBound(const TReportFont& /*font*/, const QString& /*text*/)
+    {
+        return -1;
+    }
     // Ascent plus descent.
     virtual double Height(const TReportFont& font) = 0;
 };
@@ -75,6 +81,8 @@ private:
     void wrap();
     void wrapParagraph(const QString& paragraph);
     double fontPixels() const;
+    // Whether `text` surely fits `avail` pixels, known without shaping it.
+    bool surelyFits(const QString& text, double avail) const;
 
     QMutex mutex_;
     std::shared_ptr<TextMeasurer> measurer_;

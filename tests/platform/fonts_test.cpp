@@ -152,6 +152,28 @@ TEST(Fonts, ShapingATextAgainGivesWhatAFreshFaceGives)
     }
 }
 
+TEST(Fonts, WidthBoundIsNeverBelowTheShapedWidth)
+{
+    QString ascii;
+    for (char16_t c = 0x20; c <= 0x7E; ++c) ascii += QChar(c);
+    const struct {
+        const char* family;
+        bool bold;
+    } faces[] = {{"Arial", false}, {"Arial", true}, {"DejaVu Sans", false}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.family);
+        Font font(findFont(QString::fromLatin1(f.family), f.bold, false));
+        for (const QChar c : ascii) {
+            const QString one(c);
+            EXPECT_GE(font.textWidthBound(one), font.textWidth(one)) << char(c.unicode());
+        }
+        EXPECT_GE(font.textWidthBound(ascii), font.textWidth(ascii));
+        // Text beyond printable ASCII has no bound: it may need other faces.
+        for (const char* other : {"caf\u00e9", "tab\there", "\u05d0"})
+            EXPECT_EQ(font.textWidthBound(QString::fromUtf8(other)), -1) << other;
+    }
+}
+
 TEST(Fonts, CharactersOutsideTheBasicPlaneAndMissingGlyphs)
 {
     Font font(findFont(QStringLiteral("Arial"), false, false));
