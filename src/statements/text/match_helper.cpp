@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <optional>
 
 #include "platform/text.h"
 
@@ -144,11 +146,63 @@ inline bool matchesPhrase(QStringView text, const QString& phrase, bool HasToBeE
     return !phrase.isEmpty() && text.contains(phrase);
 }
 
+// The start or whole-text test for a plain-ASCII text, decided while the
+// text is normalised: each kept character drops the phrases it rules out,
+// so a usual payee is settled after a character or two. Empty when the text
+// needs the general way (a character beyond ASCII, a "payment s", or a list
+// too long to track). Both ways agree on the start of the text, so the
+// answer is the same.
+std::optional<bool> matchAsciiStart(const QString& s, const QStringList& phrases, bool exact)
+{
+    if (phrases.size() > 64) return std::nullopt;
+    std::uint64_t live = 0;
+    for (qsizetype i = 0; i < phrases.size(); ++i)
+        if (exact || !phrases.at(i).isEmpty()) live |= std::uint64_t(1) << i;
+    qsizetype kept = 0;
+    char16_t before1 = 0, before2 = 0;
+    bool afterNtSpace = false;
+    for (QChar c : s) {
+        if (!live) return false;
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return std::nullopt;
+        if (kRemovedAscii[u]) continue;
+        if (u == u' ') {
+            afterNtSpace = (before1 | 0x20) == u't' && (before2 | 0x20) == u'n';
+            before2 = before1;
+            before1 = u;
+            continue;
+        }
+        if (afterNtSpace && (u | 0x20) == u's') return std::nullopt;
+        afterNtSpace = false;
+        before2 = before1;
+        before1 = u;
+        const char16_t up = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+        for (std::uint64_t rest = live; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            const QString& p = phrases.at(i);
+            if (p.size() <= kept || p.at(kept).unicode() != up)
+                live &= ~(std::uint64_t(1) << i);
+            else if (!exact && p.size() == kept + 1)
+                return true;
+        }
+        ++kept;
+    }
+    if (!exact) return false;
+    for (std::uint64_t rest = live; rest; rest &= rest - 1)
+        if (phrases.at(std::countr_zero(rest)).size() == kept) return true;
+    return false;
+}
+
 }  // namespace
 
 bool TMatchHelper::Match(const QString& s, const QString& MatchesAsString, bool HasToBeExact,
                          bool HastoStartWith, const QString& ExtraValue)
 {
+    if ((HasToBeExact || HastoStartWith) && ExtraValue.isEmpty()) {
+        const std::optional<bool> quick =
+            matchAsciiStart(s, splitPhrases(MatchesAsString), HasToBeExact);
+        if (quick) return *quick;
+    }
     const Subject subject(s);
     const QStringView text = subject.view();
     const auto matches = [&](const QStringList& phrases) {

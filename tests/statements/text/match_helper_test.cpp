@@ -43,6 +43,18 @@ TEST_F(MatchHelperTest, Match)
         {u"acme", u"\"X\"", true, true, u"acme", true},
         {u"acme", u"\"X\"", true, true, u"", false},
         {u"", u"\"X\"", false, false, u"", false},
+        // Empty phrases, phrases longer than the text, case and non-ASCII starts.
+        {u"", u"\"\",\"X\"", true, true, u"", true},
+        {u". ( ) ", u"\"\"", true, false, u"", true},
+        {u"abc", u"\"\"", false, true, u"", false},
+        {u"Bill Pay", nullptr, false, true, u"", false},
+        {u"Bill Pay", nullptr, true, true, u"", false},
+        {u"pos purchaseX", nullptr, true, true, u"", false},
+        {u"pOs PuRcHaSe", nullptr, true, false, u"", true},
+        {u"\u00e9t\u00e9 sale", u"\"\u00c9T\u00c9\",\"E\"", false, true, u"", true},
+        {u"\u00e9t\u00e9", u"\"E\"", false, true, u"", false},
+        {u"payment sale", u"\"PAYMENTS\"", false, true, u"", false},
+        {u"payment sale", u"\"PAYMENT_S\"", false, true, u"", true},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
