@@ -181,6 +181,10 @@ struct Font::Impl {
         int width = 0;
     };
     static constexpr qsizetype kShapedTexts = 8192;
+    // The widest advance of the printable ASCII characters, -1 when the face
+    // lacks one of them; found on first use.
+    mutable std::once_flag asciiOnce;
+    mutable int asciiMaxAdvance = -1;
     mutable std::mutex shapedMutex;
     mutable QHash<QString, std::shared_ptr<const Shaped>> shaped[2];
     std::shared_ptr<const Shaped> shapeCached(const Font& self, const QString& text,
@@ -726,11 +730,21 @@ int Font::textWidth(const QString& text, bool rtl) const
 
 int Font::textWidthBound(const QString& text) const
 {
+    std::call_once(impl_->asciiOnce, [this] {
+        int widest = 0;
+        for (char32_t c = 0x20; c <= 0x7E; ++c) {
+            const std::uint16_t glyph = glyphFor(c);
+            if (glyph == 0) return;
+            widest = std::max(widest, glyphAdvance(glyph));
+        }
+        impl_->asciiMaxAdvance = widest;
+    });
+    if (impl_->asciiMaxAdvance < 0) return -1;
     // Kerning and ligatures are off, so such text is one glyph of this face
     // per character, none wider than the widest (plus its rounding).
     for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E || glyphFor(c.unicode()) == 0) return -1;
-    return int(text.size()) * (impl_->metrics.maxCharWidth + 1);
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) return -1;
+    return int(text.size()) * (impl_->asciiMaxAdvance + 1);
 }
 
 const Font& Font::face(int k) const

@@ -106,8 +106,8 @@ public:
     // Sum of the advances of shape(text, rtl).
     int textWidth(const QString& text, bool rtl = false) const;
     // A bound textWidth(text) never exceeds, found without shaping: for
-    // printable ASCII the face has every glyph of, the widest advance once
-    // per character; -1 for any other text.
+    // printable ASCII, in a face that has all of it, the widest advance of
+    // those characters once per character; -1 for any other text.
     int textWidthBound(const QString& text) const;
 
     // Glyph of one character (0 when the face has none) and its advance.
