@@ -98,9 +98,11 @@ QString trim(const QString& s)
 
 QStringView trimView(QStringView s)
 {
-    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
-    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
-    return s;
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.sliced(b, e - b);
 }
 
 void assignReusing(QString& dst, QStringView v)

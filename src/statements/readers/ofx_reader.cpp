@@ -233,11 +233,24 @@ private:
     };
     static constexpr std::size_t kMaxTags = 4096;
 
+    // Four characters at a time: a character-by-character hash was a chain
+    // of multiplications as long as the tag.
     static std::size_t hashOf(QStringView s)
     {
-        std::size_t h = 0;
-        for (QChar c : s) h = h * 31 + c.unicode();
-        return h ^ (h >> 15);
+        constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+        const char16_t* p = s.utf16();
+        qsizetype n = s.size();
+        std::uint64_t h = std::uint64_t(n) * kMul;
+        for (; n >= 4; p += 4, n -= 4) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            h = (h ^ w) * kMul;
+            h ^= h >> 32;
+        }
+        std::uint64_t w = 0;
+        if (n > 0) std::memcpy(&w, p, std::size_t(n) * sizeof(char16_t));
+        h = (h ^ w) * kMul;
+        return std::size_t(h ^ (h >> 29));
     }
 
     void grow()
@@ -376,7 +389,8 @@ void OfxRead::clearRecordTexts()
 {
     // Emptied, not freed, where nothing else shares a text: the next record
     // fills the same texts.
-    for (QString& s : record_) platform::clearReusing(s);
+    for (QString& s : record_)
+        if (!s.isEmpty()) platform::clearReusing(s);
 }
 
 void OfxRead::endStatement()
