@@ -311,11 +311,6 @@ QStringList splitLines(const QString& text)
     return out;
 }
 
-bool isDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
 bool isAsciiLetter(QChar c)
 {
     const char16_t u = c.unicode();

@@ -83,7 +83,11 @@ QStringList splitLines(const QString& text);
 // U+FFFE and U+FFFF) dropped.
 QString xmlText(const QString& s);
 
-bool isDigit(QChar c);  // ASCII 0-9
+// ASCII 0-9; inline, as number and date reading call it per character.
+inline bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 bool isAsciiLetter(QChar c);
 
 }  // namespace ledgrove::platform

@@ -351,6 +351,7 @@ private:
     void emitSecurity();
     void completeRecord();
     void clearRecordTexts();
+    const QString& sharedType(const QString& type);
     void afterPass();
     void finish();
 
@@ -369,6 +370,7 @@ private:
     bool recordOpen_ = false;
     QString recordAction_;
     std::array<QString, FieldCount> record_;
+    QString lastType_;
     bool inSecurityList_ = false;
     QString secId_, secIdType_, secName_, secTicker_;
 
@@ -391,6 +393,14 @@ void OfxRead::clearRecordTexts()
     // fills the same texts.
     for (QString& s : record_)
         if (!s.isEmpty()) platform::clearReusing(s);
+}
+
+// Nearly every record has one of a few types: the records share the text of
+// the last one, so the record's own text is not given away and reallocated.
+const QString& OfxRead::sharedType(const QString& type)
+{
+    if (lastType_ != type) lastType_ = QString(type.constData(), type.size());
+    return lastType_;
 }
 
 void OfxRead::endStatement()
@@ -444,7 +454,7 @@ void OfxRead::completeRecord()
     if (!r[FCheckNum].isEmpty()) t->SetCheckNum(r[FCheckNum]);
     if (!r[FId].isEmpty()) t->SetReference(r[FId]);
     if (!recordAction_.isEmpty()) t->SetInvestmentAction(recordAction_);
-    if (!r[FType].isEmpty()) t->SetTransType(r[FType]);
+    if (!r[FType].isEmpty()) t->SetTransType(sharedType(r[FType]));
     if (!r[FSecurityId].isEmpty()) {
         withSecurities_ = true;
         t->SetSecurityID(r[FSecurityId]);
