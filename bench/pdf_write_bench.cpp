@@ -16,6 +16,7 @@
 #include "bench_statements.h"
 #include "pdf/writer/pdf_export.h"
 #include "platform/format_settings.h"
+#include "bench_main.h"
 #include "platform/ui_services.h"
 #include "report/export_driver.h"
 #include "report/report.h"
@@ -195,9 +196,5 @@ int main(int argc, char** argv)
 {
     // No display: the loading window is never created.
     QCoreApplication app(argc, argv);
-    ledgrove::platform::setUiServices(std::make_unique<ledgrove::platform::RecordingUiServices>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ledgrove::bench::runBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "app/presenter/statement_sort_proxy.h"
 #include "bench_statements.h"
 #include "platform/format_settings.h"
+#include "bench_main.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
 
@@ -141,9 +142,5 @@ int main(int argc, char** argv)
 {
     // No display: the loading window is never created, events still run.
     QCoreApplication app(argc, argv);
-    ledgrove::platform::setUiServices(std::make_unique<ledgrove::platform::RecordingUiServices>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ledgrove::bench::runBenchmarks(argc, argv);
 }

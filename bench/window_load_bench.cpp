@@ -16,6 +16,7 @@
 #include "app/presenter/statement_list_view.h"
 #include "bench_statements.h"
 #include "platform/format_settings.h"
+#include "bench_main.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
 
@@ -86,9 +87,5 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ledgrove::platform::setUiServices(std::make_unique<ledgrove::platform::RecordingUiServices>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ledgrove::bench::runBenchmarks(argc, argv);
 }
