@@ -17,7 +17,6 @@
 #include "pdf/writer/pdf_export.h"
 #include "platform/format_settings.h"
 #include "bench_main.h"
-#include "platform/ui_services.h"
 #include "report/export_driver.h"
 #include "report/report.h"
 #include "report/report_dataset.h"

@@ -16,7 +16,6 @@
 #include "bench_statements.h"
 #include "platform/format_settings.h"
 #include "bench_main.h"
-#include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
 
 namespace {
