@@ -17,7 +17,7 @@ public:
     CommonKerningHeader common_header;
 
 private:
-    qint64 offset_;
+    [[maybe_unused]] qint64 offset_;  // where the pairs would be read from
 };
 
 // 'kern': carried over unchanged; every pair value is 0.
