@@ -162,7 +162,7 @@ bool inInvestmentNames(QStringView name)
 }
 
 // The text from the 1-based position `index` on, at most `count` characters,
-// as the classic copy routine cuts it.
+// clamped to the text like platform::copy, but as a view so nothing is allocated.
 QStringView copyView(QStringView s, qsizetype index, qsizetype count)
 {
     if (index < 1) index = 1;
