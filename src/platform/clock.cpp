@@ -9,12 +9,14 @@ namespace {
 
 // Monotonic milliseconds cut to the 32 bits every caller stores; the count
 // wraps after about 49.7 days, so callers subtract with unsigned arithmetic.
+// The coarse clock (a few milliseconds' resolution, like any tick count) is
+// read without a timer access: readers ask for it on every progress step.
 class SystemClock : public Clock {
 public:
     std::uint32_t tickCount() const override
     {
         timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
         const std::uint64_t ms =
             std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
         return std::uint32_t(ms);
