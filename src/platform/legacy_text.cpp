@@ -1,6 +1,9 @@
 #include "platform/legacy_text.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -18,11 +21,10 @@ const char16_t kCp1252High[32] = {
 };
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const QByteArray& bytes, qsizetype from)
+bool isValidUtf8(const char* bytes, qsizetype n)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = from;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80) {
@@ -64,13 +66,13 @@ bool isValidUtf8(const QByteArray& bytes, qsizetype from)
     return true;
 }
 
-QString decodeCp1252(const QByteArray& bytes)
+QString decodeCp1252(const char* bytes, qsizetype n)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out += QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        d[i] = b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b);
     }
     return out;
 }
@@ -87,6 +89,111 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype from, bool bigEndian)
     return out;
 }
 
+[[noreturn]] void throwReadError(const QFile& f, const QString& path)
+{
+    throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
+}
+
+QFile& openForReading(QFile& f, const QString& path, QIODevice::OpenMode extra = {})
+{
+    if (!f.open(QIODevice::ReadOnly | extra))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    return f;
+}
+
+QByteArray readRest(QFile& f, const QString& path)
+{
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throwReadError(f, path);
+    return bytes;
+}
+
+enum class LineCoding { Utf8AfterMark, Utf8, Cp1252 };
+
+// UTF-8 as decoding the whole text gives it: the library's decoder drops a
+// byte-order mark at the start of what it is given, which only the file's
+// own first one may lose.
+QString fromUtf8KeepingMarks(const char* p, qsizetype n)
+{
+    qsizetype marks = 0;
+    while (n - 3 * marks >= 3 && std::memcmp(p + 3 * marks, "\xEF\xBB\xBF", 3) == 0) ++marks;
+    if (marks == 0) return QString::fromUtf8(p, n);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(p + 3 * marks, n - 3 * marks);
+}
+
+// Decodes one line's bytes onto `out`; false when they are not strict UTF-8
+// and that was asked for. `ascii` says no byte is above 0x7F.
+bool appendLine(QStringList& out, const char* p, qsizetype n, bool ascii, LineCoding coding)
+{
+    if (ascii) {
+        out.append(QString::fromLatin1(p, n));
+        return true;
+    }
+    switch (coding) {
+        case LineCoding::Utf8:
+            if (!isValidUtf8(p, n)) return false;
+            [[fallthrough]];
+        case LineCoding::Utf8AfterMark:
+            // The first line after the file's mark decodes as the whole text would.
+            out.append(coding == LineCoding::Utf8AfterMark && out.isEmpty()
+                           ? QString::fromUtf8(p, n)
+                           : fromUtf8KeepingMarks(p, n));
+            return true;
+        case LineCoding::Cp1252:
+            out.append(decodeCp1252(p, n));
+            return true;
+    }
+    return true;
+}
+
+// Reads the file from byte `from` on, `chunk` bytes at a time, and decodes
+// each line straight from the chunk, so neither the whole file's bytes nor
+// its whole text are ever held; a line longer than a chunk grows the
+// buffer. False when a line is not strict UTF-8 and that was asked for.
+bool readLines(QFile& f, const QString& path, qint64 from, qsizetype chunk, LineCoding coding,
+               QStringList& out)
+{
+    if (!f.seek(from)) throwReadError(f, path);
+    std::vector<char> buf(std::size_t(std::max<qsizetype>(chunk, 1)));
+    qsizetype held = 0;      // bytes of an unfinished line at the front of buf
+    unsigned char high = 0;  // the bits of those bytes ored together
+    bool pairLf = false;     // the last chunk ended in CR: a LF next belongs to it
+    for (;;) {
+        if (held == qsizetype(buf.size())) buf.resize(buf.size() * 2);
+        const qint64 got = f.read(buf.data() + held, qint64(buf.size()) - held);
+        if (got < 0) throwReadError(f, path);
+        const char* p = buf.data();
+        if (got == 0) return held == 0 || appendLine(out, p, held, high < 0x80, coding);
+        const qsizetype end = held + qsizetype(got);
+        qsizetype b = 0;
+        qsizetype i = held;
+        if (pairLf) {
+            pairLf = false;
+            if (p[i] == '\n') b = ++i;
+        }
+        while (i < end) {
+            const char c = p[i];
+            if (c == '\n' || c == '\r') {
+                if (!appendLine(out, p + b, i - b, high < 0x80, coding)) return false;
+                high = 0;
+                ++i;
+                if (c == '\r') {
+                    if (i == end)
+                        pairLf = true;
+                    else if (p[i] == '\n')
+                        ++i;
+                }
+                b = i;
+            } else {
+                high |= static_cast<unsigned char>(c);
+                ++i;
+            }
+        }
+        held = end - b;
+        if (held > 0 && b > 0) std::memmove(buf.data(), p + b, std::size_t(held));
+    }
+}
+
 }  // namespace
 
 QString decodeLegacyText(const QByteArray& bytes)
@@ -96,19 +203,14 @@ QString decodeLegacyText(const QByteArray& bytes)
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return decodeUtf16(bytes, 2, false);
     if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return decodeUtf16(bytes, 2, true);
-    if (isValidUtf8(bytes, 0)) return QString::fromUtf8(bytes);
-    return decodeCp1252(bytes);
+    if (isValidUtf8(bytes.constData(), bytes.size())) return QString::fromUtf8(bytes);
+    return decodeCp1252(bytes.constData(), bytes.size());
 }
 
 QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
-    return bytes;
+    return readRest(openForReading(f, path), path);
 }
 
 QString readTextFile(const QString& path)
@@ -116,9 +218,27 @@ QString readTextFile(const QString& path)
     return decodeLegacyText(readFileBytes(path));
 }
 
-QStringList readTextFileLines(const QString& path)
+QStringList readTextFileLines(const QString& path, qsizetype chunkBytes)
 {
-    return splitLines(readTextFile(path));
+    QFile f(path);
+    openForReading(f, path, QIODevice::Unbuffered);
+    // A pipe can't be read twice, and text in UTF-16 is rare: both the old way.
+    const QByteArray head = f.read(3);
+    if (f.error() != QFileDevice::NoError) throwReadError(f, path);
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+    const bool utf16 = head.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) ||
+                                            (at(0) == 0xFE && at(1) == 0xFF));
+    if (f.isSequential() || utf16) return splitLines(decodeLegacyText(head + readRest(f, path)));
+    const bool mark = head.size() == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+    QStringList lines;
+    if (mark) {
+        readLines(f, path, 3, chunkBytes, LineCoding::Utf8AfterMark, lines);
+    } else if (!readLines(f, path, 0, chunkBytes, LineCoding::Utf8, lines)) {
+        // Not UTF-8 after all: the whole file is Windows-1252.
+        lines.clear();
+        readLines(f, path, 0, chunkBytes, LineCoding::Cp1252, lines);
+    }
+    return lines;
 }
 
 }  // namespace ledgrove::platform

@@ -12,9 +12,11 @@ namespace ledgrove::platform {
 QString decodeLegacyText(const QByteArray& bytes);
 // Whole file as bytes; throws ledgrove::Error with a readable message.
 QByteArray readFileBytes(const QString& path);
-// Whole file decoded and split into lines (CR LF, LF or lone CR).
+// Whole file decoded and split into lines, as splitLines(readTextFile(path))
+// gives them, but decoded line by line from `chunkBytes` of the file at a
+// time (the chunk size changes nothing but the cost).
 // Throws ledgrove::Error with a readable message when the file can't be read.
-QStringList readTextFileLines(const QString& path);
+QStringList readTextFileLines(const QString& path, qsizetype chunkBytes = 64 * 1024);
 QString readTextFile(const QString& path);
 
 }  // namespace ledgrove::platform

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/error.h"
+#include "platform/text.h"
 #include "support/qt_printers.h"
 
 namespace ledgrove::platform {
@@ -50,6 +51,45 @@ TEST(LegacyText, ReadFileLines)
     f.close();
     EXPECT_EQ(readTextFileLines(path), QStringList({"!Type:Bank", "PCafé", "T-1.00", "^"}));
     EXPECT_THROW(readTextFile(dir.filePath(QStringLiteral("missing.qif"))), Error);
+}
+
+// Line by line from the file gives what decoding the whole file and then
+// splitting it gives, wherever the chunks happen to end.
+TEST(LegacyText, ReadFileLinesAsWholeText)
+{
+    const QByteArray longLine = QByteArray(300, 'x') + "\xC3\xA4" + QByteArray(300, 'y');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"breaks", QByteArray("a\r\nb\rc\nd\r\r\ne\n\nf")},
+        {"ends in cr", QByteArray("a\r\nb\r")},
+        {"only breaks", QByteArray("\r\n\r\r\n\n")},
+        {"utf8", QByteArray("M\xC3\xBCller\r\n\xE2\x82\xAC 5\r\n")},
+        {"late cp1252", QByteArray("ok\r\n\xC3\xA4\r\nM\xFCller\r\n")},
+        {"sequence cut by a break", QByteArray("a\xC3\nb")},
+        {"mark", QByteArray("\xEF\xBB\xBFx\xC3\xA4\r\ny\r\n")},
+        {"mark then invalid", QByteArray("\xEF\xBB\xBF\xE2\x82\nz\xFF\r\n")},
+        {"mark on a later line", QByteArray("a\n\xEF\xBB\xBF\x62\n")},
+        {"marks twice", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xC3\xA4\n\xEF\xBB\xBF\xEF\xBB\xBF")},
+        {"mark alone", QByteArray("\xEF\xBB\xBF")},
+        {"utf16le", QByteArray("\xFF\xFEx\0\r\0\n\0y\0", 10)},
+        {"long line", longLine + "\r\n" + longLine},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.ofx"));
+    for (const auto& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const QStringList expected = splitLines(decodeLegacyText(c.bytes));
+        for (const qsizetype chunk : {1, 2, 3, 5, 64, 65536}) {
+            SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+            EXPECT_EQ(readTextFileLines(path, chunk), expected);
+        }
+    }
 }
 
 }  // namespace
