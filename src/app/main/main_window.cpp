@@ -29,6 +29,7 @@
 #include "app/dialogs/report_progress.h"
 #include "app/main/command_line.h"
 #include "app/main/csv_output.h"
+#include "app/main/headless_conversion.h"
 #include "app/main/ledgrove_application.h"
 #include "app/main/main_icon.h"
 #include "app/main/main_window_settings.h"
@@ -62,7 +63,7 @@ using platform::uiServices;
 
 namespace {
 
-const QString kProductKey = QStringLiteral("Ledgrove");
+const QString kProductKey = mainstart::productKey();
 const QString kReportResource = QStringLiteral("REP_PARSED_TRANSACTIONS");
 
 // Runs a report command over the list's checked rows with the progress
@@ -419,18 +420,12 @@ void TfmMain::FormCreate()
                    std::move(sourceView), [this](const QString& s) { statusPanel->setText(s); });
     presenter.ClearListView(nullptr, 0);
 
-    openSettingsStores(kProductKey);
-
-    // The translator is created (and its first language chosen) here.
-    const QString current = GetTranslator().Language();
-    const QString stored = readSettingString(QStringLiteral("language"), current);
-    if (stored != current) GetTranslator().SetLanguage(stored);
+    mainstart::openStoresAndLanguage();
 
     openDialogFileName = readSettingString(QStringLiteral("loadpath"), QString());
     saveDialogFileName = readSettingString(QStringLiteral("savepath"), QString());
 
-    cbQIFDateFormat->setCurrentIndex(
-        qifDateOrderFromSetting(readSettingInteger(QStringLiteral("inputdateformat"), -1)));
+    cbQIFDateFormat->setCurrentIndex(mainstart::storedQifDateOrder());
 
     readPatternSettings(QStringLiteral("CurrencyFormat"), cbCurrencyFormat);
     readPatternSettings(QStringLiteral("SharesFormat"), cbSharesFormat);
@@ -443,8 +438,7 @@ void TfmMain::FormCreate()
     grBoxOutputSettings->hide();
     grBoxInputSettings->hide();
 
-    AddTranslatorPath(userTranslationFolder(kProductKey));
-    GetTranslator().Translate(this);
+    mainstart::translate(*this);
 
     pcMain->setTabVisible(pcMain->indexOf(tsSettings), true);
     UndoLastLoad1->setVisible(true);
@@ -499,43 +493,24 @@ void TfmMain::placeWindow()
 bool TfmMain::LoadFromCommandLine()
 {
     const CommandLine cl = parseCommandLine(arguments_);
-    QStringList files;
     if (cl.convert) {
-        // A conversion that cannot read everything it was given writes nothing,
-        // so an earlier output stays as it was.
-        const ConversionInputs in = checkConversionInputs(cl, presenterTexts().cannotOpenFile);
-        if (!in.failure.isEmpty()) {
-            uiServices().messageBox(in.failure, kProductKey, platform::MbErrorOk);
-            conversionExitCode_ = 1;
-            return true;
-        }
-        files = in.files;
-    } else {
-        for (const QString& pattern : cl.inputs) files += expandFilePattern(pattern);
-    }
-
-    bool readFailed = false;
-    for (const QString& file : files) {
-        edFileName->setText(file);
-        // The presenter reports a file it can't open itself; a conversion
-        // also has to know, for its exit status.
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly)) readFailed = true;
-        probe.close();
-        GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
-        QApplication::processEvents();
-        FirstTime = false;
-    }
-    if (!cl.convert) return false;
-
-    if (readFailed) {
-        conversionExitCode_ = 1;
+        conversionExitCode_ = mainstart::convertToCsv(
+            cl, cbQIFDateFormat->currentIndex(), ckClean->isChecked(), csvOptions(),
+            [this](const QString& file) {
+                edFileName->setText(file);
+                FirstTime = false;
+            });
         return true;
     }
-    SetCSVCleanMode(ckClean->isChecked());
-    const bool saved = SaveCSVFile(cl.outputFile, csvOptions());
-    conversionExitCode_ = saved ? 0 : 1;
-    return true;
+    for (const QString& pattern : cl.inputs) {
+        for (const QString& file : expandFilePattern(pattern)) {
+            edFileName->setText(file);
+            GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
+            QApplication::processEvents();
+            FirstTime = false;
+        }
+    }
+    return false;
 }
 
 CsvOptions TfmMain::csvOptions() const
@@ -625,7 +600,7 @@ QString TfmMain::GetTranslateSectionName() const
 
 void TfmMain::Translate(std::uint16_t iKey, const QString& value)
 {
-    if (translateColumnCaption(iKey, value) || translatePresenterText(iKey, value)) return;
+    if (mainstart::translateSharedText(iKey, value)) return;
     MainWindowTexts& t = mainWindowTexts();
     QList<QAction*> barMenus = menuBar()->actions();
     switch (iKey) {
@@ -702,14 +677,8 @@ void TfmMain::Translate(std::uint16_t iKey, const QString& value)
         case 10044:
             saveDialogTitle = value;
             break;
-        case 10045:
-            SetUpToDateText(value);
-            break;
         case 10046:
             mnCheckForUpdates->setText(value);
-            break;
-        case 10047:
-            SetUpdatesNotAvailableText(value);
             break;
         case 10048:
             Submitselectedtranslation1->setText(value);
@@ -755,9 +724,6 @@ void TfmMain::Translate(std::uint16_t iKey, const QString& value)
             break;
         case 10060:
             t.formatIsInvalid = value;
-            break;
-        case 10092:
-            setDataFolderCaptionText(value);
             break;
         default:
             break;

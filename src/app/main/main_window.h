@@ -3,8 +3,9 @@
 // The program's only main window: the file box, the transaction list with
 // its hidden category and memorized lists, the source view and the settings
 // page. Creation reads the settings, translates the window, loads the files
-// of the command line and, for a command-line conversion, writes the CSV file
-// and stops there.
+// of the command line and, given a conversion's command line, writes the CSV
+// file and stops there (the program itself converts without any window:
+// HeadlessConversion).
 
 #include <QMainWindow>
 #include <QStringList>

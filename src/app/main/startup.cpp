@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/main/command_line.h"
+#include "app/main/headless_conversion.h"
 #include "app/main/ledgrove_application.h"
 #include "app/main/main_window.h"
 #include "app/main/main_window_settings.h"
@@ -118,10 +119,10 @@ int runLedgrove(int& argc, char** argv)
         LedgroveApplication app(argc, argv);
         if (!quiet) app.installToolkitTranslation(QLocale::system());
         if (quiet) {
-            // Creation converts; the window is never shown, closed or run.
-            auto window = std::make_unique<TfmMain>(args);
-            status = window->conversionExitCode();
-            window.reset();
+            // Creation converts; no window is made and no event loop runs.
+            auto conversion = std::make_unique<HeadlessConversion>(args);
+            status = conversion->exitCode();
+            conversion.reset();
         } else {
             auto fmMain = std::make_unique<TfmMain>(args);
             fmMain->show();

@@ -1,0 +1,143 @@
+#include "app/main/headless_conversion.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include "app/main/ledgrove_application.h"
+#include "app/main/main_window_settings.h"
+#include "app/presenter/column_captions.h"
+#include "app/presenter/parsed_file_presenter.h"
+#include "framework/translation/translator.h"
+#include "framework/update/self_updater.h"
+#include "platform/ui_services.h"
+
+namespace ledgrove {
+
+namespace mainstart {
+
+QString productKey()
+{
+    return QStringLiteral("Ledgrove");
+}
+
+void openStoresAndLanguage()
+{
+    openSettingsStores(productKey());
+    // The translator is created (and its first language chosen) here.
+    const QString current = GetTranslator().Language();
+    const QString stored = readSettingString(QStringLiteral("language"), current);
+    if (stored != current) GetTranslator().SetLanguage(stored);
+}
+
+void translate(ITranslatable& form)
+{
+    AddTranslatorPath(userTranslationFolder(productKey()));
+    GetTranslator().Translate(&form);
+}
+
+bool translateSharedText(std::uint16_t id, const QString& value)
+{
+    if (translateColumnCaption(id, value) || translatePresenterText(id, value)) return true;
+    switch (id) {
+        case 10045:
+            SetUpToDateText(value);
+            return true;
+        case 10047:
+            SetUpdatesNotAvailableText(value);
+            return true;
+        case 10092:
+            setDataFolderCaptionText(value);
+            return true;
+        default:
+            return false;
+    }
+}
+
+int storedQifDateOrder()
+{
+    return qifDateOrderFromSetting(readSettingInteger(QStringLiteral("inputdateformat"), -1));
+}
+
+int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvOptions& options,
+                 const std::function<void(const QString&)>& reading)
+{
+    // A conversion that cannot read everything it was given writes nothing,
+    // so an earlier output stays as it was.
+    const ConversionInputs in = checkConversionInputs(cl, presenterTexts().cannotOpenFile);
+    if (!in.failure.isEmpty()) {
+        platform::uiServices().messageBox(in.failure, productKey(), platform::MbErrorOk);
+        return 1;
+    }
+    bool readFailed = false;
+    for (const QString& file : in.files) {
+        if (reading) reading(file);
+        // The presenter reports a file it can't open itself; the exit
+        // status has to know as well.
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly)) readFailed = true;
+        probe.close();
+        GetParsedFilePresenter().ShowFile(file, QString(), qifDateOrder);
+        QApplication::processEvents();
+    }
+    if (readFailed) return 1;
+    SetCSVCleanMode(clean);
+    return SaveCSVFile(cl.outputFile, options) ? 0 : 1;
+}
+
+}  // namespace mainstart
+
+HeadlessConversion::HeadlessConversion(const QStringList& arguments)
+{
+    // Like any handler's exception: the text is shown, nothing is written.
+    if (!LedgroveApplication::runGuarded([&] {
+            run(arguments);
+            return true;
+        }))
+        exitCode_ = 1;
+}
+
+HeadlessConversion::~HeadlessConversion()
+{
+    GetTranslator().RemoveForm(this);
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    presenter.ClearListView(nullptr, 0);
+    // The lists die with this object; the presenter must not keep them.
+    if (presenter.ListView() == &transactions_) presenter.Init(nullptr, nullptr, nullptr, {}, {});
+}
+
+void HeadlessConversion::run(const QStringList& arguments)
+{
+    SetTranslatorAppName(mainstart::productKey());
+    // No source view and no status bar: nobody would see them.
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    presenter.Init(&transactions_, &categories_, &memorized_, {}, {});
+    presenter.ClearListView(nullptr, 0);
+
+    mainstart::openStoresAndLanguage();
+    const int qifDateOrder = mainstart::storedQifDateOrder();
+    mainstart::translate(*this);
+    presenter.PopulateColumnHeader();
+
+    CsvOptions options;
+    options.fixReferences = readSettingBool(QStringLiteral("fixreferences"), false);
+    const bool clean = readSettingBool(QStringLiteral("cleanforquotes"), false);
+    exitCode_ = mainstart::convertToCsv(parseCommandLine(arguments), qifDateOrder, clean, options,
+                                        nullptr);
+}
+
+void HeadlessConversion::Translate(std::uint16_t iKey, const QString& value)
+{
+    mainstart::translateSharedText(iKey, value);
+}
+
+QString HeadlessConversion::GetTranslateSectionName() const
+{
+    return QStringLiteral("TfmMain");
+}
+
+void HeadlessConversion::PostTranslate()
+{
+    GetParsedFilePresenter().PopulateColumnHeader();
+}
+
+}  // namespace ledgrove
