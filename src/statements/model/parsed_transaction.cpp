@@ -37,6 +37,9 @@ QString collapseDoubleSpaces(QString s)
 
 }  // namespace
 
+const QString TParsedTransaction::kNoText;
+const QList<TParsedTransaction*> TParsedTransaction::kNoList;
+
 TParsedTransaction::TParsedTransaction() = default;
 
 TParsedTransaction::TParsedTransaction(TParsedAccount* anAccount)
@@ -56,12 +59,12 @@ TParsedTransaction::TParsedTransaction(const QString& anAccountLabel, const QStr
 TParsedTransaction::~TParsedTransaction()
 {
     // Our parts forget us, our parents forget us, our account forgets us.
-    const QList<TParsedTransaction*> parts = FSplit;
-    FSplit.clear();
-    for (TParsedTransaction* part : parts) part->splitParents_.removeAll(this);
-    const QList<TParsedTransaction*> parents = splitParents_;
-    splitParents_.clear();
-    for (TParsedTransaction* parent : parents) parent->FSplit.removeAll(this);
+    if (rare_) {
+        const QList<TParsedTransaction*> parts = std::exchange(rare_->Split, {});
+        for (TParsedTransaction* part : parts) part->rare_->splitParents.removeAll(this);
+        const QList<TParsedTransaction*> parents = std::exchange(rare_->splitParents, {});
+        for (TParsedTransaction* parent : parents) parent->rare_->Split.removeAll(this);
+    }
     detachFromAccount();
 }
 
@@ -88,12 +91,40 @@ void TParsedTransaction::moveToAccount(TParsedAccount* A)
     A->AddTransaction(this);
 }
 
+TParsedTransaction::Rare& TParsedTransaction::rare()
+{
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+namespace {
+
+// A value the absent rare block already reads as. A negative zero is kept,
+// so that every value reads back exactly as it was set.
+bool blank(const QString& v)
+{
+    return v.isEmpty();
+}
+bool blank(double v)
+{
+    return v == 0 && !std::signbit(v);
+}
+
+}  // namespace
+
 // Plain setters that mark the record as touched.
 #define LEDGROVE_TOUCH_SETTER(Name, Type)      \
     void TParsedTransaction::Set##Name(Type v) \
     {                                          \
         F##Name = v;                           \
         FTouched = true;                       \
+    }
+// The same for values of the rare block; a blank one does not create it.
+#define LEDGROVE_RARE_SETTER(Name, Type, Touch)  \
+    void TParsedTransaction::Set##Name(Type v)   \
+    {                                            \
+        if (rare_ || !blank(v)) rare().Name = v; \
+        if (Touch) FTouched = true;              \
     }
 
 LEDGROVE_TOUCH_SETTER(Row, std::int32_t)
@@ -103,39 +134,42 @@ LEDGROVE_TOUCH_SETTER(TradeDate, platform::DateTime)
 LEDGROVE_TOUCH_SETTER(InitiatedDate, platform::DateTime)
 LEDGROVE_TOUCH_SETTER(TransactionType, std::int32_t)
 LEDGROVE_TOUCH_SETTER(Category, std::int32_t)
-LEDGROVE_TOUCH_SETTER(RawClass, const QString&)
-LEDGROVE_TOUCH_SETTER(ParentClass, const QString&)
-LEDGROVE_TOUCH_SETTER(IIFType, const QString&)
 LEDGROVE_TOUCH_SETTER(Payee, const QString&)
-LEDGROVE_TOUCH_SETTER(Name, const QString&)
-LEDGROVE_TOUCH_SETTER(NameType, const QString&)
 LEDGROVE_TOUCH_SETTER(Reference, const QString&)
 LEDGROVE_TOUCH_SETTER(AlreadyAdded, std::int32_t)
 LEDGROVE_TOUCH_SETTER(CheckNum, const QString&)
 LEDGROVE_TOUCH_SETTER(TransType, const QString&)
-LEDGROVE_TOUCH_SETTER(OptionSellType, const QString&)
-LEDGROVE_TOUCH_SETTER(OptionBuyType, const QString&)
-LEDGROVE_TOUCH_SETTER(Entry, const QString&)
 LEDGROVE_TOUCH_SETTER(IsAdjustment, bool)
 LEDGROVE_TOUCH_SETTER(Billable, bool)
-LEDGROVE_TOUCH_SETTER(Address, const QString&)
 LEDGROVE_TOUCH_SETTER(Cleared, const QString&)
-LEDGROVE_TOUCH_SETTER(Reimbursed, const QString&)
-LEDGROVE_TOUCH_SETTER(InvestmentAction, const QString&)
-LEDGROVE_TOUCH_SETTER(SecurityName, const QString&)
-LEDGROVE_TOUCH_SETTER(SecurityID, const QString&)
-LEDGROVE_TOUCH_SETTER(Ticker, const QString&)
-LEDGROVE_TOUCH_SETTER(SecurityType, const QString&)
-LEDGROVE_TOUCH_SETTER(Price, double)
-LEDGROVE_TOUCH_SETTER(Quantity, double)
-LEDGROVE_TOUCH_SETTER(Commission, double)
-LEDGROVE_TOUCH_SETTER(AmountTransferred, double)
 LEDGROVE_TOUCH_SETTER(SplitPart, bool)
 LEDGROVE_TOUCH_SETTER(SplitParent, bool)
-LEDGROVE_TOUCH_SETTER(SplitAmount, double)
-LEDGROVE_TOUCH_SETTER(Fees, double)
-LEDGROVE_TOUCH_SETTER(Markup, double)
+LEDGROVE_RARE_SETTER(RawClass, const QString&, true)
+LEDGROVE_RARE_SETTER(ParentClass, const QString&, true)
+LEDGROVE_RARE_SETTER(IIFType, const QString&, true)
+LEDGROVE_RARE_SETTER(RawTag, const QString&, false)
+LEDGROVE_RARE_SETTER(Name, const QString&, true)
+LEDGROVE_RARE_SETTER(NameType, const QString&, true)
+LEDGROVE_RARE_SETTER(OptionSellType, const QString&, true)
+LEDGROVE_RARE_SETTER(OptionBuyType, const QString&, true)
+LEDGROVE_RARE_SETTER(Entry, const QString&, true)
+LEDGROVE_RARE_SETTER(Address, const QString&, true)
+LEDGROVE_RARE_SETTER(Reimbursed, const QString&, true)
+LEDGROVE_RARE_SETTER(InvestmentAction, const QString&, true)
+LEDGROVE_RARE_SETTER(RawInvestmentAction, const QString&, false)
+LEDGROVE_RARE_SETTER(SecurityName, const QString&, true)
+LEDGROVE_RARE_SETTER(SecurityID, const QString&, true)
+LEDGROVE_RARE_SETTER(Ticker, const QString&, true)
+LEDGROVE_RARE_SETTER(SecurityType, const QString&, true)
+LEDGROVE_RARE_SETTER(Price, double, true)
+LEDGROVE_RARE_SETTER(Quantity, double, true)
+LEDGROVE_RARE_SETTER(Commission, double, true)
+LEDGROVE_RARE_SETTER(AmountTransferred, double, true)
+LEDGROVE_RARE_SETTER(SplitAmount, double, true)
+LEDGROVE_RARE_SETTER(Fees, double, true)
+LEDGROVE_RARE_SETTER(Markup, double, true)
 
+#undef LEDGROVE_RARE_SETTER
 #undef LEDGROVE_TOUCH_SETTER
 
 void TParsedTransaction::SetDate(platform::DateTime v)
@@ -184,7 +218,6 @@ void TParsedTransaction::SetAmount(double v)
 void TParsedTransaction::SetRawCategory(const QString& v)
 {
     FRawCategory = v;
-    FRawJustCategory = v;
     FHasCategory = true;
     FTouched = true;
 }
@@ -204,7 +237,7 @@ void TParsedTransaction::SetBalance(double value)
 
 QString TParsedTransaction::ClassTag() const
 {
-    return FRawClass.isEmpty() ? FRawTag : FRawClass;
+    return RawClass().isEmpty() ? RawTag() : RawClass();
 }
 
 QString TParsedTransaction::Description() const
@@ -285,9 +318,11 @@ QString TParsedTransaction::ParentAccountID() const
 
 double TParsedTransaction::Price() const
 {
+    if (!rare_) return 0;
+    const Rare& r = *rare_;
     const double amount = Amount();
-    if (FPrice != 0 || FQuantity == 0 || amount == 0) return FPrice;
-    const double net = (std::fabs(amount) - std::fabs(FCommission)) / std::fabs(FQuantity);
+    if (r.Price != 0 || r.Quantity == 0 || amount == 0) return r.Price;
+    const double net = (std::fabs(amount) - std::fabs(r.Commission)) / std::fabs(r.Quantity);
     // Half to even, as the stored prices of the files were rounded.
     return std::nearbyint(net * 10000) / 10000;
 }
@@ -295,7 +330,7 @@ double TParsedTransaction::Price() const
 double TParsedTransaction::SplitAmount() const
 {
     if (FSplitParent) return 0;
-    if (FSplitPart) return FSplitAmount;
+    if (FSplitPart) return rare_ ? rare_->SplitAmount : 0.0;
     return Amount();
 }
 
@@ -321,21 +356,23 @@ std::int32_t TParsedTransaction::AddSplitTransaction(TParsedTransaction* T)
     if (!T) return -1;
     SetSplitParent(true);
     T->SetSplitPart(true);
-    FSplit.append(T);
-    T->splitParents_.append(this);
-    return static_cast<std::int32_t>(FSplit.size() - 1);
+    rare().Split.append(T);
+    T->rare().splitParents.append(this);
+    return static_cast<std::int32_t>(rare_->Split.size() - 1);
 }
 
 double TParsedTransaction::GetSplitAmounts(std::int32_t part) const
 {
-    if (part < 0 || part >= FSplit.size()) return 0;
-    return FSplit.at(part)->SplitAmount();
+    const QList<TParsedTransaction*>& parts = Split();
+    if (part < 0 || part >= parts.size()) return 0;
+    return parts.at(part)->SplitAmount();
 }
 
 QString TParsedTransaction::GetSplitCategory(std::int32_t part) const
 {
-    if (part < 0 || part >= FSplit.size()) return QString();
-    return FSplit.at(part)->RawCategory();
+    const QList<TParsedTransaction*>& parts = Split();
+    if (part < 0 || part >= parts.size()) return QString();
+    return parts.at(part)->RawCategory();
 }
 
 void TParsedTransaction::EnhanceMemo()

@@ -65,15 +65,15 @@ public:
     void SetCategory(std::int32_t v);
     const QString& RawCategory() const { return FRawCategory; }
     void SetRawCategory(const QString& v);
-    const QString& RawClass() const { return FRawClass; }
+    const QString& RawClass() const { return rare_ ? rare_->RawClass : kNoText; }
     void SetRawClass(const QString& v);
-    const QString& ParentClass() const { return FParentClass; }
+    const QString& ParentClass() const { return rare_ ? rare_->ParentClass : kNoText; }
     void SetParentClass(const QString& v);
-    const QString& IIFType() const { return FIIFType; }
+    const QString& IIFType() const { return rare_ ? rare_->IIFType : kNoText; }
     void SetIIFType(const QString& v);
-    const QString& RawJustCategory() const { return FRawJustCategory; }
-    const QString& RawTag() const { return FRawTag; }
-    void SetRawTag(const QString& v) { FRawTag = v; }
+    const QString& RawJustCategory() const { return FRawCategory; }
+    const QString& RawTag() const { return rare_ ? rare_->RawTag : kNoText; }
+    void SetRawTag(const QString& v);
     QString ClassTag() const;
     QString Notes() const { return FMemo; }
     QString Description() const;
@@ -81,9 +81,9 @@ public:
     QString NotesWithoutCategory() const;
     const QString& Payee() const { return FPayee; }
     void SetPayee(const QString& v);
-    const QString& Name() const { return FName; }
+    const QString& Name() const { return rare_ ? rare_->Name : kNoText; }
     void SetName(const QString& v);
-    const QString& NameType() const { return FNameType; }
+    const QString& NameType() const { return rare_ ? rare_->NameType : kNoText; }
     void SetNameType(const QString& v);
     const QString& Memo() const { return FMemo; }
     void SetMemo(const QString& v);
@@ -96,9 +96,9 @@ public:
     void SetCheckNum(const QString& v);
     const QString& TransType() const { return FTransType; }
     void SetTransType(const QString& v);
-    const QString& OptionSellType() const { return FOptionSellType; }
+    const QString& OptionSellType() const { return rare_ ? rare_->OptionSellType : kNoText; }
     void SetOptionSellType(const QString& v);
-    const QString& OptionBuyType() const { return FOptionBuyType; }
+    const QString& OptionBuyType() const { return rare_ ? rare_->OptionBuyType : kNoText; }
     void SetOptionBuyType(const QString& v);
     QString AccountName() const;
     QString AccountID() const;
@@ -113,41 +113,44 @@ public:
     QString FinancialOrganization() const;
     QString FinancialOrganizationID() const;
     TParsedAccount* Account() const { return FAccount; }
-    const QString& Entry() const { return FEntry; }
+    const QString& Entry() const { return rare_ ? rare_->Entry : kNoText; }
     void SetEntry(const QString& v);
     bool IsAdjustment() const { return FIsAdjustment; }
     void SetIsAdjustment(bool v);
     bool Billable() const { return FBillable; }
     void SetBillable(bool v);
     double AccountBalance() const;
-    const QString& Address() const { return FAddress; }
+    const QString& Address() const { return rare_ ? rare_->Address : kNoText; }
     void SetAddress(const QString& v);
     const QString& Cleared() const { return FCleared; }
     void SetCleared(const QString& v);
-    const QString& Reimbursed() const { return FReimbursed; }
+    const QString& Reimbursed() const { return rare_ ? rare_->Reimbursed : kNoText; }
     void SetReimbursed(const QString& v);
-    const QString& InvestmentAction() const { return FInvestmentAction; }
+    const QString& InvestmentAction() const { return rare_ ? rare_->InvestmentAction : kNoText; }
     void SetInvestmentAction(const QString& v);
-    const QString& RawInvestmentAction() const { return FRawInvestmentAction; }
-    void SetRawInvestmentAction(const QString& v) { FRawInvestmentAction = v; }
-    const QString& SecurityName() const { return FSecurityName; }
+    const QString& RawInvestmentAction() const
+    {
+        return rare_ ? rare_->RawInvestmentAction : kNoText;
+    }
+    void SetRawInvestmentAction(const QString& v);
+    const QString& SecurityName() const { return rare_ ? rare_->SecurityName : kNoText; }
     void SetSecurityName(const QString& v);
-    const QString& SecurityID() const { return FSecurityID; }
+    const QString& SecurityID() const { return rare_ ? rare_->SecurityID : kNoText; }
     void SetSecurityID(const QString& v);
-    const QString& Ticker() const { return FTicker; }
+    const QString& Ticker() const { return rare_ ? rare_->Ticker : kNoText; }
     void SetTicker(const QString& v);
-    const QString& SecurityType() const { return FSecurityType; }
+    const QString& SecurityType() const { return rare_ ? rare_->SecurityType : kNoText; }
     void SetSecurityType(const QString& v);
     double Price() const;
     void SetPrice(double v);
-    double Quantity() const { return FQuantity; }
+    double Quantity() const { return rare_ ? rare_->Quantity : 0.0; }
     void SetQuantity(double v);
-    double Commission() const { return FCommission; }
+    double Commission() const { return rare_ ? rare_->Commission : 0.0; }
     void SetCommission(double v);
-    double AmountTransferred() const { return FAmountTransferred; }
+    double AmountTransferred() const { return rare_ ? rare_->AmountTransferred : 0.0; }
     void SetAmountTransferred(double v);
     // The split parts in reading order (not owned).
-    const QList<TParsedTransaction*>& Split() const { return FSplit; }
+    const QList<TParsedTransaction*>& Split() const { return rare_ ? rare_->Split : kNoList; }
     bool isTouched() const { return FTouched; }
     bool SplitPart() const { return FSplitPart; }
     void SetSplitPart(bool v);
@@ -155,9 +158,9 @@ public:
     void SetSplitParent(bool v);
     double SplitAmount() const;
     void SetSplitAmount(double v);
-    double Fees() const { return FFees; }
+    double Fees() const { return rare_ ? rare_->Fees : 0.0; }
     void SetFees(double v);
-    double Markup() const { return FMarkup; }
+    double Markup() const { return rare_ ? rare_->Markup : 0.0; }
     void SetMarkup(double v);
     QString ParentAccountType() const;
     QString ParentAccountName() const;
@@ -193,68 +196,74 @@ private:
     void detachFromAccount();
     void moveToAccount(TParsedAccount* A);
 
-    std::int32_t FRow = 0;
-    std::int32_t FId = 0;
-    QString FRawDate;
+    // What few statements carry: kept apart and made on the first value
+    // that is not blank, so a plain bank record stays small.
+    struct Rare {
+        QString RawClass;
+        QString ParentClass;
+        QString IIFType;
+        QString RawTag;
+        QString Name;
+        QString NameType;
+        QString OptionSellType;
+        QString OptionBuyType;
+        QString Entry;
+        QString Address;
+        QString Reimbursed;
+        QString InvestmentAction;
+        QString RawInvestmentAction;
+        QString SecurityName;
+        QString SecurityID;
+        QString Ticker;
+        QString SecurityType;
+        double Price = 0;
+        double Quantity = 0;
+        double Commission = 0;
+        double AmountTransferred = 0;
+        double SplitAmount = 0;
+        double Fees = 0;
+        double Markup = 0;
+        QList<TParsedTransaction*> Split;
+        // The parents whose split lists hold this transaction.
+        QList<TParsedTransaction*> splitParents;
+    };
+    static const QString kNoText;
+    static const QList<TParsedTransaction*> kNoList;
+    Rare& rare();
+
+    TParsedAccount* FAccount = nullptr;
+    // The account whose list holds this transaction (a transaction is listed
+    // by one account at most); kept here so that listing costs no lookup.
+    TParsedAccount* listedIn_ = nullptr;
+    std::unique_ptr<Rare> rare_;
     platform::DateTime FDate = 0;
     platform::DateTime FSettleDate = 0;
     platform::DateTime FTradeDate = 0;
     platform::DateTime FInitiatedDate = 0;
-    std::int32_t FTransactionType = 0;
     double FAmountIn = 0;
     double FAmountOut = 0;
-    std::int32_t FCategory = 0;
+    double FBalance = 0;
     QString FRawCategory;
-    QString FRawClass;
-    QString FParentClass;
-    QString FIIFType;
-    QString FRawJustCategory;
-    QString FRawTag;
     QString FMemo;
     QString FPayee;
-    QString FName;
-    QString FNameType;
     QString FReference;
     QString FCheckNum;
     QString FTransType;
-    std::int32_t FAlreadyAdded = 0;
-    TParsedAccount* FAccount = nullptr;
-    double FBalance = 0;
-    QString FAddress;
     QString FCleared;
-    QString FReimbursed;
-    QString FInvestmentAction;
-    QString FRawInvestmentAction;
-    QString FSecurityName;
-    QString FSecurityID;
-    QString FTicker;
-    QString FSecurityType;
-    double FPrice = 0;
-    double FQuantity = 0;
-    double FCommission = 0;
-    double FAmountTransferred = 0;
+    std::int32_t FRow = 0;
+    std::int32_t FId = 0;
+    std::int32_t FTransactionType = 0;
+    std::int32_t FCategory = 0;
+    std::int32_t FAlreadyAdded = 0;
     bool FTouched = false;
-    QList<TParsedTransaction*> FSplit;
     bool FSplitPart = false;
     bool FSplitParent = false;
-    double FSplitAmount = 0;
-    double FFees = 0;
-    double FMarkup = 0;
-    QString FOptionSellType;
-    QString FOptionBuyType;
     bool FIsAdjustment = false;
-    QString FEntry;
     bool FBillable = false;
     bool FHasCategory = false;
     bool FHasMemo = false;
     bool FHasAmount = false;
-
-    // The parents whose split lists hold this transaction.
-    QList<TParsedTransaction*> splitParents_;
     bool ownedByAccount_ = false;
-    // The account whose list holds this transaction (a transaction is listed
-    // by one account at most); kept here so that listing costs no lookup.
-    TParsedAccount* listedIn_ = nullptr;
 };
 
 }  // namespace ledgrove

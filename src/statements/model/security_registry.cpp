@@ -93,32 +93,37 @@ void RegisterQIFSecurity(const QString& name, const QString& ticker, const QStri
 // details is no sign that the record itself carried data.
 void TParsedTransaction::PopulateSecurityById()
 {
-    if (!SecurityRegistryExists() || FSecurityID.isEmpty()) return;
+    // A security id lives in the rare block, so the block is there below.
+    if (!SecurityRegistryExists() || SecurityID().isEmpty()) return;
+    Rare& r = *rare_;
     if (const TSecurity* sec =
-            SecurityRegistry().find(FSecurityType + QLatin1Char(':') + FSecurityID)) {
-        FSecurityName = sec->Name;
-        FTicker = sec->Ticker;
+            SecurityRegistry().find(r.SecurityType + QLatin1Char(':') + r.SecurityID)) {
+        r.SecurityName = sec->Name;
+        r.Ticker = sec->Ticker;
     }
 }
 
 void TParsedTransaction::PopulateSecurityByName()
 {
     if (!SecurityRegistryExists()) return;
-    if (FSecurityName.isEmpty()) {
-        FSecurityID.clear();
-        FSecurityType.clear();
+    if (SecurityName().isEmpty()) {
+        if (rare_) {
+            rare_->SecurityID.clear();
+            rare_->SecurityType.clear();
+        }
         return;
     }
-    if (const TSecurity* sec = SecurityRegistry().find(nameKey(FSecurityName))) {
-        FSecurityID = sec->ID;
-        FSecurityType = sec->TypeID;
-        FTicker = sec->Ticker;
+    if (const TSecurity* sec = SecurityRegistry().find(nameKey(SecurityName()))) {
+        Rare& r = *rare_;
+        r.SecurityID = sec->ID;
+        r.SecurityType = sec->TypeID;
+        r.Ticker = sec->Ticker;
     }
 }
 
 void TParsedTransaction::RegisterSecurityByName()
 {
-    const QString key = nameKey(FSecurityName);
+    const QString key = nameKey(SecurityName());
     if (key.isEmpty()) return;
     TSecurityRegistry& reg = SecurityRegistry();
     TSecurity* sec = reg.find(key);
@@ -126,8 +131,8 @@ void TParsedTransaction::RegisterSecurityByName()
         sec = reg.add(key);
         sec->ID = QString::number(reg.count());
         sec->TypeID = QStringLiteral("INTERNAL");
-        sec->Name = FSecurityName;
-        sec->Ticker = FTicker;
+        sec->Name = SecurityName();
+        sec->Ticker = Ticker();
     } else {
         SetTicker(sec->Ticker);
     }

@@ -63,6 +63,8 @@ TEST_F(ParsedTransactionTest, TouchedFlagBySetter)
         {"Price", [](TParsedTransaction& t) { t.SetPrice(1); }, true},
         {"SplitAmount", [](TParsedTransaction& t) { t.SetSplitAmount(1); }, true},
         {"Ticker", [](TParsedTransaction& t) { t.SetTicker("X"); }, true},
+        {"Ticker blank", [](TParsedTransaction& t) { t.SetTicker({}); }, true},
+        {"Fees zero", [](TParsedTransaction& t) { t.SetFees(0); }, true},
         {"SetBalance", [](TParsedTransaction& t) { t.SetBalance(3); }, true},
         {"SetTouched", [](TParsedTransaction& t) { t.SetTouched(); }, true},
         {"AssignAccount",
