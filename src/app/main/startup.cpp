@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/dialogs/import_loading.h"
 #include "app/main/command_line.h"
 #include "app/main/headless_conversion.h"
 #include "app/main/ledgrove_application.h"
@@ -15,6 +16,7 @@
 #include "framework/update/self_updater.h"
 #include "framework/util/utils.h"
 #include "platform/folders.h"
+#include "platform/fonts.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
 #include "statements/text/date_helper.h"
@@ -123,6 +125,8 @@ int runLedgrove(int& argc, char** argv)
             auto conversion = std::make_unique<HeadlessConversion>(args);
             status = conversion->exitCode();
             conversion.reset();
+            // Nothing was drawn unless a read was long enough for the loading window.
+            if (!TfmImportLoading::windowEverMade()) platform::setEmptyFontConfiguration();
         } else {
             auto fmMain = std::make_unique<TfmMain>(args);
             fmMain->show();
