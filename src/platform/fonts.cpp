@@ -7,11 +7,14 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <hb.h>
+#include <hb-aat.h>
+#include <hb-ot.h>
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -107,6 +110,80 @@ bool isLatinLike(hb_script_t script)
            script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
+// One glyph, one width: no kerning, and no ligatures in scripts that read
+// fine without them (complex scripts keep theirs).
+std::vector<hb_feature_t> shapingFeatures(hb_script_t script)
+{
+    std::vector<hb_feature_t> features;
+    const bool latin = isLatinLike(script);
+    for (const char* tag : {"kern", "liga", "clig", "dlig", "hlig"}) {
+        if (!latin && tag[0] != 'k') continue;
+        hb_feature_t f{};
+        f.tag = hb_tag_from_string(tag, -1);
+        f.value = 0;
+        f.start = HB_FEATURE_GLOBAL_START;
+        f.end = HB_FEATURE_GLOBAL_END;
+        features.push_back(f);
+    }
+    return features;
+}
+
+// Big-endian reads from a font table, zero past its end.
+struct TableReader {
+    const unsigned char* data = nullptr;
+    unsigned size = 0;
+    unsigned u16(unsigned at) const
+    {
+        return at <= size && size - at >= 2 ? unsigned(data[at]) << 8 | data[at + 1] : 0;
+    }
+    unsigned u32(unsigned at) const { return u16(at) << 16 | u16(at + 2); }
+};
+
+// Adds the glyphs of the coverage table at `at`.
+void addCoverage(const TableReader& t, unsigned at, hb_set_t* glyphs)
+{
+    const unsigned format = t.u16(at);
+    const unsigned count = t.u16(at + 2);
+    for (unsigned i = 0; i < count; ++i) {
+        if (format == 1) {
+            hb_set_add(glyphs, t.u16(at + 4 + 2 * i));
+        } else if (format == 2) {
+            const unsigned first = t.u16(at + 4 + 6 * i), last = t.u16(at + 6 + 6 * i);
+            if (first <= last) hb_set_add_range(glyphs, first, last);
+        }
+    }
+}
+
+// The glyphs a positioning lookup that attaches marks moves: those of its
+// mark coverage (the base stays where it is). False for any other kind of
+// lookup.
+bool addAttachedMarks(hb_face_t* face, unsigned lookupIndex, hb_set_t* glyphs)
+{
+    hb_blob_t* blob = hb_face_reference_table(face, HB_OT_TAG_GPOS);
+    TableReader t;
+    t.data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &t.size));
+    const unsigned list = t.u16(8);
+    const unsigned lookup = list + t.u16(list + 2 + 2 * lookupIndex);
+    const unsigned declared = t.u16(lookup);
+    const unsigned subtables = t.u16(lookup + 4);
+    bool marks = list != 0 && lookupIndex < t.u16(list);
+    std::vector<unsigned> starts;
+    for (unsigned i = 0; marks && i < subtables; ++i) {
+        unsigned sub = lookup + t.u16(lookup + 6 + 2 * i);
+        unsigned type = declared;
+        if (declared == 9) {  // an extension: the real type, and its table further on
+            type = t.u16(sub + 2);
+            sub += t.u32(sub + 4);
+        }
+        marks = (type == 4 || type == 5 || type == 6) && t.u16(sub) == 1;
+        starts.push_back(sub);
+    }
+    if (marks)
+        for (unsigned sub : starts) addCoverage(t, sub + t.u16(sub + 2), glyphs);
+    hb_blob_destroy(blob);
+    return marks;
+}
+
 }  // namespace
 
 FontLocation findFont(const QString& family, bool bold, bool italic)
@@ -199,6 +276,20 @@ struct Font::Impl {
         if (face) hb_face_destroy(face);
         if (blob) hb_blob_destroy(blob);
     }
+
+    // Glyph and advance of each character below U+0080 (controls as the
+    // blank) when the face shows it with its nominal glyph and advance
+    // whatever surrounds it, else glyph 0. Found on first use.
+    struct Nominal {
+        std::uint16_t glyphId = 0;
+        int advance = 0;
+    };
+    mutable std::once_flag nominalOnce;
+    mutable std::array<Nominal, 128> nominal{};
+    void findNominalGlyphs(const Font& self) const;
+    // Left-to-right text of such characters only, shaped without the shaper.
+    bool shapeNominal(const Font& self, const QString& text, std::vector<ShapedGlyph>* out,
+                      int* width) const;
 
     void open(int index);
     void readMetrics(int index);
@@ -409,19 +500,7 @@ void Font::Impl::shapeRun(hb_font_t* with, const QString& text, int start, int l
     hb_buffer_set_script(buffer, script);
     hb_buffer_guess_segment_properties(buffer);
 
-    // One glyph, one width: no kerning, and no ligatures in scripts that
-    // read fine without them (complex scripts keep theirs).
-    std::vector<hb_feature_t> features;
-    const bool latin = isLatinLike(script);
-    for (const char* tag : {"kern", "liga", "clig", "dlig", "hlig"}) {
-        if (!latin && tag[0] != 'k') continue;
-        hb_feature_t f{};
-        f.tag = hb_tag_from_string(tag, -1);
-        f.value = 0;
-        f.start = HB_FEATURE_GLOBAL_START;
-        f.end = HB_FEATURE_GLOBAL_END;
-        features.push_back(f);
-    }
+    const std::vector<hb_feature_t> features = shapingFeatures(script);
     hb_shape(with, buffer, features.data(), static_cast<unsigned>(features.size()));
 
     unsigned count = 0;
@@ -682,9 +761,76 @@ std::shared_ptr<const Font::Impl::Shaped> Font::Impl::shapeCached(const Font& se
     return entry;
 }
 
+void Font::Impl::findNominalGlyphs(const Font& self) const
+{
+    // Tables the shaper would use in place of the OpenType ones.
+    if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) ||
+        hb_aat_layout_has_tracking(face))
+        return;
+    // Every glyph a lookup of the shaping could read, change or move, for the
+    // script such text is shaped in: letters are Latin, the rest common.
+    hb_set_t* touched = hb_set_create();
+    hb_set_t* lookups = hb_set_create();
+    for (hb_script_t script : {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}) {
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = HB_DIRECTION_LTR;
+        props.script = script;
+        props.language = hb_language_get_default();
+        const std::vector<hb_feature_t> features = shapingFeatures(script);
+        hb_shape_plan_t* plan = hb_shape_plan_create_cached(
+            face, &props, features.data(), static_cast<unsigned>(features.size()), nullptr);
+        for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+            hb_set_clear(lookups);
+            hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+            hb_codepoint_t lookup = HB_SET_VALUE_INVALID;
+            while (hb_set_next(lookups, &lookup))
+                if (table != HB_OT_TAG_GPOS || !addAttachedMarks(face, lookup, touched))
+                    hb_ot_layout_lookup_collect_glyphs(face, table, lookup, touched, touched,
+                                                       touched, touched);
+        }
+        hb_shape_plan_destroy(plan);
+    }
+    for (char32_t c = 0; c < nominal.size(); ++c) {
+        const std::uint16_t glyph = self.glyphFor(c < 0x20 || c == 0x7F ? ' ' : c);
+        // Marks lose their advance, whichever lookups apply.
+        if (glyph != 0 && !hb_set_has(touched, glyph) &&
+            hb_ot_layout_get_glyph_class(face, glyph) != HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+            nominal[c] = Nominal{glyph, self.glyphAdvance(glyph)};
+    }
+    hb_set_destroy(lookups);
+    hb_set_destroy(touched);
+}
+
+bool Font::Impl::shapeNominal(const Font& self, const QString& text,
+                              std::vector<ShapedGlyph>* out, int* width) const
+{
+    std::call_once(nominalOnce, [&] { findNominalGlyphs(self); });
+    int sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= nominal.size() || nominal[u].glyphId == 0) return false;
+        sum += nominal[u].advance;
+    }
+    if (width) *width = sum;
+    if (out) {
+        out->resize(size_t(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const Nominal& n = nominal[text[i].unicode()];
+            ShapedGlyph& g = (*out)[size_t(i)];
+            g = ShapedGlyph{};
+            g.glyphId = n.glyphId;
+            g.advance = n.advance;
+            g.cluster = int(i);
+        }
+    }
+    return true;
+}
+
 std::vector<ShapedGlyph> Font::shape(const QString& input, bool rtl) const
 {
     if (input.isEmpty()) return {};
+    std::vector<ShapedGlyph> glyphs;
+    if (!rtl && impl_->shapeNominal(*this, input, &glyphs, nullptr)) return glyphs;
     return impl_->shapeCached(*this, input, rtl)->glyphs;
 }
 
@@ -725,6 +871,8 @@ std::vector<ShapedGlyph> Font::Impl::shapeUncached(const Font& self, const QStri
 int Font::textWidth(const QString& text, bool rtl) const
 {
     if (text.isEmpty()) return 0;
+    int width = 0;
+    if (!rtl && impl_->shapeNominal(*this, text, nullptr, &width)) return width;
     return impl_->shapeCached(*this, text, rtl)->width;
 }
 

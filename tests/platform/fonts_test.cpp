@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <hb.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <tuple>
 
@@ -84,6 +87,75 @@ TEST(Fonts, LatinTextIsOneGlyphPerCharacterWithoutKerningOrLigatures)
             sum += glyphs[i].advance;
         }
         EXPECT_EQ(font.textWidth(text), sum);
+    }
+}
+
+// Plain ASCII skips the shaper where the face allows it; the glyphs must be
+// the ones the shaper gives with the same features, in every face we use.
+TEST(Fonts, AsciiTextShapesAsTheShaperShapesIt)
+{
+    QString printable;
+    for (char16_t c = 0x20; c <= 0x7E; ++c) printable += QChar(c);
+    const QString texts[] = {printable,          QStringLiteral("fi ffl AV To Wa."),
+                             QStringLiteral("1,234.56"), QStringLiteral("2023-01-05"),
+                             QStringLiteral("a\tb\x7f"), QStringLiteral("--> <= != www")};
+    const struct {
+        const char* family;
+        bool bold, italic;
+    } faces[] = {{"Arial", false, false}, {"Arial", true, true}, {"DejaVu Sans", false, false},
+                 {"DejaVu Sans Mono", true, false}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.family);
+        const FontLocation where = findFont(QString::fromLatin1(f.family), f.bold, f.italic);
+        Font font(where);
+        QFile file(where.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        hb_blob_t* blob = hb_blob_create(data.constData(), unsigned(data.size()),
+                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        hb_face_t* face = hb_face_create(blob, unsigned(where.index));
+        hb_font_t* shaper = hb_font_create(face);
+        hb_font_set_scale(shaper, 1000, 1000);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            QString blanked = text;
+            bool letters = false;
+            for (QChar& c : blanked) {
+                letters = letters || c.isLetter();
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+            }
+            hb_buffer_t* buffer = hb_buffer_create();
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(blanked.utf16()),
+                                int(blanked.size()), 0, int(blanked.size()));
+            hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+            hb_buffer_set_script(buffer, letters ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON);
+            hb_buffer_guess_segment_properties(buffer);
+            std::vector<hb_feature_t> off;
+            for (const char* tag : {"kern", "liga", "clig", "dlig", "hlig"})
+                off.push_back({hb_tag_from_string(tag, -1), 0, HB_FEATURE_GLOBAL_START,
+                               HB_FEATURE_GLOBAL_END});
+            hb_shape(shaper, buffer, off.data(), unsigned(off.size()));
+            unsigned n = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
+            std::vector<std::tuple<int, int, int, int, int>> expected, got;
+            int width = 0;
+            for (unsigned i = 0; i < n; ++i) {
+                expected.emplace_back(info[i].codepoint, pos[i].x_advance, info[i].cluster,
+                                      pos[i].x_offset, pos[i].y_offset);
+                width += pos[i].x_advance;
+            }
+            for (const ShapedGlyph& g : font.shape(text)) {
+                EXPECT_EQ(g.face, 0);
+                got.emplace_back(g.glyphId, g.advance, g.cluster, g.xOffset, g.yOffset);
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(font.textWidth(text), width);
+            hb_buffer_destroy(buffer);
+        }
+        hb_font_destroy(shaper);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
     }
 }
 
