@@ -5,15 +5,15 @@
 
 namespace ledgrove {
 
-void TPDFExport::DrawFrameSide(TColor color, TFrameStyle style, double width, const QByteArray& x1,
-                               const QByteArray& y1, const QByteArray& x2, const QByteArray& y2)
+void TPDFExport::DrawFrameSide(TColor color, TFrameStyle style, double width, const PdfNumber& x1,
+                               const PdfNumber& y1, const PdfNumber& x2, const PdfNumber& y2)
 {
     PdfBuffer& out = *OutStream;
-    EmitLine(out, ColorOperands(color) + " RG");
+    PdfOp(out).operand(ColorOperands(color)).op("RG");
     EmitLine(out, DashPatternText(style, width));
-    EmitLine(out, NumberText(width * 0.75) + " w");
-    EmitLine(out, x1 + ' ' + y1 + " m");
-    EmitLine(out, x2 + ' ' + y2 + " l");
+    PdfOp(out).num(width * 0.75).op("w");
+    PdfOp(out).operand(x1).operand(y1).op("m");
+    PdfOp(out).operand(x2).operand(y2).op("l");
     EmitLine(out, "S");
 }
 
@@ -30,18 +30,18 @@ void TPDFExport::DrawFrame(const TView& view)
     const double TW = EffectiveLineWidth(f.TopLine.Width);
     const double RW = EffectiveLineWidth(f.RightLine.Width);
     const double BW = EffectiveLineWidth(f.BottomLine.Width);
-    auto X = [this](double x) { return NumberText(PdfX(x)); };
-    auto Y = [this](double y) { return NumberText(PdfY(y)); };
+    auto X = [this](double x) { return PdfNumber(PdfX(x)); };
+    auto Y = [this](double y) { return PdfNumber(PdfY(y)); };
 
     // Ends of the single lines.
-    const QByteArray Xr = f.DropShadow ? X(l + W - S) : FBox.xR;
-    const QByteArray Yb = f.DropShadow ? Y(t + H - S) : FBox.yB;
-    const QByteArray Xe = X(l + W + RW / 2 - S);
-    const QByteArray Xs = X(l - LW / 2);
+    const PdfNumber Xr = f.DropShadow ? X(l + W - S) : FBox.xR;
+    const PdfNumber Yb = f.DropShadow ? Y(t + H - S) : FBox.yB;
+    const PdfNumber Xe = X(l + W + RW / 2 - S);
+    const PdfNumber Xs = X(l - LW / 2);
 
     // Ends of the double lines: outer and inner, verticals (v) and horizontals (h).
     struct Double {
-        QByteArray leftV, top, leftH, rightV, bottom, rightH;
+        PdfNumber leftV, top, leftH, rightV, bottom, rightH;
     } outer, inner;
     const bool anyDouble = (f.has(ftLeft) && f.LeftLine.Style == fsDouble) ||
                            (f.has(ftRight) && f.RightLine.Style == fsDouble) ||
@@ -71,8 +71,8 @@ void TPDFExport::DrawFrame(const TView& view)
         }
     }
 
-    auto line = [this](const TFrameLine& s, const QByteArray& x1, const QByteArray& y1,
-                       const QByteArray& x2, const QByteArray& y2) {
+    auto line = [this](const TFrameLine& s, const PdfNumber& x1, const PdfNumber& y1,
+                       const PdfNumber& x2, const PdfNumber& y2) {
         DrawFrameSide(s.Color, s.Style, s.Width, x1, y1, x2, y2);
     };
     if (f.has(ftLeft)) {

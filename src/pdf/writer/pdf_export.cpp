@@ -197,15 +197,19 @@ void TPDFExport::DrawView(TView& view)
 {
     const double l = view.AbsLeft();
     const double t = view.AbsTop();
-    FBox.xL = NumberText(PdfX(l));
-    FBox.yT = NumberText(PdfY(t));
-    FBox.xR = NumberText(PdfX(l + view.Width));
-    FBox.yB = NumberText(PdfY(t + view.Height));
-    FBox.wPt = NumberText(view.Width * 0.75);
-    FBox.hPt = NumberText(view.Height * 0.75);
+    FBox.xL = PdfNumber(PdfX(l));
+    FBox.yT = PdfNumber(PdfY(t));
+    FBox.xR = PdfNumber(PdfX(l + view.Width));
+    FBox.yB = PdfNumber(PdfY(t + view.Height));
+    FBox.wPt = PdfNumber(view.Width * 0.75);
+    FBox.hPt = PdfNumber(view.Height * 0.75);
     // The link rectangle only for views that have a link.
     if (!view.Hyperlink.Value.isEmpty() || !view.URL.isEmpty()) {
-        FAnnotRect = FBox.xL + ' ' + FBox.yB + ' ' + FBox.xR + ' ' + FBox.yT;
+        FAnnotRect.clear();
+        for (const PdfNumber* n : {&FBox.xL, &FBox.yB, &FBox.xR, &FBox.yT}) {
+            if (!FAnnotRect.isEmpty()) FAnnotRect += ' ';
+            FAnnotRect.append(n->view());
+        }
         if (!view.Hyperlink.Value.isEmpty())
             AddHyperlinkAnnot(view);
         else

@@ -124,8 +124,8 @@ public:
 
     // The view's frame as vector lines, over its background or image.
     void DrawFrame(const TView& view);
-    void DrawFrameSide(TColor color, TFrameStyle style, double width, const QByteArray& x1,
-                       const QByteArray& y1, const QByteArray& x2, const QByteArray& y2);
+    void DrawFrameSide(TColor color, TFrameStyle style, double width, const PdfNumber& x1,
+                       const PdfNumber& y1, const PdfNumber& x2, const PdfNumber& y2);
     static double EffectiveLineWidth(double width) { return width > 1 ? width : 0; }
 
     // Fonts: the index of the memo font's PDF font in FPageFonts, appended
@@ -176,7 +176,7 @@ public:
 
     // Per-object texts of the view being drawn.
     struct ViewBox {
-        QByteArray xL, yT, xR, yB, wPt, hPt;
+        PdfNumber xL, yT, xR, yB, wPt, hPt;
     };
     ViewBox FBox;
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/error.h"
 
@@ -52,25 +53,83 @@ QByteArray IntText(qint64 value)
     return QByteArray(buf, int(r.ptr - buf));
 }
 
-QByteArray NumberText(double value)
+namespace {
+
+// NumberText's characters from `p` (room for 24); returns their end.
+char* writeNumber(char* p, double value)
 {
-    if (!std::isfinite(value)) return QByteArrayLiteral("0.00");
     // Far beyond any page; keeps the hundredths inside 64 bits.
     constexpr double kLimit = 1e15;
-    value = std::fmax(-kLimit, std::fmin(kLimit, value));
-    const long long hundredths = std::llround(value * 100.0);
-    if (hundredths == 0) return QByteArrayLiteral("0.00");
+    const long long hundredths =
+        std::isfinite(value) ? std::llround(std::fmax(-kLimit, std::fmin(kLimit, value)) * 100.0)
+                             : 0;
     const unsigned long long a =
         hundredths < 0 ? 0ULL - (unsigned long long)hundredths : (unsigned long long)hundredths;
-    char buf[32];
-    char* p = buf;
     if (hundredths < 0) *p++ = '-';
-    p = std::to_chars(p, buf + sizeof buf, a / 100).ptr;
+    p = std::to_chars(p, p + 20, a / 100).ptr;
     const unsigned frac = unsigned(a % 100);
     *p++ = '.';
     *p++ = char('0' + frac / 10);
     *p++ = char('0' + frac % 10);
-    return QByteArray(buf, int(p - buf));
+    return p;
+}
+
+}  // namespace
+
+QByteArray NumberText(double value)
+{
+    const PdfNumber n(value);
+    return QByteArray(n.view().data(), n.view().size());
+}
+
+PdfNumber::PdfNumber(double value) : size_(writeNumber(text_, value) - text_) {}
+
+PdfOp& PdfOp::num(double value)
+{
+    if (kSize - size_ < 25) flush();
+    size_ = writeNumber(line_ + size_, value) - line_;
+    line_[size_++] = ' ';
+    return *this;
+}
+
+PdfOp& PdfOp::integer(qint64 value)
+{
+    if (kSize - size_ < 22) flush();
+    size_ = std::to_chars(line_ + size_, line_ + kSize, value).ptr - line_;
+    line_[size_++] = ' ';
+    return *this;
+}
+
+PdfOp& PdfOp::put(const char* data, qsizetype n)
+{
+    if (kSize - size_ < n) {
+        flush();
+        if (n > kSize) {
+            out_.write(data, n);
+            return *this;
+        }
+    }
+    std::memcpy(line_ + size_, data, size_t(n));
+    size_ += n;
+    return *this;
+}
+
+PdfOp& PdfOp::hex4(std::uint16_t v)
+{
+    if (kSize - size_ < 4) flush();
+    char* p = line_ + size_;
+    p[0] = kHexUpper[(v >> 12) & 15];
+    p[1] = kHexUpper[(v >> 8) & 15];
+    p[2] = kHexUpper[(v >> 4) & 15];
+    p[3] = kHexUpper[v & 15];
+    size_ += 4;
+    return *this;
+}
+
+void PdfOp::flush()
+{
+    if (size_ > 0) out_.write(line_, size_);
+    size_ = 0;
 }
 
 QByteArray PageColorComponent(int v)
@@ -94,6 +153,8 @@ QByteArray RgbOperands(TColor rgb)
 
 QByteArray DashPatternText(TFrameStyle style, double width)
 {
+    if (style != fsDash && style != fsDot && style != fsDashDot && style != fsDashDotDot)
+        return QByteArrayLiteral("[] 0 d");
     const QByteArray dash = NumberText(6 * width) + ' ';
     const QByteArray dot = NumberText(2 * width) + ' ';
     switch (style) {

@@ -4,6 +4,7 @@
 // glyph strings, string escapes, object texts and the line writers.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,61 @@ inline constexpr char kPdfLineEnd[] = "\r\n";
 // non-finite values give "0.00".
 QByteArray NumberText(double value);
 QByteArray IntText(qint64 value);
+
+// NumberText's text, held without a heap allocation.
+class PdfNumber {
+public:
+    PdfNumber() = default;
+    explicit PdfNumber(double value);
+    QByteArrayView view() const { return QByteArrayView(text_, size_); }
+
+private:
+    char text_[24] = {};
+    qsizetype size_ = 0;
+};
+
+// One content-stream line written straight into a buffer: each operand
+// followed by a blank, then the operator and the line end. The line is
+// gathered here and reaches the buffer in one piece.
+class PdfOp {
+public:
+    explicit PdfOp(PdfBuffer& out) : out_(out) {}
+    ~PdfOp() { flush(); }
+    PdfOp(const PdfOp&) = delete;
+    PdfOp& operator=(const PdfOp&) = delete;
+
+    PdfOp& num(double value);
+    PdfOp& integer(qint64 value);
+    PdfOp& operand(QByteArrayView text)
+    {
+        put(text.data(), text.size());
+        return put(' ');
+    }
+    PdfOp& operand(const PdfNumber& n) { return operand(n.view()); }
+    // Text as it is, no blank after it.
+    PdfOp& put(QByteArrayView text) { return put(text.data(), text.size()); }
+    PdfOp& put(char c)
+    {
+        if (size_ == kSize) flush();
+        line_[size_++] = c;
+        return *this;
+    }
+    PdfOp& put(const char* data, qsizetype n);
+    PdfOp& hex4(std::uint16_t code);
+    // The operator and the line end.
+    PdfOp& op(QByteArrayView name)
+    {
+        put(name);
+        return put(kPdfLineEnd, 2);
+    }
+
+private:
+    void flush();
+    static constexpr qsizetype kSize = 256;
+    PdfBuffer& out_;
+    char line_[kSize];
+    qsizetype size_ = 0;
+};
 
 // Page colour component: "0", "1" or "0." and v*100 div 256 as two digits.
 QByteArray PageColorComponent(int v);
@@ -73,6 +129,12 @@ QByteArray DeflateStream(const QByteArray& source, int levelIndex);
 
 void EmitText(PdfSink& s, const QByteArray& text);
 void EmitLine(PdfSink& s, const QByteArray& text);
+template <std::size_t N>
+void EmitLine(PdfSink& s, const char (&text)[N])
+{
+    s.write(text, qint64(N - 1));
+    s.write(kPdfLineEnd, 2);
+}
 void EmitBytes(PdfSink& s, const QByteArray& bytes);
 void EmitBytesLine(PdfSink& s, const QByteArray& bytes);
 

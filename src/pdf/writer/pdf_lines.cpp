@@ -263,8 +263,8 @@ void TPDFExport::DrawLineView(TCustomLineView& line)
     EmitLine(out, DashPatternText(line.Frame.Style, line.Frame.Width));
     EmitLine(out, ColorOperands(line.Frame.Color) + " RG");
     EmitLine(out, NumberText(line.Frame.Width * 0.75) + " w");
-    EmitLine(out, FBox.xL + ' ' + FBox.yT + " m");
-    EmitLine(out, FBox.xR + ' ' + FBox.yB + " l");
+    PdfOp(out).operand(FBox.xL).operand(FBox.yT).op("m");
+    PdfOp(out).operand(FBox.xR).operand(FBox.yB).op("l");
     EmitLine(out, "S");
     const double l = line.AbsLeft(), t = line.AbsTop();
     const double r = l + line.Width, b = t + line.Height;
@@ -289,8 +289,8 @@ void TPDFExport::DrawShapeView(TShapeView& shape)
     switch (shape.Shape) {
         case skRectangle:
             settings();
-            EmitLine(out, FBox.xL + ' ' + FBox.yB + ' ');
-            EmitLine(out, FBox.wPt + ' ' + FBox.hPt + " re");
+            PdfOp(out).operand(FBox.xL).operand(FBox.yB).op("");
+            PdfOp(out).operand(FBox.wPt).operand(FBox.hPt).op("re");
             EmitLine(out, fillEnd(shape));
             break;
         case skRoundRectangle:
@@ -329,11 +329,11 @@ void TPDFExport::DrawShapeView(TShapeView& shape)
             EmitLine(out, S + " RG");
             EmitLine(out, FW + " w");
             if (shape.Shape == skDiagonal1) {
-                EmitLine(out, FBox.xL + ' ' + FBox.yB + " m");
-                EmitLine(out, FBox.xR + ' ' + FBox.yT + " l");
+                PdfOp(out).operand(FBox.xL).operand(FBox.yB).op("m");
+                PdfOp(out).operand(FBox.xR).operand(FBox.yT).op("l");
             } else {
-                EmitLine(out, FBox.xL + ' ' + FBox.yT + " m");
-                EmitLine(out, FBox.xR + ' ' + FBox.yB + " l");
+                PdfOp(out).operand(FBox.xL).operand(FBox.yT).op("m");
+                PdfOp(out).operand(FBox.xR).operand(FBox.yB).op("l");
             }
             EmitLine(out, "S");
             break;

@@ -230,16 +230,19 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     const TFrame& frame = memo.Frame;
     const double l = memo.AbsLeft();
     const double t = memo.AbsTop();
-    auto X = [this](double x) { return NumberText(PdfX(x)); };
-    auto Y = [this](double y) { return NumberText(PdfY(y)); };
+    auto X = [this](double x) { return PdfNumber(PdfX(x)); };
+    auto Y = [this](double y) { return PdfNumber(PdfY(y)); };
 
-    EmitLine(out, "q");
     const double FW = frame.Width;
-    EmitLine(out, X(l - FW) + ' ' + Y(t + memo.Height + FW) + ' ' +
-                      NumberText((2 * FW + memo.Width) * 0.75) + ' ' +
-                      NumberText((2 * FW + memo.Height) * 0.75) + " re");
-    EmitLine(out, "W");
-    EmitLine(out, "n");
+    PdfOp(out)
+        .op("q")
+        .num(PdfX(l - FW))
+        .num(PdfY(t + memo.Height + FW))
+        .num((2 * FW + memo.Width) * 0.75)
+        .num((2 * FW + memo.Height) * 0.75)
+        .op("re")
+        .op("W")
+        .op("n");
 
     double w = memo.Width;
     double h = memo.Height;
@@ -249,17 +252,16 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         h -= S;
         FBox.xR = X(l + w);
         FBox.yB = Y(t + h);
-        FBox.wPt = NumberText(w * 0.75);
-        FBox.hPt = NumberText(h * 0.75);
+        FBox.wPt = PdfNumber(w * 0.75);
+        FBox.hPt = PdfNumber(h * 0.75);
         const QByteArray c = ColorOperands(frame.ShadowColor);
-        EmitLine(out, c + " rg");
-        EmitLine(out, c + " RG");
-        EmitLine(out, X(l + w) + ' ' + Y(t + h + S) + ' ' + NumberText(S * 0.75) + ' ' +
-                          NumberText(h * 0.75) + " re");
-        EmitLine(out, "B");
-        EmitLine(out, X(l + S) + ' ' + Y(t + h + S) + ' ' + NumberText(w * 0.75) + ' ' +
-                          NumberText(S * 0.75) + " re");
-        EmitLine(out, "B");
+        PdfOp(out)
+            .operand(c).op("rg")
+            .operand(c).op("RG")
+            .num(PdfX(l + w)).num(PdfY(t + h + S)).num(S * 0.75).num(h * 0.75).op("re")
+            .op("B")
+            .num(PdfX(l + S)).num(PdfY(t + h + S)).num(w * 0.75).num(S * 0.75).op("re")
+            .op("B");
     }
 
     TDrawText& layout = TDrawText::Instance();
@@ -294,9 +296,10 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     const double LH = layout.LineHeight();
 
     if (memo.Color != clNone) {
-        EmitLine(out, ColorOperands(memo.Color) + " rg");
-        EmitLine(out, FBox.xL + ' ' + FBox.yB + ' ' + FBox.wPt + ' ' + FBox.hPt + " re");
-        EmitLine(out, "f");
+        PdfOp(out)
+            .operand(ColorOperands(memo.Color)).op("rg")
+            .operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re")
+            .op("f");
     }
 
     DrawFrame(memo);
@@ -327,20 +330,20 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             cx = PdfX(l + (o * c + tt * s) * 0.5);
             cy = PdfY(t + (o * s + tt * c) * 0.5);
         }
-        EmitLine(out, NumberText(c) + ' ' + NumberText(s) + ' ' + NumberText(-s) + ' ' +
-                          NumberText(c) + ' ' + NumberText(cx) + ' ' + NumberText(cy) + " cm");
+        PdfOp(out).num(c).num(s).num(-s).num(c).num(cx).num(cy).op("cm");
     }
 
     // A layout without a line height would give endless ruled lines.
     if (memo.Underlines && LH > 0) {
         const long long n = (long long)(memo.Height / LH);
         for (long long i = 0; i < n; ++i) {
-            const QByteArray y = Y(t + memo.GapY + 1 + double(i + 1) * LH - memo.LineSpacing);
-            EmitLine(out, ColorOperands(frame.Color) + " RG");
-            EmitLine(out, NumberText(frame.Width * 0.75) + " w");
-            EmitLine(out, FBox.xL + ' ' + y + " m");
-            EmitLine(out, FBox.xR + ' ' + y + " l");
-            EmitLine(out, "S");
+            const PdfNumber y = Y(t + memo.GapY + 1 + double(i + 1) * LH - memo.LineSpacing);
+            PdfOp(out)
+                .operand(ColorOperands(frame.Color)).op("RG")
+                .num(frame.Width * 0.75).op("w")
+                .operand(FBox.xL).operand(y).op("m")
+                .operand(FBox.xR).operand(y).op("l")
+                .op("S");
         }
     }
 
@@ -354,12 +357,13 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         const bool special = IsSpecialFont(memo.Font.Name);
         const bool bold = memo.Font.has(fsBold) && special;
         const bool italic = memo.Font.has(fsItalic) && special;
-        EmitLine(out, f.Name + ' ' + IntText(memo.Font.Size) + " Tf");
         PdfFontResource* current = &f;
         const TColor k = memo.Font.Color == clNone ? TColor(0) : memo.Font.Color;
-        EmitLine(out, ColorOperands(k) + " rg");
+        PdfOp(out)
+            .operand(f.Name).integer(memo.Font.Size).op("Tf")
+            .operand(ColorOperands(k)).op("rg");
         double cs = memo.CharSpacing * 0.75;
-        if (cs != 0) EmitLine(out, NumberText(cs) + " Tc");
+        if (cs != 0) PdfOp(out).num(cs).op("Tc");
         layout.SetGaps(0, memo.CharSpacing, memo.LineSpacing);
 
         for (int i = 0; i < N; ++i) {
@@ -377,7 +381,7 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             const bool plain = f.LastRemappedRuns.size() <= 1 && f.LastRemappedPlaces.empty();
             if (plain && !f.LastRemappedRuns.empty() && f.LastRemappedRuns[0].font != current) {
                 current = f.LastRemappedRuns[0].font;
-                EmitLine(out, current->Name + ' ' + IntText(memo.Font.Size) + " Tf");
+                PdfOp(out).operand(current->Name).integer(memo.Font.Size).op("Tf");
             }
             if (!f.FSubstitutedFont.isEmpty() && !FSubstitutedFonts.contains(f.FSubstitutedFont))
                 FSubstitutedFonts << f.FSubstitutedFont;
@@ -401,14 +405,13 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
                 at.x = 0.75 * rotatedLineX(memo.HAlign, o / 2, LWp) - (n - 1) * cs;
                 at.y = -0.75 * rotatedLineY(memo.VAlign, tt / 2, i, N, LH) + size * 0.4;
             }
-            const QByteArray x = NumberText(at.x);
-            const QByteArray y = NumberText(at.y);
+            const PdfNumber x(at.x);
+            const PdfNumber y(at.y);
 
-            EmitLine(out, "BT");
-            EmitLine(out, x + ' ' + y + " Td");
-            if (italic) EmitLine(out, "1 0 0.3333 1 " + x + ' ' + y + " Tm");
+            PdfOp(out).op("BT").operand(x).operand(y).op("Td");
+            if (italic) PdfOp(out).put("1 0 0.3333 1 ").operand(x).operand(y).op("Tm");
             if (bold)
-                EmitLine(out, "2 Tr " + NumberText(size / 35) + " w " + ColorOperands(k) + " RG");
+                PdfOp(out).put("2 Tr ").num(size / 35).put("w ").operand(ColorOperands(k)).op("RG");
             const bool paragraphEnd = unwrapped || (flagOf(i) & lfParagraphEnd) != 0;
             if (memo.HAlign == haBlock && !paragraphEnd && f.LastRemappedStrSpacesCount > 0 &&
                 size > 0) {
@@ -421,7 +424,10 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
                 else
                     emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, &adjustment);
             } else if (plain) {
-                EmitLine(out, '<' + GlyphsToHex(g) + "> Tj");
+                PdfOp hex(out);
+                hex.put('<');
+                for (std::uint16_t glyph : g) hex.hex4(glyph);
+                hex.put("> ").op("Tj");
             } else {
                 emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, nullptr);
             }
@@ -431,13 +437,14 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             // The rule is drawn in the text's colour, black for a font
             // without one, like the text itself.
             auto rule = [&](double dy) {
-                const QByteArray ry = NumberText(at.y + dy);
-                EmitLine(out, "[] 0 d");
-                EmitLine(out, ColorOperands(k) + " RG");
-                EmitLine(out, NumberText(size * 0.08) + " w");
-                EmitLine(out, x + ' ' + ry + " m");
-                EmitLine(out, NumberText(at.x + LWp * 0.75) + ' ' + ry + " l");
-                EmitLine(out, "S");
+                const PdfNumber ry(at.y + dy);
+                PdfOp(out)
+                    .op("[] 0 d")
+                    .operand(ColorOperands(k)).op("RG")
+                    .num(size * 0.08).op("w")
+                    .operand(x).operand(ry).op("m")
+                    .num(at.x + LWp * 0.75).operand(ry).op("l")
+                    .op("S");
             };
             if (memo.Font.has(fsUnderline)) rule(-size * 0.12);
             if (memo.Font.has(fsStrikeOut)) rule(size * 0.28);

@@ -14,7 +14,7 @@ namespace ledgrove::test {
 void DrawingPdfExport::DrawMemoView(TCustomMemoView&)
 {
     ++drawn;
-    EmitLine(*OutStream, FBox.xL + ' ' + FBox.yB + ' ' + FBox.wPt + ' ' + FBox.hPt + " re S");
+    PdfOp(*OutStream).operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re S");
 }
 
 void DrawingPdfExport::DrawViewAsImage(TView& view)
@@ -40,8 +40,16 @@ void DrawingPdfExport::DrawViewAsImage(TView& view)
         EmitStreamObject(*pdf, data, psoClose | (FProtection ? psoEncrypt : 0u), n);
     }
     FUsedXObjects.push_back(index);
-    EmitLine(*OutStream, "q " + FBox.wPt + " 0 0 " + FBox.hPt + ' ' + FBox.xL + ' ' + FBox.yB +
-                             " cm /Im" + IntText(index) + " Do Q");
+    PdfOp(*OutStream)
+        .put("q ")
+        .operand(FBox.wPt)
+        .put("0 0 ")
+        .operand(FBox.hPt)
+        .operand(FBox.xL)
+        .operand(FBox.yB)
+        .put("cm /Im")
+        .integer(index)
+        .op("Do Q");
 }
 
 std::unique_ptr<TReport> makeReport(const ReportSpec& spec)
