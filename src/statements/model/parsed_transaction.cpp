@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "statements/model/block_pool.h"
 #include "statements/model/parsed_account.h"
 #include "statements/text/match_helper.h"
 
@@ -39,6 +40,43 @@ QString collapseDoubleSpaces(QString s)
 
 const QString TParsedTransaction::kNoText;
 const QList<TParsedTransaction*> TParsedTransaction::kNoList;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // the sanitizer must see every object
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+BlockPool& transactionPool()
+{
+    // Never destroyed: a transaction freed during shutdown still finds it.
+    static BlockPool* pool = new BlockPool(sizeof(TParsedTransaction), 256);
+    return *pool;
+}
+
+}  // namespace
+
+void* TParsedTransaction::operator new(std::size_t size)
+{
+    if (kPooled && size == sizeof(TParsedTransaction)) return transactionPool().allocate();
+    return ::operator new(size);
+}
+
+void TParsedTransaction::operator delete(void* p, std::size_t size) noexcept
+{
+    if (kPooled && size == sizeof(TParsedTransaction))
+        transactionPool().release(p);
+    else
+        ::operator delete(p);
+}
 
 TParsedTransaction::TParsedTransaction() = default;
 

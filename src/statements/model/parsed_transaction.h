@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +33,11 @@ public:
     virtual ~TParsedTransaction();
     TParsedTransaction(const TParsedTransaction&) = delete;
     TParsedTransaction& operator=(const TParsedTransaction&) = delete;
+
+    // Transactions come from a pool of their own (subclasses and sanitized
+    // builds use the general allocator).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // Takes T away from its account's ownership (it stays listed there) and
     // hands it to the returned pointer. Null in, null out.
