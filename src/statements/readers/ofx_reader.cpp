@@ -199,29 +199,39 @@ public:
     {
         slots_.resize(256);
         for (const KnownTag& k : kKnownTags) find(QStringView(k.name));
+        last_ = -1;
     }
 
     TagInfo find(QStringView tag)
     {
+        // Records repeat the same tags in the same order: the tag that came
+        // after the last one the time before is tried first, without a hash.
+        if (last_ >= 0) {
+            const std::int32_t guess = slots_[std::size_t(last_)].next;
+            if (guess >= 0 && sameKey(slots_[std::size_t(guess)].key, tag)) {
+                last_ = guess;
+                return slots_[std::size_t(guess)].info;
+            }
+        }
         const std::size_t h = hashOf(tag);
         std::size_t mask = slots_.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (!slot.used) break;
-            if (slot.hash == h && slot.key.size() == tag.size() &&
-                std::memcmp(slot.key.constData(), tag.utf16(),
-                            std::size_t(tag.size()) * sizeof(char16_t)) == 0)
-                return slot.info;
+            if (slot.hash == h && sameKey(slot.key, tag)) return follow(std::int32_t(i));
         }
         const TagInfo info = classify(tag);
-        if (used_ >= kMaxTags) return info;
+        if (used_ >= kMaxTags) {
+            last_ = -1;
+            return info;
+        }
         if ((used_ + 1) * 2 > slots_.size()) grow();
         mask = slots_.size() - 1;
         std::size_t i = h & mask;
         while (slots_[i].used) i = (i + 1) & mask;
-        slots_[i] = Slot{tag.toString(), info, h, true};
+        slots_[i] = Slot{tag.toString(), info, h, -1, true};
         ++used_;
-        return info;
+        return follow(std::int32_t(i));
     }
 
 private:
@@ -229,8 +239,35 @@ private:
         QString key;
         TagInfo info;
         std::size_t hash = 0;
+        std::int32_t next = -1;  // the slot of the tag that followed this one
         bool used = false;
     };
+
+    // Tags are a few characters long: compared inline, four at a time.
+    static bool sameKey(const QString& key, QStringView tag)
+    {
+        qsizetype n = tag.size();
+        if (key.size() != n) return false;
+        const char16_t* a = reinterpret_cast<const char16_t*>(key.constData());
+        const char16_t* b = tag.utf16();
+        for (; n >= 4; a += 4, b += 4, n -= 4) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            if (x != y) return false;
+        }
+        for (; n > 0; ++a, ++b, --n)
+            if (*a != *b) return false;
+        return true;
+    }
+
+    // Notes `slot` as the successor of the last tag and makes it the last.
+    TagInfo follow(std::int32_t slot)
+    {
+        if (last_ >= 0) slots_[std::size_t(last_)].next = slot;
+        last_ = slot;
+        return slots_[std::size_t(slot)].info;
+    }
     static constexpr std::size_t kMaxTags = 4096;
 
     // Four characters at a time: a character-by-character hash was a chain
@@ -253,6 +290,7 @@ private:
         return std::size_t(h ^ (h >> 29));
     }
 
+    // Successor links point at old places, so they are forgotten.
     void grow()
     {
         std::vector<Slot> old = std::move(slots_);
@@ -260,14 +298,17 @@ private:
         const std::size_t mask = slots_.size() - 1;
         for (Slot& slot : old) {
             if (!slot.used) continue;
+            slot.next = -1;
             std::size_t i = slot.hash & mask;
             while (slots_[i].used) i = (i + 1) & mask;
             slots_[i] = std::move(slot);
         }
+        last_ = -1;
     }
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+    std::int32_t last_ = -1;  // the slot of the last tag looked up
 };
 
 // Names and memos decode "&amp;" in any letter case, and no other entity.

@@ -1,6 +1,9 @@
 #include "statements/readers/ofx_tokenizer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -13,6 +16,64 @@ constexpr QStringView kCdataOpen = u"<![CDATA[";
 bool isBlank(QChar c)
 {
     return c.unicode() <= 0x20;
+}
+
+// Four code units at a time in one 64-bit word; lane k is data[i + k] on a
+// little-endian machine, elsewhere the plain loops do all the work.
+constexpr bool kWordLanes = std::endian::native == std::endian::little;
+constexpr std::uint64_t kLanes = 0x0001000100010001u;
+constexpr std::uint64_t kLaneTops = 0x8000800080008000u;
+
+std::uint64_t loadWord(const char16_t* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The top bit of each lane that holds c; only the lowest flag is exact.
+std::uint64_t lanesHolding(std::uint64_t w, char16_t c)
+{
+    const std::uint64_t x = w ^ (kLanes * c);
+    return (x - kLanes) & ~x & kLaneTops;
+}
+
+// Index of the first c in data[from, to), or `to`.
+qsizetype findUnit(const char16_t* data, qsizetype from, qsizetype to, char16_t c)
+{
+    qsizetype i = from;
+    if constexpr (kWordLanes) {
+        for (; i + 4 <= to; i += 4)
+            if (const std::uint64_t m = lanesHolding(loadWord(data + i), c))
+                return i + std::countr_zero(m) / 16;
+    }
+    while (i < to && data[i] != c) ++i;
+    return i;
+}
+
+char16_t upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Index of the first '>' in data[from, to), or `to`, upper-casing a-z
+// before it on the way.
+qsizetype upperToGreater(char16_t* data, qsizetype from, qsizetype to)
+{
+    qsizetype i = from;
+    if constexpr (kWordLanes) {
+        for (; i + 4 <= to; i += 4) {
+            std::uint64_t w = loadWord(data + i);
+            if (lanesHolding(w, u'>') || (w & (kLanes * 0xFF80u)) != 0) break;
+            // All four are ASCII: flag a..z and subtract 0x20 from those.
+            const std::uint64_t fromA = (w + kLanes * (0x8000u - u'a')) & kLaneTops;
+            const std::uint64_t pastZ = (w + kLanes * (0x8000u - u'z' - 1)) & kLaneTops;
+            w -= (fromA & ~pastZ) >> 10;
+            std::memcpy(data + i, &w, sizeof w);
+        }
+    }
+    for (; i < to && data[i] != u'>'; ++i) data[i] = upperAscii(data[i]);
+    return i;
 }
 
 }  // namespace
@@ -130,12 +191,12 @@ bool OfxTokenizer::takeTag()
     if (start_ < size && buffer_[std::size_t(start_)] == u'<') {
         // The usual case: the window starts with a short tag. (The finders'
         // memory of where they looked stays true, so they may be skipped.)
-        const char16_t* data = buffer_.data();
+        // What is upper-cased before a '>' is found belongs to the tag
+        // whichever way it is found.
         const qsizetype near = std::min(size, start_ + 64);
-        qsizetype gt = start_ + 1;
-        while (gt < near && data[gt] != u'>') ++gt;
+        const qsizetype gt = upperToGreater(buffer_.data(), start_ + 1, near);
         if (gt < near) {
-            tagFound(start_, gt + 1);
+            tagTaken(start_, gt + 1);
             return false;
         }
     }
@@ -164,14 +225,19 @@ bool OfxTokenizer::takeTag()
 
 void OfxTokenizer::tagFound(qsizetype begin, qsizetype end)
 {
-    tagBegin_ = begin;
-    tagEnd_ = end;
     // Tags are compared in upper case; only a-z change, so lengths stay.
     char16_t* c = buffer_.data();
-    for (qsizetype i = begin; i < end; ++i)
-        if (c[i] >= u'a' && c[i] <= u'z') c[i] = char16_t(c[i] - (u'a' - u'A'));
+    for (qsizetype i = begin; i < end; ++i) c[i] = upperAscii(c[i]);
+    tagTaken(begin, end);
+}
+
+void OfxTokenizer::tagTaken(qsizetype begin, qsizetype end)
+{
+    tagBegin_ = begin;
+    tagEnd_ = end;
     hasTag_ = true;
     start_ = end;
+    valueScanned_ = 0;
 }
 
 void OfxTokenizer::setValue(QStringView text, qsizetype from, qsizetype to)
@@ -181,6 +247,7 @@ void OfxTokenizer::setValue(QStringView text, qsizetype from, qsizetype to)
     valueBegin_ = from;
     valueEnd_ = to;
     hasValue_ = true;
+    valueScanned_ = 0;
 }
 
 bool OfxTokenizer::takeValue()
@@ -190,6 +257,24 @@ bool OfxTokenizer::takeValue()
     if (start_ >= size) {
         wantMore_ = true;
         return false;
+    }
+    {
+        // The usual case: the value ends at a plain tag. A value cut by a
+        // line end is searched on from where the last look stopped. (As
+        // with tags, the finders' memory stays true when skipped.)
+        const char16_t* data = all.utf16();
+        const qsizetype lt = findUnit(data, start_ + valueScanned_, size, u'<');
+        if (lt + 1 < size && data[lt + 1] != u'!') {
+            setValue(all, start_, lt);
+            valueHasCdata_ = false;
+            start_ = lt;
+            return true;
+        }
+        if (lt == size && !inputEnded()) {
+            valueScanned_ = size - start_;
+            wantMore_ = true;
+            return false;
+        }
     }
     bool cdata = false;
     qsizetype pos = start_;

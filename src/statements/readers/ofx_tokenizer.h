@@ -65,6 +65,8 @@ private:
     bool takeTag();
     // Takes buffer_[begin, end) as the tag; the window goes on after it.
     void tagFound(qsizetype begin, qsizetype end);
+    // The same for a tag already upper-cased.
+    void tagTaken(qsizetype begin, qsizetype end);
     bool takeValue();
     void setValue(QStringView text, qsizetype from, qsizetype to);
 
@@ -76,6 +78,8 @@ private:
     // The joined lines; a plain buffer, since it is appended to for every line.
     std::u16string buffer_;
     qsizetype start_ = 0;  // the window is buffer_[start_, size)
+    // While a value is sought: buffer_[start_, start_ + valueScanned_) holds no '<'.
+    qsizetype valueScanned_ = 0;
     Finder lt_{u"<"};
     Finder gt_{u">"};
     Finder cdataEnd_{u"]]>"};
