@@ -6,9 +6,9 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
-#include <hb.h>
 #include <hb-aat.h>
 #include <hb-ot.h>
+#include <hb.h>
 
 #include <QFile>
 #include <QHash>
@@ -801,8 +801,8 @@ void Font::Impl::findNominalGlyphs(const Font& self) const
     hb_set_destroy(touched);
 }
 
-bool Font::Impl::shapeNominal(const Font& self, const QString& text,
-                              std::vector<ShapedGlyph>* out, int* width) const
+bool Font::Impl::shapeNominal(const Font& self, const QString& text, std::vector<ShapedGlyph>* out,
+                              int* width) const
 {
     std::call_once(nominalOnce, [&] { findNominalGlyphs(self); });
     int sum = 0;

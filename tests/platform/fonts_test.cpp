@@ -1,7 +1,6 @@
 #include "platform/fonts.h"
 
 #include <gtest/gtest.h>
-
 #include <hb.h>
 
 #include <QFile>
@@ -96,13 +95,18 @@ TEST(Fonts, AsciiTextShapesAsTheShaperShapesIt)
 {
     QString printable;
     for (char16_t c = 0x20; c <= 0x7E; ++c) printable += QChar(c);
-    const QString texts[] = {printable,          QStringLiteral("fi ffl AV To Wa."),
-                             QStringLiteral("1,234.56"), QStringLiteral("2023-01-05"),
-                             QStringLiteral("a\tb\x7f"), QStringLiteral("--> <= != www")};
+    const QString texts[] = {printable,
+                             QStringLiteral("fi ffl AV To Wa."),
+                             QStringLiteral("1,234.56"),
+                             QStringLiteral("2023-01-05"),
+                             QStringLiteral("a\tb\x7f"),
+                             QStringLiteral("--> <= != www")};
     const struct {
         const char* family;
         bool bold, italic;
-    } faces[] = {{"Arial", false, false}, {"Arial", true, true}, {"DejaVu Sans", false, false},
+    } faces[] = {{"Arial", false, false},
+                 {"Arial", true, true},
+                 {"DejaVu Sans", false, false},
                  {"DejaVu Sans Mono", true, false}};
     for (const auto& f : faces) {
         SCOPED_TRACE(f.family);

@@ -234,15 +234,15 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     auto Y = [this](double y) { return PdfNumber(PdfY(y)); };
 
     const double FW = frame.Width;
+    EmitLine(out, "q");
     PdfOp(out)
-        .op("q")
         .num(PdfX(l - FW))
         .num(PdfY(t + memo.Height + FW))
         .num((2 * FW + memo.Width) * 0.75)
         .num((2 * FW + memo.Height) * 0.75)
-        .op("re")
-        .op("W")
-        .op("n");
+        .op("re");
+    EmitLine(out, "W");
+    EmitLine(out, "n");
 
     double w = memo.Width;
     double h = memo.Height;
@@ -255,13 +255,12 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         FBox.wPt = PdfNumber(w * 0.75);
         FBox.hPt = PdfNumber(h * 0.75);
         const QByteArray c = ColorOperands(frame.ShadowColor);
-        PdfOp(out)
-            .operand(c).op("rg")
-            .operand(c).op("RG")
-            .num(PdfX(l + w)).num(PdfY(t + h + S)).num(S * 0.75).num(h * 0.75).op("re")
-            .op("B")
-            .num(PdfX(l + S)).num(PdfY(t + h + S)).num(w * 0.75).num(S * 0.75).op("re")
-            .op("B");
+        PdfOp(out).operand(c).op("rg");
+        PdfOp(out).operand(c).op("RG");
+        PdfOp(out).num(PdfX(l + w)).num(PdfY(t + h + S)).num(S * 0.75).num(h * 0.75).op("re");
+        EmitLine(out, "B");
+        PdfOp(out).num(PdfX(l + S)).num(PdfY(t + h + S)).num(w * 0.75).num(S * 0.75).op("re");
+        EmitLine(out, "B");
     }
 
     TDrawText& layout = TDrawText::Instance();
@@ -296,10 +295,9 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     const double LH = layout.LineHeight();
 
     if (memo.Color != clNone) {
-        PdfOp(out)
-            .operand(ColorOperands(memo.Color)).op("rg")
-            .operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re")
-            .op("f");
+        PdfOp(out).operand(ColorOperands(memo.Color)).op("rg");
+        PdfOp(out).operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re");
+        EmitLine(out, "f");
     }
 
     DrawFrame(memo);
@@ -338,12 +336,11 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         const long long n = (long long)(memo.Height / LH);
         for (long long i = 0; i < n; ++i) {
             const PdfNumber y = Y(t + memo.GapY + 1 + double(i + 1) * LH - memo.LineSpacing);
-            PdfOp(out)
-                .operand(ColorOperands(frame.Color)).op("RG")
-                .num(frame.Width * 0.75).op("w")
-                .operand(FBox.xL).operand(y).op("m")
-                .operand(FBox.xR).operand(y).op("l")
-                .op("S");
+            PdfOp(out).operand(ColorOperands(frame.Color)).op("RG");
+            PdfOp(out).num(frame.Width * 0.75).op("w");
+            PdfOp(out).operand(FBox.xL).operand(y).op("m");
+            PdfOp(out).operand(FBox.xR).operand(y).op("l");
+            EmitLine(out, "S");
         }
     }
 
@@ -359,9 +356,8 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         const bool italic = memo.Font.has(fsItalic) && special;
         PdfFontResource* current = &f;
         const TColor k = memo.Font.Color == clNone ? TColor(0) : memo.Font.Color;
-        PdfOp(out)
-            .operand(f.Name).integer(memo.Font.Size).op("Tf")
-            .operand(ColorOperands(k)).op("rg");
+        PdfOp(out).operand(f.Name).integer(memo.Font.Size).op("Tf");
+        PdfOp(out).operand(ColorOperands(k)).op("rg");
         double cs = memo.CharSpacing * 0.75;
         if (cs != 0) PdfOp(out).num(cs).op("Tc");
         layout.SetGaps(0, memo.CharSpacing, memo.LineSpacing);
@@ -438,13 +434,12 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             // without one, like the text itself.
             auto rule = [&](double dy) {
                 const PdfNumber ry(at.y + dy);
-                PdfOp(out)
-                    .op("[] 0 d")
-                    .operand(ColorOperands(k)).op("RG")
-                    .num(size * 0.08).op("w")
-                    .operand(x).operand(ry).op("m")
-                    .num(at.x + LWp * 0.75).operand(ry).op("l")
-                    .op("S");
+                EmitLine(out, "[] 0 d");
+                PdfOp(out).operand(ColorOperands(k)).op("RG");
+                PdfOp(out).num(size * 0.08).op("w");
+                PdfOp(out).operand(x).operand(ry).op("m");
+                PdfOp(out).num(at.x + LWp * 0.75).operand(ry).op("l");
+                EmitLine(out, "S");
             };
             if (memo.Font.has(fsUnderline)) rule(-size * 0.12);
             if (memo.Font.has(fsStrikeOut)) rule(size * 0.28);

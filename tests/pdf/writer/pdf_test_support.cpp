@@ -14,7 +14,12 @@ namespace ledgrove::test {
 void DrawingPdfExport::DrawMemoView(TCustomMemoView&)
 {
     ++drawn;
-    PdfOp(*OutStream).operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re S");
+    PdfOp(*OutStream)
+        .operand(FBox.xL)
+        .operand(FBox.yB)
+        .operand(FBox.wPt)
+        .operand(FBox.hPt)
+        .op("re S");
 }
 
 void DrawingPdfExport::DrawViewAsImage(TView& view)
