@@ -208,6 +208,15 @@ void TPreviewWindow::FitWholePage()
 bool TPreviewWindow::Export(int index)
 {
     if (index < 0 || index >= int(filters_.size())) return false;
+    if (!ExportProgress) return report_.Export(*filters_[size_t(index)]);
+    // The report's own callback comes back however the export ends, and
+    // the export's goes with its window.
+    struct Restore {
+        TReport& report;
+        std::function<bool(TReportWork, int, int)> saved;
+        ~Restore() { report.OnProgress = std::move(saved); }
+    } restore{report_, std::move(report_.OnProgress)};
+    report_.OnProgress = ExportProgress();
     return report_.Export(*filters_[size_t(index)]);
 }
 
@@ -217,6 +226,8 @@ void TPreviewWindow::runExport(int index)
     // like any other failed command.
     try {
         Export(index);
+    } catch (const TReportCancelled&) {
+        // Stopped by the user: nothing was written, nothing to tell.
     } catch (const Error& e) {
         platform::uiServices().messageBox(e.message(), AppTitle(), platform::MbErrorOk);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 // the export filters handed to it (the engine knows no writer of its own).
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "report/report.h"
@@ -48,10 +49,15 @@ public:
     void FitPageWidth();
     void FitWholePage();
 
+    // Makes the progress callback of one export: it stands in for the
+    // report's own while that export runs. Unset, exports report to the
+    // report's callback.
+    std::function<std::function<bool(TReportWork work, int done, int total)>()> ExportProgress;
+
     QMenu* ExportMenu() const { return exportMenu_; }
     // Runs filter `index` of the export menu over the report; false when
     // its dialog was cancelled or it found nowhere to write. Errors of the
-    // filter propagate.
+    // filter propagate, a stop asked for by the user as TReportCancelled.
     bool Export(int index);
     // Paints the pages the printer's print range selects; false when the
     // printer could not start.

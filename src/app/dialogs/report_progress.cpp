@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <memory>
 
 #include "app/dialogs/import_loading.h"
+#include "framework/translation/translator.h"
 #include "platform/clock.h"
 #include "report/report.h"
 
@@ -21,7 +23,43 @@ TfmReportProgress::TfmReportProgress(QWidget* parent) : QDialog(parent)
     BuildProgressWindow(*this, laProgress, btCancel);
 
     connect(btCancel, &QPushButton::clicked, this, [this] { StopWork = true; });
+    GetTranslator().Translate(this);
 }
+
+TfmReportProgress::~TfmReportProgress()
+{
+    GetTranslator().RemoveForm(this);
+}
+
+void TfmReportProgress::Translate(std::uint16_t iKey, const QString& value)
+{
+    switch (iKey) {
+        case 15001:
+            setWindowTitle(value);
+            break;
+        case 15002:
+            btCancel->setText(value);
+            break;
+        case 15003:
+            rowsText_ = value;
+            break;
+        case 15004:
+            pagesText_ = value;
+            break;
+        case 15005:
+            ofText_ = value;
+            break;
+        default:
+            break;
+    }
+}
+
+QString TfmReportProgress::GetTranslateSectionName() const
+{
+    return QStringLiteral("TfmReportProgress");
+}
+
+void TfmReportProgress::PostTranslate() {}
 
 void TfmReportProgress::reject()
 {
@@ -34,13 +72,21 @@ void TfmReportProgress::closeEvent(QCloseEvent* event)
     event->ignore();  // the window goes when the work has stopped
 }
 
-QString ReportProgressText(TReportWork work, int done, int total)
+QString TfmReportProgress::ProgressText(TReportWork work, int done, int total) const
 {
     const QLocale locale;
-    const QString of = total > 0 ? QStringLiteral(" of ") + locale.toString(total) : QString();
-    return (work == TReportWork::Rows ? QStringLiteral("Rows prepared: ")
-                                      : QStringLiteral("Pages done: ")) +
-           locale.toString(done) + of;
+    QString text = (work == TReportWork::Rows ? rowsText_ : pagesText_) + QLatin1Char(' ') +
+                   locale.toString(done);
+    if (total > 0) text += QLatin1Char(' ') + ofText_ + QLatin1Char(' ') + locale.toString(total);
+    return text;
+}
+
+std::function<bool(TReportWork work, int done, int total)> NewReportProgress()
+{
+    auto progress = std::make_shared<ReportProgress>();
+    return [progress](TReportWork work, int done, int total) {
+        return (*progress)(work, done, total);
+    };
 }
 
 ReportProgress::ReportProgress() = default;
@@ -77,7 +123,7 @@ bool ReportProgress::operator()(TReportWork work, int done, int total)
         window_ = new TfmReportProgress(QApplication::activeWindow());
         window_->show();
     }
-    window_->laProgress->setText(ReportProgressText(work, done, total));
+    window_->laProgress->setText(window_->ProgressText(work, done, total));
     QCoreApplication::processEvents();
     return !window_->StopWork;
 }

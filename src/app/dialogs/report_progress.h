@@ -9,6 +9,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
+
+#include "framework/translation/translatable.h"
 
 class QLabel;
 class QPushButton;
@@ -17,21 +20,34 @@ namespace ledgrove {
 
 enum class TReportWork;
 
-class TfmReportProgress : public QDialog {
+class TfmReportProgress : public QDialog, public ITranslatable {
     Q_OBJECT
 
 public:
     explicit TfmReportProgress(QWidget* parent = nullptr);
+    ~TfmReportProgress() override;
 
     QLabel* laProgress = nullptr;
     QPushButton* btCancel = nullptr;
     bool StopWork = false;
+
+    void Translate(std::uint16_t iKey, const QString& value) override;
+    QString GetTranslateSectionName() const override;
+    void PostTranslate() override;
+
+    // The label for a state of the work.
+    QString ProgressText(TReportWork work, int done, int total) const;
 
     // Escape and the close box cancel, like the button.
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString rowsText_ = QStringLiteral("Rows prepared:");
+    QString pagesText_ = QStringLiteral("Pages done:");
+    QString ofText_ = QStringLiteral("of");
 };
 
 // One piece of long work; the window lives from the first call that comes
@@ -62,7 +78,8 @@ private:
     TfmReportProgress* window_ = nullptr;
 };
 
-// The label of the window for a state of the work.
-QString ReportProgressText(TReportWork work, int done, int total);
+// A progress callback with a ReportProgress of its own, for one piece of
+// work; its window goes with the last copy of the callback.
+std::function<bool(TReportWork work, int done, int total)> NewReportProgress();
 
 }  // namespace ledgrove

@@ -75,6 +75,7 @@ bool runReportCommand(const StatementList& list,
         ReportProgress progress;
         TTransactionPrinter printer;
         printer.OnProgress = std::ref(progress);
+        printer.ExportProgress = NewReportProgress;
         TDataSet* dataset = printer.GetDataset();
         printer.AddTransactions(dataset, list);
         command(printer, dataset);

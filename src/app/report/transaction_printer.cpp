@@ -169,8 +169,10 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     TPreviewWindow window(report, {&writer});
     // Stopped while its pages were painted: nothing to show.
     if (window.Cancelled()) throw TReportCancelled();
-    // Exports from the preview run without the progress of its making.
+    // Exports from the preview run with progress of their own, not with
+    // that of the preview's making.
     report.OnProgress = nullptr;
+    window.ExportProgress = ExportProgress;
     if (previewRunner())
         previewRunner()(window);
     else if (platform::QtUiServices::canShowWindows())

@@ -61,6 +61,8 @@ public:
     // returning false stops it with TReportCancelled, and a PDF being
     // written is then not created.
     std::function<bool(TReportWork work, int done, int total)> OnProgress;
+    // Makes the progress callback of each export run from the preview.
+    std::function<std::function<bool(TReportWork work, int done, int total)>()> ExportProgress;
 
     // The report's request for names it does not know; supplies nothing.
     void frReport1GetValue(const QString& ParName, QVariant& ParValue);

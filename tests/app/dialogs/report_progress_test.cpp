@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "app/report/transaction_printer.h"
+#include "framework/translation/translator.h"
+#include "pdf/writer/pdf_export.h"
 #include "platform/clock.h"
 #include "platform/format_settings.h"
+#include "platform/ui_services.h"
 #include "report/preview_window.h"
 #include "report/report.h"
 #include "report/transaction_table.h"
@@ -129,6 +133,67 @@ TEST_F(ReportProgressTest, PreviewShowsAfterItsProgressAndNotWhenCancelled)
         EXPECT_EQ(shown, cancelAtPage < 0);
         EXPECT_FALSE(labels.isEmpty());
     }
+}
+
+TEST_F(ReportProgressTest, ExportFromThePreviewShowsProgressAndCancelLeavesNoFile)
+{
+    platform::ScopedRecordingUi ui;
+    TPDFExport::SetDialogRunner([](TPDFExport&) { return int(platform::MrOk); });
+    for (const int cancelAtPage : {-1, 2}) {
+        SCOPED_TRACE(cancelAtPage);
+        labels.clear();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("exported.pdf"));
+        std::weak_ptr<ReportProgress> made;
+        TTransactionPrinter printer;
+        printer.ExportProgress = [&]() -> std::function<bool(TReportWork, int, int)> {
+            auto progress = std::make_shared<ReportProgress>();
+            made = progress;
+            return [progress, watch = watched(*progress, cancelAtPage)](
+                       TReportWork work, int done, int total) { return watch(work, done, total); };
+        };
+        const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& window) {
+            ui->saveAnswers = {file};
+            if (cancelAtPage < 0)
+                EXPECT_TRUE(window.Export(0));
+            else
+                EXPECT_THROW(window.Export(0), TReportCancelled);
+            EXPECT_TRUE(made.expired()) << "the export's window goes with the export";
+        });
+        printer.Print(QStringLiteral("REP_PARSED_TRANSACTIONS"), QString(), &table);
+        TTransactionPrinter::SetPreviewRunner(previous);
+        EXPECT_EQ(QFile::exists(file), cancelAtPage < 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), cancelAtPage < 0 ? 1 : 0)
+            << "no half-written file stays behind";
+        ASSERT_FALSE(labels.isEmpty()) << "the export showed its progress";
+        EXPECT_TRUE(labels.last().startsWith(QStringLiteral("Pages done: ")))
+            << labels.last().toStdString();
+    }
+    TPDFExport::SetDialogRunner(nullptr);
+}
+
+TEST(ReportProgressWindow, TextsComeFromTheLanguageFile)
+{
+    const struct {
+        const char* language;
+        const char* title;
+        const char* rows;
+        const char* pages;
+    } cases[] = {
+        {"en", "Preparing the report...", "Rows prepared: 5 of 10", "Pages done: 3"},
+        {"de", "Bericht wird vorbereitet...", "Zeilen vorbereitet: 5 von 10", "Seiten fertig: 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        resetTranslator();
+        GetTranslator().SetLanguage(QString::fromLatin1(c.language));
+        TfmReportProgress window;
+        EXPECT_EQ(window.GetTranslateSectionName(), QStringLiteral("TfmReportProgress"));
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(window.ProgressText(TReportWork::Rows, 5, 10), QString::fromUtf8(c.rows));
+        EXPECT_EQ(window.ProgressText(TReportWork::Pages, 3, 0), QString::fromUtf8(c.pages));
+    }
+    resetTranslator();
 }
 
 }  // namespace
