@@ -314,7 +314,8 @@ private:
 // Names and memos decode "&amp;" in any letter case, and no other entity.
 void setDecodedText(QString& dst, QStringView v)
 {
-    if (!v.contains(QLatin1Char('&'))) {
+    // A short value: a plain loop is cheaper than the general search.
+    if (std::find(v.utf16(), v.utf16() + v.size(), u'&') == v.utf16() + v.size()) {
         platform::assignReusing(dst, v);
         return;
     }
@@ -765,10 +766,17 @@ std::int32_t TOFXParser::ParseStrings(const QStringList& list, const QString& fi
 platform::DateTime TOFXParser::OFXStrToDate(const QString& s)
 {
     QStringView text(s);
-    const qsizetype zone = text.indexOf(QLatin1Char('['));
-    if (zone >= 0) text.truncate(zone);
+    // One pass finds the zone's "[" and the first "." before it.
+    qsizetype dot = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'[') {
+            text.truncate(i);
+            break;
+        }
+        if (c == u'.' && dot < 0) dot = i;
+    }
     int msec = 0;
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
         msec = fractionMillis(text.mid(dot));
         text.truncate(dot);
