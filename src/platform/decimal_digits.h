@@ -22,6 +22,9 @@ struct DecimalDigits {
 
     // Rounds half away from zero to `decimals` places after the point.
     DecimalDigits roundedToDecimals(int decimals) const;
+    // fromDouble(value).roundedToDecimals(decimals), without finding the
+    // shortest digits when the value is not close to a half at that place.
+    static DecimalDigits fromDoubleRounded(double value, int decimals);
     // Rounds half away from zero to `count` significant digits (count >= 1).
     DecimalDigits roundedToSignificant(int count) const;
 

@@ -203,7 +203,7 @@ QString fixedText(double value, int decimals)
 {
     if (decimals < 0) decimals = 0;
     if (!std::isfinite(value)) value = 0;
-    const DecimalDigits d = DecimalDigits::fromDouble(value).roundedToDecimals(decimals);
+    const DecimalDigits d = DecimalDigits::fromDoubleRounded(value, decimals);
     std::string text;
     if (d.negative) text += '-';
     const std::string whole = d.integerDigits();
@@ -215,7 +215,7 @@ QString fixedText(double value, int decimals)
 double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value)) return value;
-    return DecimalDigits::fromDouble(value).roundedToDecimals(decimals).toDouble();
+    return DecimalDigits::fromDoubleRounded(value, decimals).toDouble();
 }
 
 std::int32_t checkedInt32(std::int64_t v)

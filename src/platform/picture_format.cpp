@@ -246,9 +246,9 @@ QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int 
 // Rounds for a section; returns the digits to show and the exponent shown.
 DecimalDigits roundForSection(const NumberSection& ns, double magnitude, int& exponentValue)
 {
-    const DecimalDigits d = DecimalDigits::fromDouble(magnitude);
     exponentValue = 0;
-    if (!ns.scientific) return d.roundedToDecimals(ns.fracPlaceholders);
+    if (!ns.scientific) return DecimalDigits::fromDoubleRounded(magnitude, ns.fracPlaceholders);
+    const DecimalDigits d = DecimalDigits::fromDouble(magnitude);
     if (d.isZero()) return d;
     const int intCount = std::max(ns.intPlaceholders, 1);
     DecimalDigits r = d.roundedToSignificant(intCount + ns.fracPlaceholders);
@@ -541,7 +541,7 @@ QString formatNumber(double value, int decimals, const FormatSettings& fs)
 {
     if (decimals < 0) decimals = 0;
     if (!std::isfinite(value)) value = 0;
-    const DecimalDigits d = DecimalDigits::fromDouble(value).roundedToDecimals(decimals);
+    const DecimalDigits d = DecimalDigits::fromDoubleRounded(value, decimals);
     std::string whole = d.integerDigits();
     if (whole.empty()) whole.push_back('0');
     QString out;

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 
+#include "platform/decimal_digits.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "support/qt_printers.h"
@@ -174,6 +178,34 @@ TEST(Numbers, FixedTextRoundsHalfAwayFromZero)
     EXPECT_EQ(roundHalfAway(-2.5, 0), -3.0);
     EXPECT_EQ(roundHalfAway(1234.5, -2), 1200.0);
     EXPECT_EQ(roundHalfAway(0.004, 2), 0.0);
+}
+
+// Rounding straight from the binary value must give what rounding its
+// shortest digits gives: money as read, running balances with their binary
+// noise, values beside a half, and values of any size.
+TEST(Numbers, QuickDecimalRoundingAgreesWithTheShortestDigits)
+{
+    std::mt19937_64 random(20261212);
+    std::vector<double> values;
+    double balance = 1000;
+    for (int i = 0; i < 20000; ++i) {
+        const double cents = double(std::int64_t(random() % 20000000) - 10000000);
+        balance += cents / 100;
+        values.insert(values.end(),
+                      {cents / 100, balance, (cents + 0.5) / 100, -(cents + 0.5) / 10000,
+                       std::ldexp(double(random() >> 11), -int(random() % 64))});
+    }
+    for (const double v : values) {
+        for (const int decimals : {0, 1, 2, 4, 9}) {
+            const DecimalDigits shortest = DecimalDigits::fromDouble(v).roundedToDecimals(decimals);
+            const DecimalDigits quick = DecimalDigits::fromDoubleRounded(v, decimals);
+            if (quick.digits != shortest.digits || quick.exponent != shortest.exponent ||
+                quick.negative != shortest.negative) {
+                ADD_FAILURE() << std::setprecision(17) << v << " to " << decimals << " places";
+                return;
+            }
+        }
+    }
 }
 
 TEST(Numbers, CheckedNarrowing)
