@@ -1,8 +1,11 @@
 #include "app/main/csv_output.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
-#include <string_view>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "app/main/workbook.h"
 #include "app/presenter/parsed_file_presenter.h"
@@ -62,72 +65,237 @@ void forEachChecked(StatementList* lv, bool wantCategory, Fn fn)
     }
 }
 
+// What a field needs before it goes out unchanged (outside clean mode).
+struct FieldScan {
+    bool needQuotes = false;
+    bool hasQuote = false;
+    bool ascii = true;
+};
+
+// The field preparer's rules for one separator, as a class per UTF-16
+// unit: every cell of every row passes through them.
+class FieldRules {
+public:
+    enum : std::uint8_t { NonDigit = 1, Special = 2, Quote = 4, NonAscii = 8 };
+
+    explicit FieldRules(QChar sep)
+    {
+        // Only the Latin-1 range is looked at: the list separator is "," or
+        // ";", and line breaks and the quote are ASCII.
+        for (unsigned u = 0; u < 256; ++u) {
+            std::uint8_t c = (u >= '0' && u <= '9') ? 0 : NonDigit;
+            if (u == '\n' || u == '\r' || u == sep.unicode()) c |= Special;
+            if (u == '"') c |= Quote | Special;
+            if (u >= 0x80) c |= NonAscii;
+            classes_[u] = c;
+        }
+    }
+
+    // The classes of every unit of `s`, or-ed. With `copy`, the units are
+    // also stored there as bytes (meaningful when all are ASCII).
+    unsigned scan(QStringView s, char* copy = nullptr) const
+    {
+        const char16_t* from = s.utf16();
+        const qsizetype n = s.size();
+        unsigned all = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = from[i];
+            all |= u < 256 ? classes_[u] : unsigned(NonDigit | NonAscii);
+            if (copy) copy[i] = char(u);
+        }
+        return all;
+    }
+
+    static FieldScan decide(unsigned classes, qsizetype size)
+    {
+        FieldScan r;
+        r.hasQuote = classes & Quote;
+        // Long digit runs (account or check numbers) would otherwise be read
+        // as numbers by spreadsheet programs and lose digits.
+        r.needQuotes = (classes & Special) || (!(classes & NonDigit) && size > 11);
+        r.ascii = !(classes & NonAscii);
+        return r;
+    }
+
+private:
+    std::uint8_t classes_[256];
+};
+
+QString cleanField(const QString& s, QChar sep)
+{
+    QString r = s;
+    r.replace(QLatin1Char('"'), QLatin1Char('.'));
+    r.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    r.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    r.replace(sep, sep == QLatin1Char('.') ? QLatin1Char(' ') : QLatin1Char('.'));
+    return r;
+}
+
 // The field preparer with the separator and the mode given. A field that
 // needs no change is returned as it is, without a copy.
 QString prepareField(const QString& s, QChar sep, bool clean)
 {
-    if (clean) {
-        QString r = s;
-        r.replace(QLatin1Char('"'), QLatin1Char('.'));
-        r.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        r.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        r.replace(sep, sep == QLatin1Char('.') ? QLatin1Char(' ') : QLatin1Char('.'));
-        return r;
-    }
-    bool needQuotes = false;
-    bool hasQuote = false;
-    bool digitsOnly = !s.isEmpty();
-    // Only the Latin-1 range is looked at: the list separator is "," or
-    // ";", and line breaks and the quote are ASCII.
-    const char16_t separator = sep.unicode() <= 0xFF ? sep.unicode() : u'\n';
-    const char16_t* const data = reinterpret_cast<const char16_t*>(s.constData());
-    for (const char16_t u : std::u16string_view(data, size_t(s.size()))) {
-        if (char16_t(u - u'0') <= 9) continue;
-        digitsOnly = false;
-        if (u == '\n' || u == '\r' || u == '"' || u == separator) {
-            needQuotes = true;
-            if (u == '"') hasQuote = true;
-        }
-    }
-    // Long digit runs (account or check numbers) would otherwise be read
-    // as numbers by spreadsheet programs and lose digits.
-    if (digitsOnly && s.size() > 11) needQuotes = true;
-    if (!needQuotes) return s;
+    if (clean) return cleanField(s, sep);
+    const FieldScan scan = FieldRules::decide(FieldRules(sep).scan(s), s.size());
+    if (!scan.needQuotes) return s;
     QString r;
-    r.reserve(s.size() + 2 + (hasQuote ? s.count(QLatin1Char('"')) : 0));
+    r.reserve(s.size() + 2 + (scan.hasQuote ? s.count(QLatin1Char('"')) : 0));
     r.append(QLatin1Char('"'));
-    if (!hasQuote) {
-        r.append(s);
-    } else {
-        // Each quote doubled: the runs up to and including it, then it again.
-        qsizetype from = 0;
-        for (qsizetype q = s.indexOf(QLatin1Char('"')); q >= 0;
-             q = s.indexOf(QLatin1Char('"'), from)) {
-            r.append(QStringView(s).mid(from, q + 1 - from));
-            r.append(QLatin1Char('"'));
-            from = q + 1;
-        }
-        r.append(QStringView(s).mid(from));
+    for (const QChar c : s) {
+        r.append(c);
+        if (c == QLatin1Char('"')) r.append(c);
     }
     r.append(QLatin1Char('"'));
     return r;
 }
 
-// Lines go straight into the file's bytes: `count` cells joined by `sep`,
-// each prepared unless it is a caption, ended by CR LF. `line` is scratch
-// space kept between rows.
-template <typename CellFn>
-void appendLine(QByteArray& out, QString& line, int count, QChar sep, bool prepare, CellFn cell)
-{
-    const bool clean = cleanMode;
-    line.resize(0);
-    for (int c = 0; c < count; ++c) {
-        if (c > 0) line += sep;
-        line += prepare ? prepareField(cell(c), sep, clean) : cell(c);
+// The bytes of a CSV file as they are made: UTF-8 straight from the cells,
+// handed to the file in chunks, so neither lines nor the whole text are
+// held as texts.
+class CsvBytes {
+public:
+    CsvBytes(platform::AtomicFile& file, QChar sep)
+        : file_(file), sep_(sep), sepUtf8_(QString(sep).toUtf8()), rules_(sep),
+          clean_(cleanMode), buffer_(new char[kCapacity])
+    {
     }
-    line += QLatin1String("\r\n");
-    out += line.toUtf8();
-}
+
+    // A cell as it is (captions).
+    void plain(QStringView s)
+    {
+        separate();
+        utf8(s, std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }));
+    }
+
+    // A cell through the field preparer.
+    void prepared(const QString& s)
+    {
+        separate();
+        if (clean_) {
+            const QString cleaned = cleanField(s, sep_);
+            utf8(cleaned, false);
+            return;
+        }
+        if (s.isEmpty()) return;
+        // Copied while looked at; most fields are ASCII and go out as copied.
+        const size_t n = size_t(s.size());
+        char* p = room(n + 2);
+        const unsigned classes = rules_.scan(s, p);
+        const FieldScan scan = FieldRules::decide(classes, s.size());
+        if (p && scan.ascii && !scan.hasQuote) {
+            if (scan.needQuotes) {
+                std::memmove(p + 1, p, n);
+                p[0] = '"';
+                p[n + 1] = '"';
+                used_ += n + 2;
+            } else {
+                used_ += n;
+            }
+            return;
+        }
+        if (!scan.needQuotes) {
+            utf8(s, scan.ascii);
+            return;
+        }
+        byte('"');
+        if (!scan.hasQuote) {
+            utf8(s, scan.ascii);
+        } else {
+            // Each quote doubled: the runs up to and including it, then it again.
+            QStringView rest(s);
+            for (qsizetype q = rest.indexOf(u'"'); q >= 0; q = rest.indexOf(u'"')) {
+                utf8(rest.first(q + 1), scan.ascii);
+                byte('"');
+                rest = rest.sliced(q + 1);
+            }
+            utf8(rest, scan.ascii);
+        }
+        byte('"');
+    }
+
+    void endLine()
+    {
+        byte('\r');
+        byte('\n');
+        first_ = true;
+        if (used_ >= kChunk) flush();
+    }
+
+    void flush()
+    {
+        file_.write(buffer_.get(), qint64(used_));
+        used_ = 0;
+    }
+
+private:
+    // Written out once a line ends past it; the rest is room for the line.
+    static constexpr size_t kChunk = size_t(1) << 18;
+    static constexpr size_t kCapacity = kChunk * 2;
+
+    char* room(size_t bytes)
+    {
+        if (used_ + bytes > kCapacity) {
+            flush();
+            // A cell larger than the buffer goes out on its own.
+            if (bytes > kCapacity) return nullptr;
+        }
+        return buffer_.get() + used_;
+    }
+
+    void bytes(const char* data, size_t size)
+    {
+        if (char* p = room(size)) {
+            std::memcpy(p, data, size);
+            used_ += size;
+        } else {
+            file_.write(data, qint64(size));
+        }
+    }
+
+    void byte(char c)
+    {
+        if (used_ == kCapacity) flush();
+        buffer_[used_++] = c;
+    }
+
+    void separate()
+    {
+        if (first_)
+            first_ = false;
+        else if (sepUtf8_.size() == 1)
+            byte(sepUtf8_[0]);
+        else
+            bytes(sepUtf8_.constData(), size_t(sepUtf8_.size()));
+    }
+
+    void utf8(QStringView s, bool ascii)
+    {
+        if (!ascii) {
+            const QByteArray encoded = s.toUtf8();
+            bytes(encoded.constData(), size_t(encoded.size()));
+            return;
+        }
+        const size_t size = size_t(s.size());
+        char* p = room(size);
+        if (!p) {
+            const QByteArray latin = s.toLatin1();
+            file_.write(latin.constData(), qint64(latin.size()));
+            return;
+        }
+        const char16_t* from = s.utf16();
+        for (size_t i = 0; i < size; ++i) p[i] = char(from[i]);
+        used_ += size;
+    }
+
+    platform::AtomicFile& file_;
+    QChar sep_;
+    QByteArray sepUtf8_;
+    FieldRules rules_;
+    bool clean_;
+    bool first_ = true;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+};
 
 // The header (when asked for) and the checked rows of a list in the order
 // shown, the cells made with the presenter's patterns now, as its row
@@ -138,30 +306,24 @@ template <typename BeforeRow>
 bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool header,
               BeforeRow beforeRow)
 {
-    constexpr qsizetype kChunk = 1 << 18;
     const QChar sep = currentSeparator();
     const int columns = columnCount(kind);
     try {
         platform::AtomicFile file(aFileName);
-        QByteArray out;
-        out.reserve(kChunk + 4096);
-        QString line;
+        CsvBytes out(file, sep);
         if (header) {
             const QStringList captions = headerCaptions(kind);
-            appendLine(out, line, columns, sep, false, [&](int c) { return captions.value(c); });
+            for (int c = 0; c < columns; ++c) out.plain(captions.value(c));
+            out.endLine();
         }
         const DisplayFormats& f = GetParsedFilePresenter().Formats();
         CellTexts texts;
         forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
             beforeRow(index, it);
-            appendLine(out, line, columns, sep, true,
-                       [&](int c) { return texts.text(cellValue(kind, it, c, f)); });
-            if (out.size() >= kChunk) {
-                file.write(out);
-                out.resize(0);
-            }
+            for (int c = 0; c < columns; ++c) out.prepared(texts.text(cellValue(kind, it, c, f)));
+            out.endLine();
         });
-        file.write(out);
+        out.flush();
         file.commit();
         return true;
     } catch (const Error&) {
