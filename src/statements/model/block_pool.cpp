@@ -1,30 +1,42 @@
 #include "statements/model/block_pool.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <new>
 
 namespace ledgrove {
 
 namespace {
 
-std::size_t roundedBlockSize(std::size_t size)
+constexpr std::size_t kFirstSlabBytes = 16 * 1024;
+
+std::size_t roundUp(std::size_t size, std::size_t unit)
 {
-    constexpr std::size_t align = alignof(std::max_align_t);
-    if (size < sizeof(void*)) size = sizeof(void*);
-    return (size + align - 1) / align * align;
+    return (size + unit - 1) / unit * unit;
+}
+
+std::size_t pageSize()
+{
+    static const std::size_t size = [] {
+        const long s = sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<std::size_t>(s) : std::size_t{4096};
+    }();
+    return size;
 }
 
 }  // namespace
 
-BlockPool::BlockPool(std::size_t blockSize, std::size_t blocksPerSlab)
-    : blockSize_(roundedBlockSize(blockSize)),
-      slabBytes_(blockSize_ * (blocksPerSlab > 0 ? blocksPerSlab : 1))
+BlockPool::BlockPool(std::size_t blockSize, std::size_t maxSlabBytes)
+    : blockSize_(roundUp(std::max(blockSize, sizeof(FreeBlock)), alignof(std::max_align_t))),
+      maxSlabBytes_(roundUp(std::max(maxSlabBytes, blockSize_), pageSize()))
 {
 }
 
 BlockPool::~BlockPool()
 {
-    for (char* slab : slabs_) std::free(slab);
+    for (const Slab& s : slabs_) munmap(s.memory, s.bytes);
 }
 
 void* BlockPool::allocate()
@@ -36,16 +48,19 @@ void* BlockPool::allocate()
         ++inUse_;
         return b;
     }
-    if (next_ == end_) {
-        slabs_.push_back(nullptr);  // room first, so a new slab is never lost
-        auto* slab = static_cast<char*>(std::malloc(slabBytes_));
-        if (!slab) {
-            slabs_.pop_back();
-            throw std::bad_alloc();
-        }
-        slabs_.back() = slab;
-        next_ = slab;
-        end_ = slab + slabBytes_;
+    if (static_cast<std::size_t>(end_ - next_) < blockSize_) {
+        const std::size_t grown =
+            slabs_.size() < 32 ? kFirstSlabBytes << slabs_.size() : maxSlabBytes_;
+        const std::size_t bytes =
+            roundUp(std::max(std::min(grown, maxSlabBytes_), blockSize_), pageSize());
+        // Room first, so that a slab once mapped is never lost.
+        if (slabs_.size() == slabs_.capacity()) slabs_.reserve(slabs_.size() * 2 + 4);
+        void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        slabs_.push_back(Slab{static_cast<char*>(m), bytes});
+        next_ = static_cast<char*>(m);
+        end_ = next_ + bytes;
     }
     void* b = next_;
     next_ += blockSize_;
@@ -58,14 +73,12 @@ void BlockPool::release(void* block) noexcept
     if (!block) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (--inUse_ == 0) {
-        // Everything is free: keep the newest slab for the next statement,
-        // hand back the others.
-        char* keep = slabs_.back();
-        slabs_.pop_back();
-        for (char* slab : slabs_) std::free(slab);
-        slabs_.assign(1, keep);
-        next_ = keep;
-        end_ = keep + slabBytes_;
+        // Everything is free: the first slab stays for the next statement,
+        // the others go back, and slabs grow from the start again.
+        for (std::size_t i = 1; i < slabs_.size(); ++i) munmap(slabs_[i].memory, slabs_[i].bytes);
+        slabs_.resize(1);
+        next_ = slabs_.front().memory;
+        end_ = next_ + slabs_.front().bytes;
         free_ = nullptr;
         return;
     }

@@ -2,9 +2,11 @@
 
 // Blocks of one size carved from large slabs. A statement brings tens of
 // thousands of transactions at once; taking them from slabs spares the
-// general allocator a search per object and packs them without per-block
-// headers. Freed blocks are reused; once no block is in use the slabs go
-// back, all but one.
+// general allocator a search per object, packs them without per-block
+// headers and takes each slab's fresh pages from the system in one call
+// rather than one fault per page. Slabs grow from a few pages to the
+// maximum, so a small statement stays small. Freed blocks are reused; once
+// no block is in use the slabs go back, all but the first.
 
 #include <cstddef>
 #include <mutex>
@@ -14,7 +16,7 @@ namespace ledgrove {
 
 class BlockPool {
 public:
-    BlockPool(std::size_t blockSize, std::size_t blocksPerSlab);
+    BlockPool(std::size_t blockSize, std::size_t maxSlabBytes);
     ~BlockPool();
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
@@ -31,11 +33,15 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    struct Slab {
+        char* memory;
+        std::size_t bytes;
+    };
 
     const std::size_t blockSize_;
-    const std::size_t slabBytes_;
+    const std::size_t maxSlabBytes_;
     mutable std::mutex mutex_;
-    std::vector<char*> slabs_;
+    std::vector<Slab> slabs_;
     char* next_ = nullptr;  // the newest slab's untouched rest
     char* end_ = nullptr;
     FreeBlock* free_ = nullptr;

@@ -58,7 +58,7 @@ constexpr bool kPooled = true;
 BlockPool& transactionPool()
 {
     // Never destroyed: a transaction freed during shutdown still finds it.
-    static BlockPool* pool = new BlockPool(sizeof(TParsedTransaction), 256);
+    static BlockPool* pool = new BlockPool(sizeof(TParsedTransaction), 1024 * 1024);
     return *pool;
 }
 
