@@ -172,7 +172,7 @@ QString lowerText(const QString& s)
 
 bool sameTextAscii(const QString& a, const QString& b)
 {
-    return compareTextAscii(a, b) == 0;
+    return a.size() == b.size() && compareTextAscii(a, b) == 0;
 }
 
 bool sameText(const QString& a, const QString& b)

@@ -1,6 +1,7 @@
 #include "report/draw_text.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/fonts.h"
 
@@ -13,19 +14,36 @@ class PlatformMeasurer final : public TextMeasurer {
 public:
     double Advance(const TReportFont& font, const QString& text) override
     {
-        return platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic))->textWidth(text);
+        return faceOf(font)->textWidth(text);
     }
     double AdvanceBound(const TReportFont& font, const QString& text) override
     {
-        return platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic))
-            ->textWidthBound(text);
+        return faceOf(font)->textWidthBound(text);
     }
-    double Height(const TReportFont& font) override
+    double Height(const TReportFont& font) override { return faceOf(font)->metrics().height; }
+
+private:
+    // The face last asked for, found again without the process-wide cache
+    // as long as anyone holds it: a report measures one font many times in
+    // a row.
+    std::shared_ptr<const platform::Font> faceOf(const TReportFont& font)
     {
-        return platform::fontFor(font.Name, font.has(fsBold), font.has(fsItalic))
-            ->metrics()
-            .height;
+        const bool bold = font.has(fsBold);
+        const bool italic = font.has(fsItalic);
+        if (bold == bold_ && italic == italic_ && font.Name == name_)
+            if (std::shared_ptr<const platform::Font> face = face_.lock()) return face;
+        std::shared_ptr<const platform::Font> face = platform::fontFor(font.Name, bold, italic);
+        name_ = font.Name;
+        bold_ = bold;
+        italic_ = italic;
+        face_ = face;
+        return face;
     }
+
+    QString name_;
+    bool bold_ = false;
+    bool italic_ = false;
+    std::weak_ptr<const platform::Font> face_;
 };
 
 bool isLowSurrogateAt(const QString& s, qsizetype i)

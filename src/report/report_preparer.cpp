@@ -107,6 +107,12 @@ private:
 
     // Each cell text split and parsed once.
     std::unordered_map<const TTemplateMemo*, TMemoText> texts_;
+    struct ResolvedField {
+        QString dataSetName, fieldName;
+        TDataSet* dataSet = nullptr;
+        TField* field = nullptr;
+    };
+    std::unordered_map<const QString*, ResolvedField> fields_;
     // Sums over all rows so far, carried on as rows are added, so totals
     // printed on every page do not add up every earlier row again.
     struct RunningSum {
@@ -134,14 +140,21 @@ private:
 
 TExprValue Preparer::FieldValue(const QString& dataSet, const QString& field)
 {
-    TDBDataset* db = report_.FindDataSet(dataSet);
-    if (!db || !db->DataSet)
-        throw Error(QStringLiteral("The report has no dataset named '%1'").arg(dataSet));
-    TField* f = db->DataSet->FindField(field);
-    if (!f)
-        throw Error(QStringLiteral("The dataset '%1' has no field '%2'").arg(dataSet, field));
-    const int row = db->DataSet == data_ ? currentRow_ : db->DataSet->RecNo();
-    return fieldToValue(*f, db->DataSet->RowValue(row, f->Index()));
+    // Each cell's reference is looked up by name once; the names are those
+    // of the parsed cell texts, which live as long as this layout.
+    ResolvedField& known = fields_[&field];
+    if (!known.field || known.dataSetName != dataSet || known.fieldName != field) {
+        TDBDataset* db = report_.FindDataSet(dataSet);
+        if (!db || !db->DataSet)
+            throw Error(QStringLiteral("The report has no dataset named '%1'").arg(dataSet));
+        TField* f = db->DataSet->FindField(field);
+        if (!f)
+            throw Error(QStringLiteral("The dataset '%1' has no field '%2'").arg(dataSet, field));
+        known = ResolvedField{dataSet, field, db->DataSet, f};
+    }
+    TDataSet* ds = known.dataSet;
+    const int row = ds == data_ ? currentRow_ : ds->RecNo();
+    return fieldToValue(*known.field, ds->RowValue(row, known.field->Index()));
 }
 
 TExprValue Preparer::Variable(const QString& name)

@@ -141,13 +141,15 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         });
     if (plain) {
         if (!glyphs.empty()) LastRemappedRuns.push_back({this, 0, glyphs.size()});
+        LastRemappedVisual.resize(qsizetype(glyphs.size()));
+        QChar* visual = LastRemappedVisual.data();
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const platform::ShapedGlyph& g = glyphs[i];
             const QChar c = str[qsizetype(i)];
             LastRemappedStrWidth += g.advance;
             const bool blank = c == QLatin1Char(' ');
             if (blank) ++LastRemappedStrSpacesCount;
-            LastRemappedVisual += blank ? QLatin1Char(' ') : QLatin1Char('x');
+            visual[i] = blank ? QLatin1Char(' ') : QLatin1Char('x');
             int width = recordedWidth(g.glyphId);
             if (width < 0) width = recordGlyph(g.glyphId, QString(c));
             const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - g.advance, g.yOffset};
