@@ -55,6 +55,9 @@ bool isLowSurrogateAt(const QString& s, qsizetype i)
 
 QStringList TextToLines(const QString& text)
 {
+    // Most cell texts are one line: that line is the text itself.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text.isEmpty() ? QStringList() : QStringList{text};
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();

@@ -113,6 +113,9 @@ private:
         TField* field = nullptr;
     };
     std::unordered_map<const QString*, ResolvedField> fields_;
+    // Whether a cell shows the page total, found once per cell.
+    std::unordered_map<const TTemplateMemo*, bool> showsTotal_;
+    bool showsTotal(const TTemplateMemo& m);
     // Sums over all rows so far, carried on as rows are added, so totals
     // printed on every page do not add up every earlier row again.
     struct RunningSum {
@@ -203,6 +206,15 @@ TExprValue Preparer::Aggregate(const QString& function, const TExpression* arg)
     return TExprValue::ofNumber(sum);
 }
 
+bool showsTotalPages(const TTemplateMemo& m);
+
+bool Preparer::showsTotal(const TTemplateMemo& m)
+{
+    auto it = showsTotal_.find(&m);
+    if (it == showsTotal_.end()) it = showsTotal_.emplace(&m, showsTotalPages(m)).first;
+    return it->second;
+}
+
 QString Preparer::expand(const TTemplateMemo& m)
 {
     auto it = texts_.find(&m);
@@ -250,7 +262,7 @@ std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
         view->WordWrap = m.WordWrap;
         view->Memo = TextToLines(expand(m));
         TMemoView* raw = band->Add(std::move(view));
-        if (deferTotal_ && showsTotalPages(m))
+        if (deferTotal_ && showsTotal(m))
             deferred_.push_back(DeferredCell{raw, &m, pageNo_, currentRow_});
         if (m.Stretch) {
             TDrawText& dt = TDrawText::Instance();

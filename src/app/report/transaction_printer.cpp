@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <optional>
 
 #include "app/presenter/statement_list.h"
 #include "pdf/writer/pdf_export.h"
@@ -92,6 +93,55 @@ TDataSet* TTransactionPrinter::GetDataset()
     return FDataset.get();
 }
 
+namespace {
+
+// The table's fields a row fills, looked up by name once per table.
+struct RowFields {
+    explicit RowFields(TDataSet& ds)
+        : date(ds.FieldByName(QStringLiteral("tdate"))),
+          amount(ds.FieldByName(QStringLiteral("amount"))),
+          inflow(ds.FieldByName(QStringLiteral("inflow"))),
+          outflow(ds.FieldByName(QStringLiteral("outflow"))),
+          balance(ds.FieldByName(QStringLiteral("balance"))),
+          payee(ds.FieldByName(QStringLiteral("payee"))),
+          memo(ds.FieldByName(QStringLiteral("memo"))),
+          category(ds.FieldByName(QStringLiteral("category"))),
+          checknum(ds.FieldByName(QStringLiteral("checknum"))),
+          filename(ds.FieldByName(QStringLiteral("filename")))
+    {
+    }
+    TField &date, &amount, &inflow, &outflow, &balance, &payee, &memo, &category, &checknum,
+        &filename;
+};
+
+void appendRow(TDataSet& ds, const RowFields& f, const TParsedTransaction& T)
+{
+    ds.Append();
+    try {
+        // No date (0) stays empty, as the list shows it, not 1899-12-30.
+        if (T.Date() == 0)
+            f.date.Clear();
+        else
+            f.date.SetAsDateTime(T.Date());
+        f.amount.SetAsFloat(T.Amount());
+        f.inflow.SetAsFloat(T.AmountIn());
+        f.outflow.SetAsFloat(T.AmountOut());
+        f.balance.SetAsFloat(T.Balance());
+        f.payee.SetAsString(T.Payee());
+        f.memo.SetAsString(T.Memo());
+        f.category.SetAsString(T.RawCategory());
+        f.checknum.SetAsString(T.CheckNum());
+        f.filename.SetAsString(T.FileName());
+    } catch (...) {
+        // A half-filled row must not stay pending for the next append.
+        ds.Cancel();
+        throw;
+    }
+    ds.Post();
+}
+
+}  // namespace
+
 void TTransactionPrinter::AddTransactions(TDataSet* aDataSet, const StatementList& aListView)
 {
     if (!aDataSet) return;
@@ -99,38 +149,20 @@ void TTransactionPrinter::AddTransactions(TDataSet* aDataSet, const StatementLis
     aDataSet->Close();
     aDataSet->Open();
     FStatementFileName.clear();
+    std::optional<RowFields> fields;
     for (int i = 0; i < aListView.count(); ++i) {
         const StatementItem& item = aListView.item(aListView.displayIndex(i));
-        if (item.checked && item.transaction) AddTransaction(aDataSet, *item.transaction);
+        if (!item.checked || !item.transaction) continue;
+        if (!fields) fields.emplace(*aDataSet);
+        appendRow(*aDataSet, *fields, *item.transaction);
+        if (FStatementFileName.isEmpty()) FStatementFileName = item.transaction->FileName();
     }
 }
 
 void TTransactionPrinter::AddTransaction(TDataSet* aDataSet, const TParsedTransaction& T)
 {
     if (!aDataSet) return;
-    aDataSet->Append();
-    try {
-        // No date (0) stays empty, as the list shows it, not 1899-12-30.
-        TField& date = aDataSet->FieldByName(QStringLiteral("tdate"));
-        if (T.Date() == 0)
-            date.Clear();
-        else
-            date.SetAsDateTime(T.Date());
-        aDataSet->FieldByName(QStringLiteral("amount")).SetAsFloat(T.Amount());
-        aDataSet->FieldByName(QStringLiteral("inflow")).SetAsFloat(T.AmountIn());
-        aDataSet->FieldByName(QStringLiteral("outflow")).SetAsFloat(T.AmountOut());
-        aDataSet->FieldByName(QStringLiteral("balance")).SetAsFloat(T.Balance());
-        aDataSet->FieldByName(QStringLiteral("payee")).SetAsString(T.Payee());
-        aDataSet->FieldByName(QStringLiteral("memo")).SetAsString(T.Memo());
-        aDataSet->FieldByName(QStringLiteral("category")).SetAsString(T.RawCategory());
-        aDataSet->FieldByName(QStringLiteral("checknum")).SetAsString(T.CheckNum());
-        aDataSet->FieldByName(QStringLiteral("filename")).SetAsString(T.FileName());
-    } catch (...) {
-        // A half-filled row must not stay pending for the next append.
-        aDataSet->Cancel();
-        throw;
-    }
-    aDataSet->Post();
+    appendRow(*aDataSet, RowFields(*aDataSet), T);
     if (FStatementFileName.isEmpty()) FStatementFileName = T.FileName();
 }
 
