@@ -9,6 +9,7 @@
 
 #include "framework/translation/translator.h"
 #include "platform/clock.h"
+#include "platform/ui_services.h"
 
 namespace ledgrove {
 
@@ -46,9 +47,12 @@ void pumpEvents(std::uint32_t now)
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+// Not in a command-line conversion: nobody would see the window, and making
+// it would load every font of the system.
 bool windowsPossible()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+           platform::QtUiServices::windowsAllowed();
 }
 
 void freeWindow()

@@ -125,7 +125,7 @@ int runLedgrove(int& argc, char** argv)
             auto conversion = std::make_unique<HeadlessConversion>(args);
             status = conversion->exitCode();
             conversion.reset();
-            // Nothing was drawn unless a read was long enough for the loading window.
+            // No font was looked up unless a window was made, which a conversion never does.
             if (!TfmImportLoading::windowEverMade()) platform::setEmptyFontConfiguration();
         } else {
             auto fmMain = std::make_unique<TfmMain>(args);

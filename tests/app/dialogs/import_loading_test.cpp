@@ -8,6 +8,7 @@
 
 #include "framework/translation/translator.h"
 #include "platform/clock.h"
+#include "platform/ui_services.h"
 
 namespace ledgrove {
 namespace {
@@ -15,7 +16,11 @@ namespace {
 class ImportLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override { TfmImportLoading::reset(); }
-    void TearDown() override { TfmImportLoading::reset(); }
+    void TearDown() override
+    {
+        TfmImportLoading::reset();
+        platform::QtUiServices::setWindowsAllowed(true);
+    }
 
     bool at(std::uint32_t ticks, int mode, int progress = 0)
     {
@@ -117,6 +122,19 @@ TEST_F(ImportLoadingTest, ClosingTheWindowOrTheMainWindowCancels)
     EXPECT_TRUE(at(4100, 1, 1));
     EXPECT_FALSE(at(4600, 1, 1));
     at(4700, 2);
+}
+
+TEST_F(ImportLoadingTest, NoWindowWhereWindowsAreNotAllowedYetACancelStillStops)
+{
+    // As in a command-line conversion.
+    platform::QtUiServices::setWindowsAllowed(false);
+    at(0, 0);
+    EXPECT_TRUE(at(600, 1, 1));
+    EXPECT_TRUE(at(1200, 1, 2));
+    EXPECT_EQ(TfmImportLoading::current(), nullptr);
+    TfmImportLoading::RequestCancel();
+    EXPECT_FALSE(at(1800, 1, 3));
+    at(1900, 2);
 }
 
 TEST_F(ImportLoadingTest, TranslationSetsCaptionsAndTheLabelPrefix)
