@@ -312,15 +312,16 @@ private:
 };
 
 // Names and memos decode "&amp;" in any letter case, and no other entity.
-void setDecodedText(QString& dst, QStringView v)
+QString decodedText(QStringView v)
+{
+    return platform::replaceText(v.toString(), QStringLiteral("&amp;"), QStringLiteral("&"),
+                                 {/*all=*/true, /*ignoreCase=*/true});
+}
+
+bool containsUnit(QStringView v, char16_t c)
 {
     // A short value: a plain loop is cheaper than the general search.
-    if (std::find(v.utf16(), v.utf16() + v.size(), u'&') == v.utf16() + v.size()) {
-        platform::assignReusing(dst, v);
-        return;
-    }
-    dst = platform::replaceText(v.toString(), QStringLiteral("&amp;"), QStringLiteral("&"),
-                                {/*all=*/true, /*ignoreCase=*/true});
+    return std::find(v.utf16(), v.utf16() + v.size(), c) != v.utf16() + v.size();
 }
 
 // A ledger balance as the user's locale converts it later. OFX allows a
@@ -377,6 +378,34 @@ int fractionMillis(QStringView frac)
     return ms >= 0 && ms <= 999 ? int(ms) : -1;
 }
 
+// An OFX date-time text; see TOFXParser::OFXStrToDate.
+platform::DateTime ofxDate(QStringView text)
+{
+    // One pass finds the zone's "[" and the first "." before it.
+    qsizetype dot = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'[') {
+            text.truncate(i);
+            break;
+        }
+        if (c == u'.' && dot < 0) dot = i;
+    }
+    int msec = 0;
+    if (dot >= 0) {
+        msec = fractionMillis(text.mid(dot));
+        text.truncate(dot);
+        if (msec < 0) return 0;
+    }
+    const auto date =
+        platform::tryEncodeDate(datePart(text, 0, 4), datePart(text, 4, 2), datePart(text, 6, 2));
+    const auto time = platform::tryEncodeTime(datePart(text, 8, 2), datePart(text, 10, 2),
+                                              datePart(text, 12, 2), msec);
+    if (!date || !time) return 0;
+    // Day counts before the epoch carry the time of day away from zero.
+    return *date >= 0 ? *date + *time : *date - *time;
+}
+
 // The working state of one read.
 class OfxRead {
 public:
@@ -393,7 +422,17 @@ private:
     void emitSecurity();
     void completeRecord();
     void clearRecordTexts();
-    const QString& sharedType(const QString& type);
+    void setRecordText(int field, QStringView v);
+    QStringView recordText(int field) const
+    {
+        const Slice& f = record_[std::size_t(field)];
+        return QStringView(recordTexts_.data() + f.begin, f.size);
+    }
+    bool hasRecordText(int field) const { return record_[std::size_t(field)].size != 0; }
+    QString recordString(int field) const { return recordText(field).toString(); }
+    platform::DateTime recordDate(int field) const;
+    double recordAmount(int field);
+    const QString& sharedType(QStringView type);
     void afterPass();
     void finish();
 
@@ -411,7 +450,15 @@ private:
     bool inLedgerBalance_ = false;
     bool recordOpen_ = false;
     QString recordAction_;
-    std::array<QString, FieldCount> record_;
+    // The open record's texts, as slices of one buffer that keeps its
+    // storage from record to record; a later value of a field replaces it.
+    struct Slice {
+        qsizetype begin = 0;
+        qsizetype size = 0;
+    };
+    std::u16string recordTexts_;
+    std::array<Slice, FieldCount> record_{};
+    QString amountText_;  // reused for the amount parser, which takes a string
     QString lastType_;
     bool inSecurityList_ = false;
     QString secId_, secIdType_, secName_, secTicker_;
@@ -431,17 +478,32 @@ void OfxRead::emitSecurity()
 
 void OfxRead::clearRecordTexts()
 {
-    // Emptied, not freed, where nothing else shares a text: the next record
-    // fills the same texts.
-    for (QString& s : record_)
-        if (!s.isEmpty()) platform::clearReusing(s);
+    recordTexts_.clear();
+    record_.fill(Slice{});
+}
+
+void OfxRead::setRecordText(int field, QStringView v)
+{
+    record_[std::size_t(field)] = Slice{qsizetype(recordTexts_.size()), v.size()};
+    recordTexts_.append(v.utf16(), std::size_t(v.size()));
+}
+
+platform::DateTime OfxRead::recordDate(int field) const
+{
+    return ofxDate(recordText(field));
+}
+
+double OfxRead::recordAmount(int field)
+{
+    platform::assignReusing(amountText_, recordText(field));
+    return StrToAmount(amountText_);
 }
 
 // Nearly every record has one of a few types: the records share the text of
-// the last one, so the record's own text is not given away and reallocated.
-const QString& OfxRead::sharedType(const QString& type)
+// the last one, so each record does not allocate its own.
+const QString& OfxRead::sharedType(QStringView type)
 {
-    if (lastType_ != type) lastType_ = QString(type.constData(), type.size());
+    if (lastType_ != type) lastType_ = type.toString();
     return lastType_;
 }
 
@@ -465,48 +527,47 @@ void OfxRead::completeRecord()
     // A record is kept only when one of its texts gives a value; the
     // security type alone does not.
     bool any = !recordAction_.isEmpty();
-    for (int f = 0; f < FieldCount && !any; ++f) any = f != FSecurityType && !record_[f].isEmpty();
+    for (int f = 0; f < FieldCount && !any; ++f) any = f != FSecurityType && hasRecordText(f);
     if (!any || !current_) {
         clearRecordTexts();
         return;
     }
-    const auto& r = record_;
     // Owned by its account until it is handed over.
     auto* t = new TParsedTransaction(current_);
-    const QString& dateText = !r[FPosted].isEmpty()   ? r[FPosted]
-                              : !r[FUser].isEmpty()   ? r[FUser]
-                              : !r[FSettle].isEmpty() ? r[FSettle]
-                                                      : r[FTrade];
-    if (!dateText.isEmpty()) t->SetDate(TOFXParser::OFXStrToDate(dateText));
+    const int dateField = hasRecordText(FPosted)   ? FPosted
+                          : hasRecordText(FUser)   ? FUser
+                          : hasRecordText(FSettle) ? FSettle
+                                                   : FTrade;
+    if (hasRecordText(dateField)) t->SetDate(recordDate(dateField));
     const platform::DateTime date = t->Date();
-    t->SetInitiatedDate(r[FUser].isEmpty() ? date : TOFXParser::OFXStrToDate(r[FUser]));
-    t->SetSettleDate(r[FSettle].isEmpty() ? date : TOFXParser::OFXStrToDate(r[FSettle]));
-    t->SetTradeDate(r[FTrade].isEmpty() ? date : TOFXParser::OFXStrToDate(r[FTrade]));
-    if (!r[FOptSellType].isEmpty()) t->SetOptionSellType(r[FOptSellType]);
-    if (!r[FOptBuyType].isEmpty()) t->SetOptionBuyType(r[FOptBuyType]);
-    if (!r[FAmount].isEmpty()) {
-        const double v = StrToAmount(r[FAmount]);
+    t->SetInitiatedDate(hasRecordText(FUser) ? recordDate(FUser) : date);
+    t->SetSettleDate(hasRecordText(FSettle) ? recordDate(FSettle) : date);
+    t->SetTradeDate(hasRecordText(FTrade) ? recordDate(FTrade) : date);
+    if (hasRecordText(FOptSellType)) t->SetOptionSellType(recordString(FOptSellType));
+    if (hasRecordText(FOptBuyType)) t->SetOptionBuyType(recordString(FOptBuyType));
+    if (hasRecordText(FAmount)) {
+        const double v = recordAmount(FAmount);
         if (v > 0)
             t->SetAmountIn(v);
         else
             t->SetAmountOut(0.0 - v);  // never a negative zero
     }
-    if (!r[FMemo].isEmpty()) t->SetMemo(r[FMemo]);
-    if (!r[FName].isEmpty()) t->SetPayee(r[FName]);
-    if (!r[FCheckNum].isEmpty()) t->SetCheckNum(r[FCheckNum]);
-    if (!r[FId].isEmpty()) t->SetReference(r[FId]);
+    if (hasRecordText(FMemo)) t->SetMemo(recordString(FMemo));
+    if (hasRecordText(FName)) t->SetPayee(recordString(FName));
+    if (hasRecordText(FCheckNum)) t->SetCheckNum(recordString(FCheckNum));
+    if (hasRecordText(FId)) t->SetReference(recordString(FId));
     if (!recordAction_.isEmpty()) t->SetInvestmentAction(recordAction_);
-    if (!r[FType].isEmpty()) t->SetTransType(sharedType(r[FType]));
-    if (!r[FSecurityId].isEmpty()) {
+    if (hasRecordText(FType)) t->SetTransType(sharedType(recordText(FType)));
+    if (hasRecordText(FSecurityId)) {
         withSecurities_ = true;
-        t->SetSecurityID(r[FSecurityId]);
-        t->SetSecurityType(r[FSecurityType]);
+        t->SetSecurityID(recordString(FSecurityId));
+        t->SetSecurityType(recordString(FSecurityType));
     }
-    if (!r[FUnitPrice].isEmpty()) t->SetPrice(StrToAmount(r[FUnitPrice]));
-    if (!r[FCommission].isEmpty()) t->SetCommission(StrToAmount(r[FCommission]));
-    if (!r[FUnits].isEmpty()) t->SetQuantity(StrToAmount(r[FUnits]));
-    if (!r[FFees].isEmpty()) t->SetFees(StrToAmount(r[FFees]));
-    if (!r[FMarkup].isEmpty()) t->SetMarkup(StrToAmount(r[FMarkup]));
+    if (hasRecordText(FUnitPrice)) t->SetPrice(recordAmount(FUnitPrice));
+    if (hasRecordText(FCommission)) t->SetCommission(recordAmount(FCommission));
+    if (hasRecordText(FUnits)) t->SetQuantity(recordAmount(FUnits));
+    if (hasRecordText(FFees)) t->SetFees(recordAmount(FFees));
+    if (hasRecordText(FMarkup)) t->SetMarkup(recordAmount(FMarkup));
     ++count_;
     t->SetRow(count_);
     clearRecordTexts();
@@ -681,10 +742,10 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
         }
     }
     if (recordOpen_ && ti.field >= 0) {
-        if ((ti.field == FName || ti.field == FMemo) && !cdata)
-            setDecodedText(record_[ti.field], value);
+        if ((ti.field == FName || ti.field == FMemo) && !cdata && containsUnit(value, u'&'))
+            setRecordText(ti.field, decodedText(value));
         else
-            platform::assignReusing(record_[ti.field], value);
+            setRecordText(ti.field, value);
     }
     return false;
 }
@@ -765,30 +826,7 @@ std::int32_t TOFXParser::ParseStrings(const QStringList& list, const QString& fi
 
 platform::DateTime TOFXParser::OFXStrToDate(const QString& s)
 {
-    QStringView text(s);
-    // One pass finds the zone's "[" and the first "." before it.
-    qsizetype dot = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'[') {
-            text.truncate(i);
-            break;
-        }
-        if (c == u'.' && dot < 0) dot = i;
-    }
-    int msec = 0;
-    if (dot >= 0) {
-        msec = fractionMillis(text.mid(dot));
-        text.truncate(dot);
-        if (msec < 0) return 0;
-    }
-    const auto date =
-        platform::tryEncodeDate(datePart(text, 0, 4), datePart(text, 4, 2), datePart(text, 6, 2));
-    const auto time = platform::tryEncodeTime(datePart(text, 8, 2), datePart(text, 10, 2),
-                                              datePart(text, 12, 2), msec);
-    if (!date || !time) return 0;
-    // Day counts before the epoch carry the time of day away from zero.
-    return *date >= 0 ? *date + *time : *date - *time;
+    return ofxDate(s);
 }
 
 std::int32_t TOFXParser::ParseFile(const QString& filename, const TLoadCallback& LoadCallback,
