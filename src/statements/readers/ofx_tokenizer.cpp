@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/text.h"
 
 namespace ledgrove {
 
@@ -143,8 +142,12 @@ void OfxTokenizer::clearToken()
 
 void OfxTokenizer::append(QStringView line)
 {
-    const QStringView text = platform::trimView(line);
-    if (text.isEmpty()) return;
+    // Trimmed here rather than by the shared helper: this runs once a line.
+    const char16_t* b = line.utf16();
+    const char16_t* e = b + line.size();
+    while (b < e && *b <= u' ') ++b;
+    while (e > b && e[-1] <= u' ') --e;
+    if (b == e) return;
     // Cut consumed text off the front now and then; the cost stays linear
     // because at least half of the buffer goes each time. A tag still
     // waiting for its value stays.
@@ -160,7 +163,7 @@ void OfxTokenizer::append(QStringView line)
             tagEnd_ -= cut;
         }
     }
-    buffer_.append(text.utf16(), std::size_t(text.size()));
+    buffer_.append(b, std::size_t(e - b));
 }
 
 void OfxTokenizer::readLines()
