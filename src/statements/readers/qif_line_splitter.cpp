@@ -24,7 +24,9 @@ void SplitQIFLine(const QString& line, TagValue& tv)
     const QStringView full = s.size() > codeLength ? s.mid(codeLength) : QStringView();
     platform::assignReusing(tv.FullValue, full);
     tv.Value = tv.FullValue;
-    if (tv.Tag == QLatin1String("!") || tv.Tag == QLatin1String("M")) {
+    // The code's one character compared as such: this runs once a line.
+    const char16_t code = codeLength == 1 ? s.front().unicode() : u'\0';
+    if (code == u'!' || code == u'M') {
         const qsizetype colon = full.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
             tv.SubTag = platform::trimView(full.left(colon)).toString();
