@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "pdf/writer/pdf_sink.h"
@@ -42,7 +43,20 @@ private:
 class PdfOp {
 public:
     explicit PdfOp(PdfBuffer& out) : out_(out) {}
-    ~PdfOp() { flush(); }
+    // What was gathered reaches the buffer also when an error leaves the
+    // scope: a failed page keeps what was drawn of it, and the first error
+    // is the one that goes on.
+    ~PdfOp() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == unwinding_) {
+            flush();
+            return;
+        }
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
     PdfOp(const PdfOp&) = delete;
     PdfOp& operator=(const PdfOp&) = delete;
 
@@ -71,10 +85,13 @@ public:
         return put(kPdfLineEnd, 2);
     }
 
-private:
+    // What is gathered goes to the buffer now.
     void flush();
+
+private:
     static constexpr qsizetype kSize = 256;
     PdfBuffer& out_;
+    const int unwinding_ = std::uncaught_exceptions();
     char line_[kSize];
     qsizetype size_ = 0;
 };

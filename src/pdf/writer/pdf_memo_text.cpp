@@ -227,6 +227,9 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
 void TPDFExport::DrawMemoView(TCustomMemoView& memo)
 {
     PdfBuffer& out = *OutStream;
+    // The memo's lines gather here; anything else that writes to the page
+    // takes them first.
+    PdfOp ops(out);
     const TFrame& frame = memo.Frame;
     const double l = memo.AbsLeft();
     const double t = memo.AbsTop();
@@ -234,15 +237,14 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     auto Y = [this](double y) { return PdfNumber(PdfY(y)); };
 
     const double FW = frame.Width;
-    EmitLine(out, "q");
-    PdfOp(out)
-        .num(PdfX(l - FW))
+    ops.op("q");
+    ops.num(PdfX(l - FW))
         .num(PdfY(t + memo.Height + FW))
         .num((2 * FW + memo.Width) * 0.75)
         .num((2 * FW + memo.Height) * 0.75)
         .op("re");
-    EmitLine(out, "W");
-    EmitLine(out, "n");
+    ops.op("W");
+    ops.op("n");
 
     double w = memo.Width;
     double h = memo.Height;
@@ -255,12 +257,12 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         FBox.wPt = PdfNumber(w * 0.75);
         FBox.hPt = PdfNumber(h * 0.75);
         const QByteArray c = ColorOperands(frame.ShadowColor);
-        PdfOp(out).operand(c).op("rg");
-        PdfOp(out).operand(c).op("RG");
-        PdfOp(out).num(PdfX(l + w)).num(PdfY(t + h + S)).num(S * 0.75).num(h * 0.75).op("re");
-        EmitLine(out, "B");
-        PdfOp(out).num(PdfX(l + S)).num(PdfY(t + h + S)).num(w * 0.75).num(S * 0.75).op("re");
-        EmitLine(out, "B");
+        ops.operand(c).op("rg");
+        ops.operand(c).op("RG");
+        ops.num(PdfX(l + w)).num(PdfY(t + h + S)).num(S * 0.75).num(h * 0.75).op("re");
+        ops.op("B");
+        ops.num(PdfX(l + S)).num(PdfY(t + h + S)).num(w * 0.75).num(S * 0.75).op("re");
+        ops.op("B");
     }
 
     TDrawText& layout = TDrawText::Instance();
@@ -295,11 +297,12 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     const double LH = layout.LineHeight();
 
     if (memo.Color != clNone) {
-        PdfOp(out).operand(ColorOperands(memo.Color)).op("rg");
-        PdfOp(out).operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re");
-        EmitLine(out, "f");
+        ops.operand(ColorOperands(memo.Color)).op("rg");
+        ops.operand(FBox.xL).operand(FBox.yB).operand(FBox.wPt).operand(FBox.hPt).op("re");
+        ops.op("f");
     }
 
+    ops.flush();
     DrawFrame(memo);
 
     const double size = memo.Font.Size;
@@ -328,7 +331,7 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             cx = PdfX(l + (o * c + tt * s) * 0.5);
             cy = PdfY(t + (o * s + tt * c) * 0.5);
         }
-        PdfOp(out).num(c).num(s).num(-s).num(c).num(cx).num(cy).op("cm");
+        ops.num(c).num(s).num(-s).num(c).num(cx).num(cy).op("cm");
     }
 
     // A layout without a line height would give endless ruled lines.
@@ -336,11 +339,11 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         const long long n = (long long)(memo.Height / LH);
         for (long long i = 0; i < n; ++i) {
             const PdfNumber y = Y(t + memo.GapY + 1 + double(i + 1) * LH - memo.LineSpacing);
-            PdfOp(out).operand(ColorOperands(frame.Color)).op("RG");
-            PdfOp(out).num(frame.Width * 0.75).op("w");
-            PdfOp(out).operand(FBox.xL).operand(y).op("m");
-            PdfOp(out).operand(FBox.xR).operand(y).op("l");
-            EmitLine(out, "S");
+            ops.operand(ColorOperands(frame.Color)).op("RG");
+            ops.num(frame.Width * 0.75).op("w");
+            ops.operand(FBox.xL).operand(y).op("m");
+            ops.operand(FBox.xR).operand(y).op("l");
+            ops.op("S");
         }
     }
 
@@ -356,10 +359,10 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
         const bool italic = memo.Font.has(fsItalic) && special;
         PdfFontResource* current = &f;
         const TColor k = memo.Font.Color == clNone ? TColor(0) : memo.Font.Color;
-        PdfOp(out).operand(f.Name).integer(memo.Font.Size).op("Tf");
-        PdfOp(out).operand(ColorOperands(k)).op("rg");
+        ops.operand(f.Name).integer(memo.Font.Size).op("Tf");
+        ops.operand(ColorOperands(k)).op("rg");
         double cs = memo.CharSpacing * 0.75;
-        if (cs != 0) PdfOp(out).num(cs).op("Tc");
+        if (cs != 0) ops.num(cs).op("Tc");
         layout.SetGaps(0, memo.CharSpacing, memo.LineSpacing);
 
         for (int i = 0; i < N; ++i) {
@@ -377,7 +380,7 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             const bool plain = f.LastRemappedRuns.size() <= 1 && f.LastRemappedPlaces.empty();
             if (plain && !f.LastRemappedRuns.empty() && f.LastRemappedRuns[0].font != current) {
                 current = f.LastRemappedRuns[0].font;
-                PdfOp(out).operand(current->Name).integer(memo.Font.Size).op("Tf");
+                ops.operand(current->Name).integer(memo.Font.Size).op("Tf");
             }
             if (!f.FSubstitutedFont.isEmpty() && !FSubstitutedFonts.contains(f.FSubstitutedFont))
                 FSubstitutedFonts << f.FSubstitutedFont;
@@ -404,42 +407,42 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             const PdfNumber x(at.x);
             const PdfNumber y(at.y);
 
-            PdfOp(out).op("BT").operand(x).operand(y).op("Td");
-            if (italic) PdfOp(out).put("1 0 0.3333 1 ").operand(x).operand(y).op("Tm");
-            if (bold)
-                PdfOp(out).put("2 Tr ").num(size / 35).put("w ").operand(ColorOperands(k)).op("RG");
+            ops.op("BT").operand(x).operand(y).op("Td");
+            if (italic) ops.put("1 0 0.3333 1 ").operand(x).operand(y).op("Tm");
+            if (bold) ops.put("2 Tr ").num(size / 35).put("w ").operand(ColorOperands(k)).op("RG");
             const bool paragraphEnd = unwrapped || (flagOf(i) & lfParagraphEnd) != 0;
             if (memo.HAlign == haBlock && !paragraphEnd && f.LastRemappedStrSpacesCount > 0 &&
                 size > 0) {
                 LWp = Wd;
                 const double adjustment = (f.LastRemappedStrWidth - Wd * 0.75 * 1000 / size) /
                                           f.LastRemappedStrSpacesCount;
+                ops.flush();
                 if (plain)
                     EmitLine(out, "[<" + GlyphsToHexJustified(f.LastRemappedVisual, g, adjustment) +
                                       ">] TJ");
                 else
                     emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, &adjustment);
             } else if (plain) {
-                PdfOp hex(out);
-                hex.put('<');
-                for (std::uint16_t glyph : g) hex.hex4(glyph);
-                hex.put("> ").op("Tj");
+                ops.put('<');
+                for (std::uint16_t glyph : g) ops.hex4(glyph);
+                ops.put("> ").op("Tj");
             } else {
+                ops.flush();
                 emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, nullptr);
             }
-            EmitLine(out, "ET");
-            if (bold) EmitLine(out, "0 Tr");
+            ops.op("ET");
+            if (bold) ops.op("0 Tr");
 
             // The rule is drawn in the text's colour, black for a font
             // without one, like the text itself.
             auto rule = [&](double dy) {
                 const PdfNumber ry(at.y + dy);
-                EmitLine(out, "[] 0 d");
-                PdfOp(out).operand(ColorOperands(k)).op("RG");
-                PdfOp(out).num(size * 0.08).op("w");
-                PdfOp(out).operand(x).operand(ry).op("m");
-                PdfOp(out).num(at.x + LWp * 0.75).operand(ry).op("l");
-                EmitLine(out, "S");
+                ops.op("[] 0 d");
+                ops.operand(ColorOperands(k)).op("RG");
+                ops.num(size * 0.08).op("w");
+                ops.operand(x).operand(ry).op("m");
+                ops.num(at.x + LWp * 0.75).operand(ry).op("l");
+                ops.op("S");
             };
             if (memo.Font.has(fsUnderline)) rule(-size * 0.12);
             if (memo.Font.has(fsStrikeOut)) rule(size * 0.28);
@@ -447,7 +450,7 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
     }
 
     locks.release();
-    EmitLine(out, "Q");
+    ops.op("Q");
 }
 
 }  // namespace ledgrove
