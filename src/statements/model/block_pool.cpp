@@ -39,6 +39,19 @@ BlockPool::~BlockPool()
     for (const Slab& s : slabs_) munmap(s.memory, s.bytes);
 }
 
+void BlockPool::mapSlab()
+{
+    const std::size_t grown = slabs_.size() < 32 ? kFirstSlabBytes << slabs_.size() : maxSlabBytes_;
+    const std::size_t bytes =
+        roundUp(std::max(std::min(grown, maxSlabBytes_), blockSize_), pageSize());
+    // Room first, so that a slab once mapped is never lost.
+    if (slabs_.size() == slabs_.capacity()) slabs_.reserve(slabs_.size() * 2 + 4);
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    slabs_.push_back(Slab{static_cast<char*>(m), bytes});
+}
+
 void* BlockPool::allocate()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -49,18 +62,11 @@ void* BlockPool::allocate()
         return b;
     }
     if (static_cast<std::size_t>(end_ - next_) < blockSize_) {
-        const std::size_t grown =
-            slabs_.size() < 32 ? kFirstSlabBytes << slabs_.size() : maxSlabBytes_;
-        const std::size_t bytes =
-            roundUp(std::max(std::min(grown, maxSlabBytes_), blockSize_), pageSize());
-        // Room first, so that a slab once mapped is never lost.
-        if (slabs_.size() == slabs_.capacity()) slabs_.reserve(slabs_.size() * 2 + 4);
-        void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (m == MAP_FAILED) throw std::bad_alloc();
-        slabs_.push_back(Slab{static_cast<char*>(m), bytes});
-        next_ = static_cast<char*>(m);
-        end_ = next_ + bytes;
+        const std::size_t slab = next_ ? current_ + 1 : 0;
+        if (slab == slabs_.size()) mapSlab();
+        current_ = slab;
+        next_ = slabs_[slab].memory;
+        end_ = next_ + slabs_[slab].bytes;
     }
     void* b = next_;
     next_ += blockSize_;
@@ -73,10 +79,10 @@ void BlockPool::release(void* block) noexcept
     if (!block) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (--inUse_ == 0) {
-        // Everything is free: the first slab stays for the next statement,
-        // the others go back, and slabs grow from the start again.
-        for (std::size_t i = 1; i < slabs_.size(); ++i) munmap(slabs_[i].memory, slabs_[i].bytes);
-        slabs_.resize(1);
+        // Everything is free: carving starts again at the first slab. The
+        // slabs stay, written pages that a next statement reuses without
+        // faults, as the general allocator keeps its freed memory.
+        current_ = 0;
         next_ = slabs_.front().memory;
         end_ = next_ + slabs_.front().bytes;
         free_ = nullptr;

@@ -6,7 +6,7 @@
 // headers and takes each slab's fresh pages from the system in one call
 // rather than one fault per page. Slabs grow from a few pages to the
 // maximum, so a small statement stays small. Freed blocks are reused; once
-// no block is in use the slabs go back, all but the first.
+// no block is in use carving starts again at the first slab.
 
 #include <cstddef>
 #include <mutex>
@@ -41,8 +41,11 @@ private:
     const std::size_t blockSize_;
     const std::size_t maxSlabBytes_;
     mutable std::mutex mutex_;
+    void mapSlab();
+
     std::vector<Slab> slabs_;
-    char* next_ = nullptr;  // the newest slab's untouched rest
+    std::size_t current_ = 0;  // the slab blocks are carved from
+    char* next_ = nullptr;     // its untouched rest
     char* end_ = nullptr;
     FreeBlock* free_ = nullptr;
     std::size_t inUse_ = 0;

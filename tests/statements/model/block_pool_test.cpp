@@ -33,7 +33,7 @@ TEST(BlockPoolTest, BlocksAreDistinctAlignedAndReused)
     EXPECT_EQ(pool.blocksInUse(), 1000u);
 }
 
-TEST(BlockPoolTest, SlabsGrowToTheMaximumAndAllReleasedKeepsTheFirst)
+TEST(BlockPoolTest, SlabsGrowToTheMaximumAndAreReusedWhenAllAreFree)
 {
     // Blocks of a page: the slabs hold 4, 8, 8, ... of them.
     BlockPool pool(4096, 32 * 1024);
@@ -42,14 +42,15 @@ TEST(BlockPoolTest, SlabsGrowToTheMaximumAndAllReleasedKeepsTheFirst)
     EXPECT_EQ(pool.slabCount(), 3u);
     for (void* b : blocks) pool.release(b);
     EXPECT_EQ(pool.blocksInUse(), 0u);
-    EXPECT_EQ(pool.slabCount(), 1u);
-    // The kept slab serves first, then the slabs grow from the start again.
-    std::set<void*> again;
-    for (int i = 0; i < 12; ++i) again.insert(pool.allocate());
-    EXPECT_EQ(again.size(), 12u);
-    EXPECT_EQ(pool.slabCount(), 2u);
-    EXPECT_EQ(pool.blocksInUse(), 12u);
-    for (void* b : again) pool.release(b);
+    EXPECT_EQ(pool.slabCount(), 3u);
+    // The same blocks serve again, in the same order; a fourth slab comes
+    // only beyond them.
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(pool.allocate(), blocks[i]) << "block " << i;
+    EXPECT_EQ(pool.slabCount(), 3u);
+    blocks.push_back(pool.allocate());
+    EXPECT_EQ(pool.slabCount(), 4u);
+    EXPECT_EQ(pool.blocksInUse(), 21u);
+    for (void* b : blocks) pool.release(b);
 }
 
 }  // namespace
