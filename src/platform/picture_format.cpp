@@ -147,6 +147,12 @@ public:
     {
         return QString(reinterpret_cast<const QChar*>(chars_.constData()), chars_.size());
     }
+    // Replaces `text` with the characters, keeping its storage.
+    void copyTo(QString& text) const
+    {
+        text.resize(chars_.size());
+        std::copy(chars_.begin(), chars_.end(), reinterpret_cast<char16_t*>(text.data()));
+    }
 
 private:
     QVarLengthArray<char16_t, 48> chars_;
@@ -158,8 +164,8 @@ QString asQString(const std::string& s)
 }
 
 // Writes `value` (already without sign) through one section.
-QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int exponentValue,
-                     const FormatSettings& fs)
+void applySection(TextBuffer& out, const NumberSection& ns, const DecimalDigits& rounded,
+                  int exponentValue, const FormatSettings& fs)
 {
     std::string intDigits;
     std::string fracDigits;
@@ -186,7 +192,6 @@ QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int 
            fracDigits.back() == '0')
         fracDigits.pop_back();
 
-    TextBuffer out;
     const int L = int(intDigits.size());
     const int P = ns.intPlaceholders;
     int intIndex = 0;   // integer placeholder being written
@@ -240,7 +245,6 @@ QString applySection(const NumberSection& ns, const DecimalDigits& rounded, int 
     }
     // A section without integer placeholders and without a point still shows
     // the integer part (e.g. "x" never hides digits silently: "#" is needed).
-    return out.toString();
 }
 
 // Rounds for a section; returns the digits to show and the exponent shown.
@@ -486,11 +490,16 @@ const ParsedPicture& parsedPicture(const QString& pattern)
 
 }  // namespace
 
-QString formatFloat(const QString& pattern, double value, const FormatSettings& fs)
+namespace {
+
+void formatFloatTo(TextBuffer& out, const QString& pattern, double value, const FormatSettings& fs)
 {
     const ParsedPicture& picture = parsedPicture(pattern);
     const std::vector<NumberSection>& sections = picture.sections;
-    if (pattern.isEmpty() || !std::isfinite(value)) return floatToStr(value, fs.decimalSeparator);
+    if (pattern.isEmpty() || !std::isfinite(value)) {
+        out += floatToStr(value, fs.decimalSeparator);
+        return;
+    }
     const QStringList& raw = picture.raw;
 
     // Pick the section by sign, round with it, and fall back to the zero
@@ -513,9 +522,24 @@ QString formatFloat(const QString& pattern, double value, const FormatSettings& 
         index = sectionEmpty(raw, 2) ? 0 : 2;
         rounded = roundForSection(sections[size_t(index)], 0.0, exponentValue);
     }
-    QString out = applySection(sections[size_t(index)], rounded, exponentValue, fs);
-    if (prefixMinus) out.prepend(u'-');
-    return out;
+    if (prefixMinus) out += u'-';
+    applySection(out, sections[size_t(index)], rounded, exponentValue, fs);
+}
+
+}  // namespace
+
+QString formatFloat(const QString& pattern, double value, const FormatSettings& fs)
+{
+    TextBuffer out;
+    formatFloatTo(out, pattern, value, fs);
+    return out.toString();
+}
+
+void formatFloatInto(QString& text, const QString& pattern, double value, const FormatSettings& fs)
+{
+    TextBuffer out;
+    formatFloatTo(out, pattern, value, fs);
+    out.copyTo(text);
 }
 
 QString formatFloat(const QString& pattern, double value)

@@ -25,6 +25,9 @@ namespace ledgrove::platform {
 // pattern writes the general form (floatToStr).
 QString formatFloat(const QString& pattern, double value, const FormatSettings& fs);
 QString formatFloat(const QString& pattern, double value);
+// The same into `text`, whose storage is kept: for writers that format
+// value after value.
+void formatFloatInto(QString& text, const QString& pattern, double value, const FormatSettings& fs);
 
 // Date pictures (letters case-insensitive unless noted): d dd ddd dddd ddddd
 // (short date) m mm mmm mmmm (minutes after h/hh), yy yyyy, h hh, n nn, s ss,

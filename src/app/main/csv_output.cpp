@@ -168,11 +168,11 @@ public:
     }
 
     // A cell through the field preparer.
-    void prepared(const QString& s)
+    void prepared(QStringView s)
     {
         separate();
         if (clean_) {
-            const QString cleaned = cleanField(s, sep_);
+            const QString cleaned = cleanField(s.toString(), sep_);
             utf8(cleaned, false);
             return;
         }
@@ -202,7 +202,7 @@ public:
             utf8(s, scan.ascii);
         } else {
             // Each quote doubled: the runs up to and including it, then it again.
-            QStringView rest(s);
+            QStringView rest = s;
             for (qsizetype q = rest.indexOf(u'"'); q >= 0; q = rest.indexOf(u'"')) {
                 utf8(rest.first(q + 1), scan.ascii);
                 byte('"');
@@ -320,7 +320,10 @@ bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool h
         CellTexts texts;
         forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
             beforeRow(index, it);
-            for (int c = 0; c < columns; ++c) out.prepared(texts.text(cellValue(kind, it, c, f)));
+            for (int c = 0; c < columns; ++c) {
+                const CellValue value = cellValue(kind, it, c, f);
+                out.prepared(texts.view(value));
+            }
             out.endLine();
         });
         out.flush();

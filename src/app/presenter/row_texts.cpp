@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/presenter/column_captions.h"
+#include "platform/format_settings.h"
 #include "platform/picture_format.h"
 #include "statements/model/parsed_account.h"
 
@@ -225,15 +226,40 @@ QString memorizedCell(const TParsedTransaction& m, int column, const DisplayForm
     return memorizedCellValue(m, column, f).toText();
 }
 
+QStringView CellTexts::view(const CellValue& v)
+{
+    switch (v.kind) {
+        case CellValue::Text:
+            return v.text;
+        case CellValue::Number:
+            platform::formatFloatInto(number_, *v.pattern, v.value, platform::formatSettings());
+            return number_;
+        case CellValue::Date:
+            return date(v);
+        case CellValue::Empty:
+            break;
+    }
+    return {};
+}
+
 QString CellTexts::text(const CellValue& v)
 {
-    if (v.kind != CellValue::Date) return v.toText();
+    return v.kind == CellValue::Date ? date(v) : v.toText();
+}
+
+const QString& CellTexts::date(const CellValue& v)
+{
     if (*v.pattern != datePattern_) {
         dates_.clear();
+        lastDate_ = nullptr;
         datePattern_ = *v.pattern;
     }
+    // The dates of a row (posted, initiated, settled) and of neighbouring
+    // rows are mostly the same day.
+    if (lastDate_ && lastDate_->first == v.value) return lastDate_->second;
     auto it = dates_.find(v.value);
     if (it == dates_.end()) it = dates_.emplace(v.value, v.toText()).first;
+    lastDate_ = &*it;
     return it->second;
 }
 

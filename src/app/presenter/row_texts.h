@@ -93,10 +93,17 @@ struct CellValue {
 class CellTexts {
 public:
     QString text(const CellValue& v);
+    // The same text without a copy, valid until the next call and while `v`
+    // lives.
+    QStringView view(const CellValue& v);
 
 private:
+    const QString& date(const CellValue& v);
+
+    QString number_;
     QString datePattern_;
     std::unordered_map<double, QString> dates_;
+    const std::pair<const double, QString>* lastDate_ = nullptr;  // stable in the map
 };
 
 // One cell of a record, made when asked for: rows keep no copies of their
