@@ -184,12 +184,10 @@ int widthRank(const CellValue& v, CellTexts& texts)
         case CellValue::Date:
             return int(texts.text(v).size());
         case CellValue::Number: {
-            double a = std::fabs(v.value);
+            // Digits before the point, counted without dividing.
+            const double a = std::fabs(v.value);
             int digits = 1;
-            while (a >= 10 && digits < 400) {
-                a /= 10;
-                ++digits;
-            }
+            for (double limit = 10; a >= limit && digits < 400; limit *= 10) ++digits;
             return digits * 2 + (v.value < 0 ? 1 : 0);
         }
         case CellValue::Empty:
