@@ -190,6 +190,42 @@ TagInfo classify(QStringView tag)
     return info;
 }
 
+// Four characters at a time: a character-by-character hash was a chain
+// of multiplications as long as the tag.
+std::size_t hashOf(QStringView s)
+{
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+    const char16_t* p = s.utf16();
+    qsizetype n = s.size();
+    std::uint64_t h = std::uint64_t(n) * kMul;
+    for (; n >= 4; p += 4, n -= 4) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    if (n > 0) std::memcpy(&w, p, std::size_t(n) * sizeof(char16_t));
+    h = (h ^ w) * kMul;
+    return std::size_t(h ^ (h >> 29));
+}
+
+// The hash tables here probe linearly; this moves the used slots (which
+// carry `hash` and `used`) into a table twice the size.
+template <typename Slot>
+void doubleSlots(std::vector<Slot>& table)
+{
+    std::vector<Slot> old = std::move(table);
+    table.assign(old.size() * 2, Slot{});
+    const std::size_t mask = table.size() - 1;
+    for (Slot& slot : old) {
+        if (!slot.used) continue;
+        std::size_t i = slot.hash & mask;
+        while (table[i].used) i = (i + 1) & mask;
+        table[i] = std::move(slot);
+    }
+}
+
 // What each tag means, looked up by the tag's text without building a
 // string: the known tags from the start, others as they are met (up to a
 // bound, so that a file of endless distinct tags cannot grow it forever).
@@ -270,45 +306,76 @@ private:
     }
     static constexpr std::size_t kMaxTags = 4096;
 
-    // Four characters at a time: a character-by-character hash was a chain
-    // of multiplications as long as the tag.
-    static std::size_t hashOf(QStringView s)
-    {
-        constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-        const char16_t* p = s.utf16();
-        qsizetype n = s.size();
-        std::uint64_t h = std::uint64_t(n) * kMul;
-        for (; n >= 4; p += 4, n -= 4) {
-            std::uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            h = (h ^ w) * kMul;
-            h ^= h >> 32;
-        }
-        std::uint64_t w = 0;
-        if (n > 0) std::memcpy(&w, p, std::size_t(n) * sizeof(char16_t));
-        h = (h ^ w) * kMul;
-        return std::size_t(h ^ (h >> 29));
-    }
-
     // Successor links point at old places, so they are forgotten.
     void grow()
     {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.size() * 2, Slot{});
-        const std::size_t mask = slots_.size() - 1;
-        for (Slot& slot : old) {
-            if (!slot.used) continue;
-            slot.next = -1;
-            std::size_t i = slot.hash & mask;
-            while (slots_[i].used) i = (i + 1) & mask;
-            slots_[i] = std::move(slot);
-        }
+        for (Slot& slot : slots_) slot.next = -1;
         last_ = -1;
+        doubleSlots(slots_);
     }
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
     std::int32_t last_ = -1;  // the slot of the last tag looked up
+};
+
+// Payees and memos recur across a statement: an equal text already seen is
+// handed out again, shared, instead of a fresh copy per record. The table is
+// bounded, and gives up once it is full and seldom finds anything.
+class SharedTexts {
+public:
+    SharedTexts() : slots_(kFirstSlots) {}
+
+    QString share(QStringView v)
+    {
+        if (off_ || v.isEmpty()) return v.toString();
+        ++lookups_;
+        const std::size_t h = hashOf(v);
+        std::size_t i = find(h, v);
+        if (slots_[i].used) {
+            ++hits_;
+            return slots_[i].text;
+        }
+        QString text = v.toString();
+        if (used_ < kMaxSlots / 2) {
+            if ((used_ + 1) * 2 > slots_.size()) {
+                grow();
+                i = find(h, v);
+            }
+            slots_[i] = Slot{text, h, true};
+            ++used_;
+        } else if (hits_ * 4 < lookups_) {
+            off_ = true;
+            slots_ = {};
+        }
+        return text;
+    }
+
+private:
+    struct Slot {
+        QString text;
+        std::size_t hash = 0;
+        bool used = false;
+    };
+    static constexpr std::size_t kFirstSlots = 64;
+    static constexpr std::size_t kMaxSlots = 8192;
+
+    // The slot holding v, or the free one where it belongs.
+    std::size_t find(std::size_t h, QStringView v) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = h & mask;
+        while (slots_[i].used && !(slots_[i].hash == h && slots_[i].text == v)) i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow() { doubleSlots(slots_); }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::size_t lookups_ = 0;
+    std::size_t hits_ = 0;
+    bool off_ = false;
 };
 
 // Names and memos decode "&amp;" in any letter case, and no other entity.
@@ -459,6 +526,8 @@ private:
     std::u16string recordTexts_;
     std::array<Slice, FieldCount> record_{};
     QString amountText_;  // reused for the amount parser, which takes a string
+    SharedTexts payees_;
+    SharedTexts memos_;
     QString lastType_;
     bool inSecurityList_ = false;
     QString secId_, secIdType_, secName_, secTicker_;
@@ -552,8 +621,8 @@ void OfxRead::completeRecord()
         else
             t->SetAmountOut(0.0 - v);  // never a negative zero
     }
-    if (hasRecordText(FMemo)) t->SetMemo(recordString(FMemo));
-    if (hasRecordText(FName)) t->SetPayee(recordString(FName));
+    if (hasRecordText(FMemo)) t->SetMemo(memos_.share(recordText(FMemo)));
+    if (hasRecordText(FName)) t->SetPayee(payees_.share(recordText(FName)));
     if (hasRecordText(FCheckNum)) t->SetCheckNum(recordString(FCheckNum));
     if (hasRecordText(FId)) t->SetReference(recordString(FId));
     if (!recordAction_.isEmpty()) t->SetInvestmentAction(recordAction_);
