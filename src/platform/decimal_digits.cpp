@@ -69,35 +69,38 @@ DecimalDigits DecimalDigits::fromDouble(double value)
     return d;
 }
 
-DecimalDigits DecimalDigits::fromDoubleRounded(double value, int decimals)
+std::optional<std::uint64_t> DecimalDigits::quickScaled(double value, int decimals)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (decimals >= 0 && decimals <= 9 && std::isfinite(value)) {
-        // Below 2^32 the product is off the exact scaled shortest digits by
-        // less than 2^-20, so a fraction 2^-16 or more away from a half
-        // rounds the same way from either.
-        const double scaled = std::fabs(value) * kPowers[decimals];
-        if (scaled < 4294967296.0) {
-            const double whole = std::floor(scaled);
-            const double fraction = scaled - whole;
-            if (std::fabs(fraction - 0.5) > 1.0 / 65536) {
-                std::uint64_t n = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
-                DecimalDigits d;
-                if (n == 0) return d;
-                while (n % 10 == 0) {
-                    n /= 10;
-                    --decimals;
-                }
-                char buf[24];
-                const auto res = std::to_chars(buf, buf + sizeof buf, n);
-                d.digits.assign(buf, res.ptr);
-                d.exponent = int(d.digits.size()) - decimals;
-                d.negative = value < 0;
-                return d;
-            }
-        }
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return std::nullopt;
+    // Below 2^32 the product is off the exact scaled shortest digits by less
+    // than 2^-20, so a fraction 2^-16 or more away from a half rounds the
+    // same way from either.
+    const double scaled = std::fabs(value) * kPowers[decimals];
+    if (!(scaled < 4294967296.0)) return std::nullopt;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1.0 / 65536) return std::nullopt;
+    return std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+}
+
+DecimalDigits DecimalDigits::fromDoubleRounded(double value, int decimals)
+{
+    const std::optional<std::uint64_t> scaled = quickScaled(value, decimals);
+    if (!scaled) return fromDouble(value).roundedToDecimals(decimals);
+    DecimalDigits d;
+    std::uint64_t n = *scaled;
+    if (n == 0) return d;
+    while (n % 10 == 0) {
+        n /= 10;
+        --decimals;
     }
-    return fromDouble(value).roundedToDecimals(decimals);
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    d.digits.assign(buf, res.ptr);
+    d.exponent = int(d.digits.size()) - decimals;
+    d.negative = value < 0;
+    return d;
 }
 
 DecimalDigits DecimalDigits::roundedToDecimals(int decimals) const

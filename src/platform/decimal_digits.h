@@ -4,6 +4,8 @@
 // the shortest text that reads back to the same double is rounded, so 2.675
 // rounds to 2.68 as a reader of the number expects.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ledgrove::platform {
@@ -25,6 +27,9 @@ struct DecimalDigits {
     // fromDouble(value).roundedToDecimals(decimals), without finding the
     // shortest digits when the value is not close to a half at that place.
     static DecimalDigits fromDoubleRounded(double value, int decimals);
+    // The same rounded |value| as a whole number of 10^-decimals, when it
+    // can be had that way (0 <= decimals <= 9).
+    static std::optional<std::uint64_t> quickScaled(double value, int decimals);
     // Rounds half away from zero to `count` significant digits (count >= 1).
     DecimalDigits roundedToSignificant(int count) const;
 

@@ -1,7 +1,11 @@
 #include "platform/picture_format.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/decimal_digits.h"
@@ -63,7 +67,36 @@ struct NumberSection {
     int minFracDigits = 0;
     bool grouping = false;
     bool scientific = false;
+    // Literals only before and after one run of digits with at most one
+    // point in it: most money and share pictures. Such a section writes
+    // prefix, the integer digits, the point and the fraction, suffix.
+    bool plain = false;
+    bool hasPoint = false;
+    QString prefix;
+    QString suffix;
 };
+
+// Finds whether a parsed section is plain, and its prefix and suffix.
+void classifySection(NumberSection& ns)
+{
+    if (ns.scientific) return;
+    enum { Before, Digits, After } phase = Before;
+    for (const NumberToken& t : ns.tokens) {
+        if (t.kind == NumberToken::Literal) {
+            if (phase == Before) {
+                ns.prefix += t.text;
+            } else {
+                phase = After;
+                ns.suffix += t.text;
+            }
+        } else {
+            if (phase == After) return;
+            phase = Digits;
+            if (t.kind == NumberToken::Point) ns.hasPoint = true;
+        }
+    }
+    ns.plain = true;
+}
 
 NumberSection parseSection(const QString& section, const QString& pattern)
 {
@@ -120,6 +153,7 @@ NumberSection parseSection(const QString& section, const QString& pattern)
         }
     }
     ns.minIntDigits = firstZeroInt < 0 ? 0 : ns.intPlaceholders - firstZeroInt;
+    classifySection(ns);
     return ns;
 }
 
@@ -245,6 +279,42 @@ void applySection(TextBuffer& out, const NumberSection& ns, const DecimalDigits&
     }
     // A section without integer placeholders and without a point still shows
     // the integer part (e.g. "x" never hides digits silently: "#" is needed).
+}
+
+// A plain section's text for `scaled`, the magnitude rounded to its
+// fraction places as a whole number of them; as applySection writes it.
+void applyPlainSection(TextBuffer& out, const NumberSection& ns, std::uint64_t scaled,
+                       const FormatSettings& fs)
+{
+    static constexpr std::uint64_t kScales[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint64_t scale = kScales[ns.fracPlaceholders];
+    out += ns.prefix;
+    if (ns.intPlaceholders > 0 || ns.hasPoint) {
+        char digits[32];
+        int length = 0;
+        if (const std::uint64_t whole = scaled / scale; whole > 0)
+            length = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+        const int zeros = std::max(ns.minIntDigits - length, 0);
+        const int total = zeros + length;
+        for (int pos = 0; pos < total; ++pos) {
+            out += char16_t(pos < zeros ? '0' : digits[pos - zeros]);
+            const int remaining = total - 1 - pos;
+            if (ns.grouping && remaining > 0 && remaining % 3 == 0) out += fs.thousandSeparator;
+        }
+    }
+    if (ns.hasPoint) {
+        char fraction[16];
+        std::uint64_t rest = scaled % scale;
+        for (int k = ns.fracPlaceholders; k-- > 0; rest /= 10) fraction[k] = char('0' + rest % 10);
+        int length = ns.fracPlaceholders;
+        while (length > ns.minFracDigits && fraction[length - 1] == '0') --length;
+        if (length > 0) {
+            out += fs.decimalSeparator;
+            for (int k = 0; k < length; ++k) out += char16_t(fraction[k]);
+        }
+    }
+    out += ns.suffix;
 }
 
 // Rounds for a section; returns the digits to show and the exponent shown.
@@ -513,6 +583,17 @@ void formatFloatTo(TextBuffer& out, const QString& pattern, double value, const 
             prefixMinus = true;
     } else if (value == 0 && !sectionEmpty(raw, 2)) {
         index = 2;
+    }
+    if (const NumberSection& ns = sections[size_t(index)]; ns.plain) {
+        // Values that round to zero take the general way, which picks the
+        // zero section.
+        const std::optional<std::uint64_t> scaled =
+            DecimalDigits::quickScaled(value, ns.fracPlaceholders);
+        if (scaled && *scaled != 0) {
+            if (prefixMinus) out += u'-';
+            applyPlainSection(out, ns, *scaled, fs);
+            return;
+        }
     }
     int exponentValue = 0;
     DecimalDigits rounded =

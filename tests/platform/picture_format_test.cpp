@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/format_settings.h"
@@ -83,6 +87,46 @@ TEST_P(PictureFormatTest, Numbers)
         SCOPED_TRACE(std::string(c.pattern) + " / " + std::to_string(c.value));
         EXPECT_EQ(formatFloat(QString::fromUtf8(c.pattern), c.value),
                   QString::fromUtf8(pick(c.us, c.de)));
+    }
+}
+
+// Pictures with literals only around their digits take a short way. An
+// empty quoted text inside the digits sends the same picture the general
+// way, which must write the same for every value.
+TEST_P(PictureFormatTest, ShortWayWritesWhatTheGeneralWayWrites)
+{
+    const char* const pairs[][2] = {
+        {",0.00;-,0.00", ",0''.00;-,0''.00"},
+        {",0.0000;-,0.0000", ",0''.0000;-,0''.0000"},
+        {"0.00;(0.00)", "0''.00;(0''.00)"},
+        {"#.00;-#.00", "#''.00;-#''.00"},
+        {"#,##0.00", "#'',##0.00"},
+        {"0.##;-0.##;zero", "0''.##;-0''.##;zero"},
+        {"000", "0''00"},
+        {"#,##0", "#'',##0"},
+        {"'$ '0.00' USD'", "'$ '0''.00' USD'"},
+        {"0.000000000", "0''.000000000"},
+    };
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.0, 0.005, -0.005, 0.5, 999.995, 1e12, -4294967.2955};
+    double balance = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double cents = double(std::int64_t(random() % 200000000) - 100000000);
+        balance += cents / 100;
+        values.insert(values.end(), {cents / 100, balance, (cents + 0.5) / 1000,
+                                     std::ldexp(double(random() >> 11), -int(random() % 70))});
+    }
+    for (const auto& pair : pairs) {
+        const QString plain = QString::fromUtf8(pair[0]);
+        const QString general = QString::fromUtf8(pair[1]);
+        for (const double v : values) {
+            if (formatFloat(plain, v) != formatFloat(general, v)) {
+                ADD_FAILURE() << pair[0] << " " << std::setprecision(17) << v << ": "
+                              << formatFloat(plain, v).toStdString() << " against "
+                              << formatFloat(general, v).toStdString();
+                break;
+            }
+        }
     }
 }
 
