@@ -28,8 +28,9 @@ std::size_t pageSize()
 
 }  // namespace
 
-BlockPool::BlockPool(std::size_t blockSize, std::size_t maxSlabBytes)
-    : blockSize_(roundUp(std::max(blockSize, sizeof(FreeBlock)), alignof(std::max_align_t))),
+BlockPool::BlockPool(std::size_t blockSize, std::size_t maxSlabBytes, std::size_t alignment)
+    : blockSize_(
+          roundUp(std::max(blockSize, sizeof(FreeBlock)), std::max(alignment, alignof(FreeBlock)))),
       maxSlabBytes_(roundUp(std::max(maxSlabBytes, blockSize_), pageSize()))
 {
 }

@@ -16,7 +16,9 @@ namespace ledgrove {
 
 class BlockPool {
 public:
-    BlockPool(std::size_t blockSize, std::size_t maxSlabBytes);
+    // Blocks are aligned to `alignment` (a power of two, at most a page's).
+    BlockPool(std::size_t blockSize, std::size_t maxSlabBytes,
+              std::size_t alignment = alignof(std::max_align_t));
     ~BlockPool();
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;

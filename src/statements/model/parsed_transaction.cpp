@@ -58,7 +58,8 @@ constexpr bool kPooled = true;
 BlockPool& transactionPool()
 {
     // Never destroyed: a transaction freed during shutdown still finds it.
-    static BlockPool* pool = new BlockPool(sizeof(TParsedTransaction), 1024 * 1024);
+    static BlockPool* pool =
+        new BlockPool(sizeof(TParsedTransaction), 1024 * 1024, alignof(TParsedTransaction));
     return *pool;
 }
 
@@ -147,6 +148,14 @@ bool blank(double v)
 {
     return v == 0 && !std::signbit(v);
 }
+bool blank(std::int32_t v)
+{
+    return v == 0;
+}
+bool blank(bool v)
+{
+    return !v;
+}
 
 }  // namespace
 
@@ -166,22 +175,22 @@ bool blank(double v)
     }
 
 LEDGROVE_TOUCH_SETTER(Row, std::int32_t)
-LEDGROVE_TOUCH_SETTER(Id, std::int32_t)
 LEDGROVE_TOUCH_SETTER(SettleDate, platform::DateTime)
 LEDGROVE_TOUCH_SETTER(TradeDate, platform::DateTime)
 LEDGROVE_TOUCH_SETTER(InitiatedDate, platform::DateTime)
-LEDGROVE_TOUCH_SETTER(TransactionType, std::int32_t)
-LEDGROVE_TOUCH_SETTER(Category, std::int32_t)
 LEDGROVE_TOUCH_SETTER(Payee, const QString&)
 LEDGROVE_TOUCH_SETTER(Reference, const QString&)
-LEDGROVE_TOUCH_SETTER(AlreadyAdded, std::int32_t)
 LEDGROVE_TOUCH_SETTER(CheckNum, const QString&)
 LEDGROVE_TOUCH_SETTER(TransType, const QString&)
-LEDGROVE_TOUCH_SETTER(IsAdjustment, bool)
-LEDGROVE_TOUCH_SETTER(Billable, bool)
-LEDGROVE_TOUCH_SETTER(Cleared, const QString&)
 LEDGROVE_TOUCH_SETTER(SplitPart, bool)
 LEDGROVE_TOUCH_SETTER(SplitParent, bool)
+LEDGROVE_RARE_SETTER(Id, std::int32_t, true)
+LEDGROVE_RARE_SETTER(TransactionType, std::int32_t, true)
+LEDGROVE_RARE_SETTER(Category, std::int32_t, true)
+LEDGROVE_RARE_SETTER(AlreadyAdded, std::int32_t, true)
+LEDGROVE_RARE_SETTER(IsAdjustment, bool, true)
+LEDGROVE_RARE_SETTER(Billable, bool, true)
+LEDGROVE_RARE_SETTER(Cleared, const QString&, true)
 LEDGROVE_RARE_SETTER(RawClass, const QString&, true)
 LEDGROVE_RARE_SETTER(ParentClass, const QString&, true)
 LEDGROVE_RARE_SETTER(IIFType, const QString&, true)

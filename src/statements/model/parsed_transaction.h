@@ -49,7 +49,7 @@ public:
     // as touched; reads of account values give empty/0 without an account.
     std::int32_t Row() const { return FRow; }
     void SetRow(std::int32_t v);
-    std::int32_t Id() const { return FId; }
+    std::int32_t Id() const { return rare_ ? rare_->Id : 0; }
     void SetId(std::int32_t v);
     platform::DateTime Date() const { return FDate; }
     void SetDate(platform::DateTime v);
@@ -59,7 +59,7 @@ public:
     void SetTradeDate(platform::DateTime v);
     platform::DateTime InitiatedDate() const { return FInitiatedDate; }
     void SetInitiatedDate(platform::DateTime v);
-    std::int32_t TransactionType() const { return FTransactionType; }
+    std::int32_t TransactionType() const { return rare_ ? rare_->TransactionType : 0; }
     void SetTransactionType(std::int32_t v);
     double AmountIn() const { return FAmountIn; }
     void SetAmountIn(double v);
@@ -67,7 +67,7 @@ public:
     void SetAmountOut(double v);
     double Amount() const;
     void SetAmount(double v);
-    std::int32_t Category() const { return FCategory; }
+    std::int32_t Category() const { return rare_ ? rare_->Category : 0; }
     void SetCategory(std::int32_t v);
     const QString& RawCategory() const { return FRawCategory; }
     void SetRawCategory(const QString& v);
@@ -95,7 +95,7 @@ public:
     void SetMemo(const QString& v);
     const QString& Reference() const { return FReference; }
     void SetReference(const QString& v);
-    std::int32_t AlreadyAdded() const { return FAlreadyAdded; }
+    std::int32_t AlreadyAdded() const { return rare_ ? rare_->AlreadyAdded : 0; }
     void SetAlreadyAdded(std::int32_t v);
     QString FileName() const;
     const QString& CheckNum() const { return FCheckNum; }
@@ -121,14 +121,14 @@ public:
     TParsedAccount* Account() const { return FAccount; }
     const QString& Entry() const { return rare_ ? rare_->Entry : kNoText; }
     void SetEntry(const QString& v);
-    bool IsAdjustment() const { return FIsAdjustment; }
+    bool IsAdjustment() const { return rare_ ? rare_->IsAdjustment : false; }
     void SetIsAdjustment(bool v);
-    bool Billable() const { return FBillable; }
+    bool Billable() const { return rare_ ? rare_->Billable : false; }
     void SetBillable(bool v);
     double AccountBalance() const;
     const QString& Address() const { return rare_ ? rare_->Address : kNoText; }
     void SetAddress(const QString& v);
-    const QString& Cleared() const { return FCleared; }
+    const QString& Cleared() const { return rare_ ? rare_->Cleared : kNoText; }
     void SetCleared(const QString& v);
     const QString& Reimbursed() const { return rare_ ? rare_->Reimbursed : kNoText; }
     void SetReimbursed(const QString& v);
@@ -215,6 +215,7 @@ private:
         QString OptionBuyType;
         QString Entry;
         QString Address;
+        QString Cleared;
         QString Reimbursed;
         QString InvestmentAction;
         QString RawInvestmentAction;
@@ -229,6 +230,12 @@ private:
         double SplitAmount = 0;
         double Fees = 0;
         double Markup = 0;
+        std::int32_t Id = 0;
+        std::int32_t TransactionType = 0;
+        std::int32_t Category = 0;
+        std::int32_t AlreadyAdded = 0;
+        bool IsAdjustment = false;
+        bool Billable = false;
         QList<TParsedTransaction*> Split;
         // The parents whose split lists hold this transaction.
         QList<TParsedTransaction*> splitParents;
@@ -255,17 +262,10 @@ private:
     QString FReference;
     QString FCheckNum;
     QString FTransType;
-    QString FCleared;
     std::int32_t FRow = 0;
-    std::int32_t FId = 0;
-    std::int32_t FTransactionType = 0;
-    std::int32_t FCategory = 0;
-    std::int32_t FAlreadyAdded = 0;
     bool FTouched = false;
     bool FSplitPart = false;
     bool FSplitParent = false;
-    bool FIsAdjustment = false;
-    bool FBillable = false;
     bool FHasCategory = false;
     bool FHasMemo = false;
     bool FHasAmount = false;

@@ -14,6 +14,7 @@ TEST(BlockPoolTest, BlocksAreDistinctAlignedAndReused)
 {
     BlockPool pool(40, 64 * 1024);
     EXPECT_EQ(pool.blockSize() % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(BlockPool(248, 4096, 8).blockSize(), 248u);
     std::vector<void*> blocks;
     for (int i = 0; i < 1000; ++i) {
         void* b = pool.allocate();
