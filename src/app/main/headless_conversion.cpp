@@ -58,6 +58,15 @@ int storedQifDateOrder()
     return qifDateOrderFromSetting(readSettingInteger(QStringLiteral("inputdateformat"), -1));
 }
 
+void finish(ITranslatable& form, const StatementList* transactions)
+{
+    GetTranslator().RemoveForm(&form);
+    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    presenter.ClearListView(nullptr, 0);
+    // The lists die with their owner; the presenter must not keep them.
+    if (presenter.ListView() == transactions) presenter.Init(nullptr, nullptr, nullptr, {}, {});
+}
+
 int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvOptions& options,
                  const std::function<void(const QString&)>& reading)
 {
@@ -98,11 +107,7 @@ HeadlessConversion::HeadlessConversion(const QStringList& arguments)
 
 HeadlessConversion::~HeadlessConversion()
 {
-    GetTranslator().RemoveForm(this);
-    TParsedFilePresenter& presenter = GetParsedFilePresenter();
-    presenter.ClearListView(nullptr, 0);
-    // The lists die with this object; the presenter must not keep them.
-    if (presenter.ListView() == &transactions_) presenter.Init(nullptr, nullptr, nullptr, {}, {});
+    mainstart::finish(*this, &transactions_);
 }
 
 void HeadlessConversion::run(const QStringList& arguments)

@@ -33,6 +33,10 @@ void translate(ITranslatable& form);
 bool translateSharedText(std::uint16_t id, const QString& value);
 // The QIF date order the stored "inputdateformat" selects.
 int storedQifDateOrder();
+// At the end of `form`, whose lists start with `transactions`: unregisters
+// it from the translator, empties the lists (freeing every record) and
+// takes them from the presenter.
+void finish(ITranslatable& form, const StatementList* transactions);
 
 // Reads every input of the conversion `cl` through the presenter and writes
 // the transaction list as CSV. `reading` is told of each file before it is

@@ -570,12 +570,7 @@ void TfmMain::FormCloseQuery()
 
 void TfmMain::FormDestroy()
 {
-    GetTranslator().RemoveForm(this);
-    TParsedFilePresenter& presenter = GetParsedFilePresenter();
-    presenter.ClearListView(nullptr, 0);
-    // The lists die with the window; the presenter must not keep them.
-    if (presenter.ListView() == lvImport->listModel())
-        presenter.Init(nullptr, nullptr, nullptr, {}, {});
+    mainstart::finish(*this, lvImport->listModel());
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
