@@ -36,14 +36,15 @@ struct TFrameLine {
 };
 
 struct TFrame {
+    // Members by size, without padding: a prepared page holds one per view.
     TFrameTypes Typ = 0;
     // Frame-wide values; the setters below also give them to every side.
-    TColor Color = clBlack;
     TFrameStyle Style = fsSolid;
-    double Width = 1;
     bool DropShadow = false;
-    double ShadowWidth = 4;
+    TColor Color = clBlack;
     TColor ShadowColor = clBlack;
+    double Width = 1;
+    double ShadowWidth = 4;
     TFrameLine LeftLine;
     TFrameLine TopLine;
     TFrameLine RightLine;

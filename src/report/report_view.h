@@ -40,14 +40,15 @@ public:
     // object's box.
     virtual QRectF GetRealBounds() const;
 
+    // Members by size, without padding: prepared pages hold many views.
     TColor Color = clNone;
     TBrushStyle BrushStyle = bsSolid;
-    TFrame Frame;
-    THyperlink Hyperlink;
-    QString URL;
     bool Printable = true;
     TVisibilityTypes Visibility = vsPreview | vsExport | vsPrint;
     bool FDrawAsMask = false;  // set while the view paints its mask
+    TFrame Frame;
+    THyperlink Hyperlink;
+    QString URL;
 };
 
 enum THAlign : std::uint8_t { haLeft, haRight, haCenter, haBlock };
@@ -55,8 +56,8 @@ enum TVAlign : std::uint8_t { vaTop, vaBottom, vaCenter };
 
 struct THighlight {
     bool Active = false;
-    TReportFont Font;
     TColor Color = clNone;
+    TReportFont Font;
 };
 
 class TCustomMemoView : public TView {
@@ -66,14 +67,14 @@ public:
 
     QStringList Memo;
     TReportFont Font;
-    THAlign HAlign = haLeft;
-    TVAlign VAlign = vaTop;
     double GapX = 2;
     double GapY = 1;
     double CharSpacing = 0;
     double LineSpacing = 2;
     double ParagraphGap = 0;
     int Rotation = 0;  // whole degrees
+    THAlign HAlign = haLeft;
+    TVAlign VAlign = vaTop;
     bool Underlines = false;
     bool RTLReading = false;
     bool WordWrap = true;

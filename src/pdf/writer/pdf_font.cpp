@@ -119,7 +119,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 {
     LastRemappedStrWidth = 0;
     LastRemappedStrSpacesCount = 0;
-    LastRemappedVisual.clear();
+    LastRemappedVisual.truncate(0);  // keeps its room for the next line
     LastRemappedRuns.clear();
     LastRemappedPlaces.clear();
     LastRemappedSpans.clear();
