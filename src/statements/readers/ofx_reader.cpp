@@ -18,6 +18,7 @@
 #include "statements/readers/load_progress.h"
 #include "statements/readers/ofx_tokenizer.h"
 #include "statements/readers/statement_file_name.h"
+#include "statements/readers/text_table.h"
 #include "statements/text/amount_parsing.h"
 
 namespace ledgrove {
@@ -190,42 +191,6 @@ TagInfo classify(QStringView tag)
     return info;
 }
 
-// Four characters at a time: a character-by-character hash was a chain
-// of multiplications as long as the tag.
-std::size_t hashOf(QStringView s)
-{
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-    const char16_t* p = s.utf16();
-    qsizetype n = s.size();
-    std::uint64_t h = std::uint64_t(n) * kMul;
-    for (; n >= 4; p += 4, n -= 4) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        h = (h ^ w) * kMul;
-        h ^= h >> 32;
-    }
-    std::uint64_t w = 0;
-    if (n > 0) std::memcpy(&w, p, std::size_t(n) * sizeof(char16_t));
-    h = (h ^ w) * kMul;
-    return std::size_t(h ^ (h >> 29));
-}
-
-// The hash tables here probe linearly; this moves the used slots (which
-// carry `hash` and `used`) into a table twice the size.
-template <typename Slot>
-void doubleSlots(std::vector<Slot>& table)
-{
-    std::vector<Slot> old = std::move(table);
-    table.assign(old.size() * 2, Slot{});
-    const std::size_t mask = table.size() - 1;
-    for (Slot& slot : old) {
-        if (!slot.used) continue;
-        std::size_t i = slot.hash & mask;
-        while (table[i].used) i = (i + 1) & mask;
-        table[i] = std::move(slot);
-    }
-}
-
 // What each tag means, looked up by the tag's text without building a
 // string: the known tags from the start, others as they are met (up to a
 // bound, so that a file of endless distinct tags cannot grow it forever).
@@ -249,7 +214,7 @@ public:
                 return slots_[std::size_t(guess)].info;
             }
         }
-        const std::size_t h = hashOf(tag);
+        const std::size_t h = hashText(tag);
         std::size_t mask = slots_.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
@@ -317,65 +282,6 @@ private:
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
     std::int32_t last_ = -1;  // the slot of the last tag looked up
-};
-
-// Payees and memos recur across a statement: an equal text already seen is
-// handed out again, shared, instead of a fresh copy per record. The table is
-// bounded, and gives up once it is full and seldom finds anything.
-class SharedTexts {
-public:
-    SharedTexts() : slots_(kFirstSlots) {}
-
-    QString share(QStringView v)
-    {
-        if (off_ || v.isEmpty()) return v.toString();
-        ++lookups_;
-        const std::size_t h = hashOf(v);
-        std::size_t i = find(h, v);
-        if (slots_[i].used) {
-            ++hits_;
-            return slots_[i].text;
-        }
-        QString text = v.toString();
-        if (used_ < kMaxSlots / 2) {
-            if ((used_ + 1) * 2 > slots_.size()) {
-                grow();
-                i = find(h, v);
-            }
-            slots_[i] = Slot{text, h, true};
-            ++used_;
-        } else if (hits_ * 4 < lookups_) {
-            off_ = true;
-            slots_ = {};
-        }
-        return text;
-    }
-
-private:
-    struct Slot {
-        QString text;
-        std::size_t hash = 0;
-        bool used = false;
-    };
-    static constexpr std::size_t kFirstSlots = 64;
-    static constexpr std::size_t kMaxSlots = 8192;
-
-    // The slot holding v, or the free one where it belongs.
-    std::size_t find(std::size_t h, QStringView v) const
-    {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = h & mask;
-        while (slots_[i].used && !(slots_[i].hash == h && slots_[i].text == v)) i = (i + 1) & mask;
-        return i;
-    }
-
-    void grow() { doubleSlots(slots_); }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-    std::size_t lookups_ = 0;
-    std::size_t hits_ = 0;
-    bool off_ = false;
 };
 
 // Names and memos decode "&amp;" in any letter case, and no other entity.

@@ -12,6 +12,7 @@
 #include "statements/readers/load_progress.h"
 #include "statements/readers/qif_line_splitter.h"
 #include "statements/readers/statement_file_name.h"
+#include "statements/readers/text_table.h"
 #include "statements/text/amount_parsing.h"
 #include "statements/text/date_helper.h"
 #include "statements/text/field_remapping.h"
@@ -134,6 +135,8 @@ private:
     QString securityName_, securitySymbol_, securityType_;
     std::int32_t count_ = 0;
     std::int32_t categoryNumber_ = 0;
+    // Texts that recur from record to record, kept once.
+    SharedTexts payees_, categories_, memos_;
 };
 
 TParsedAccount* QifRead::newAccount(const QString& fileName)
@@ -300,10 +303,10 @@ void QifRead::recordLine(const TagValue& tv)
                 break;
             }
             case u'M':
-                r.SetMemo(tv.FullValue);
+                r.SetMemo(memos_.share(tv.FullValue));
                 break;
             case u'P':
-                r.SetPayee(v);
+                r.SetPayee(payees_.share(v));
                 break;
             case u'N':
                 if (current_->AccountType() == 4) {
@@ -323,7 +326,7 @@ void QifRead::recordLine(const TagValue& tv)
                 r.SetAddress(r.Address() + v);
                 break;
             case u'L':
-                r.SetRawCategory(v);
+                r.SetRawCategory(categories_.share(v));
                 break;
             case u'C':
                 r.SetCleared(v);

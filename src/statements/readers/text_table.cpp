@@ -1,0 +1,77 @@
+#include "statements/readers/text_table.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace ledgrove {
+
+// Four characters at a time: a character-by-character hash was a chain of
+// multiplications as long as the text.
+std::size_t hashText(QStringView s)
+{
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+    const char16_t* p = s.utf16();
+    qsizetype n = s.size();
+    std::uint64_t h = std::uint64_t(n) * kMul;
+    for (; n >= 4; p += 4, n -= 4) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    if (n > 0) std::memcpy(&w, p, std::size_t(n) * sizeof(char16_t));
+    h = (h ^ w) * kMul;
+    return std::size_t(h ^ (h >> 29));
+}
+
+QString SharedTexts::share(QStringView v)
+{
+    return shareOr(v, [v] { return v.toString(); });
+}
+
+QString SharedTexts::share(const QString& s)
+{
+    return shareOr(s, [&s] { return s; });
+}
+
+template <typename MakeText>
+QString SharedTexts::shareOr(QStringView v, MakeText makeText)
+{
+    if (off_ || v.isEmpty()) return makeText();
+    ++lookups_;
+    const std::size_t h = hashText(v);
+    std::size_t i = find(h, v);
+    if (slots_[i].used) {
+        ++hits_;
+        return slots_[i].text;
+    }
+    QString text = makeText();
+    // Texts that seldom recur (a memo numbered per record) soon stop costing
+    // a lookup.
+    if (lookups_ == kTrialLookups && hits_ * 4 < lookups_) {
+        off_ = true;
+        slots_ = {};
+    } else if (used_ < kMaxSlots / 2) {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            doubleSlots(slots_);
+            i = find(h, v);
+        }
+        slots_[i] = Slot{text, h, true};
+        ++used_;
+    } else if (hits_ * 4 < lookups_) {
+        off_ = true;
+        slots_ = {};
+    }
+    return text;
+}
+
+std::size_t SharedTexts::find(std::size_t h, QStringView v) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    while (slots_[i].used && !(slots_[i].hash == h && slots_[i].text == v)) i = (i + 1) & mask;
+    return i;
+}
+
+}  // namespace ledgrove
