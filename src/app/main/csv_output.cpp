@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/main/workbook.h"
 #include "app/presenter/parsed_file_presenter.h"
@@ -136,7 +137,14 @@ QString cleanField(const QString& s, QChar sep)
 QString prepareField(const QString& s, QChar sep, bool clean)
 {
     if (clean) return cleanField(s, sep);
-    const FieldScan scan = FieldRules::decide(FieldRules(sep).scan(s), s.size());
+    // The rules of the last separator are kept: the preparer is called per field.
+    static std::optional<FieldRules> rules;
+    static QChar rulesSep;
+    if (!rules || rulesSep != sep) {
+        rules.emplace(sep);
+        rulesSep = sep;
+    }
+    const FieldScan scan = FieldRules::decide(rules->scan(s), s.size());
     if (!scan.needQuotes) return s;
     QString r;
     r.reserve(s.size() + 2 + (scan.hasQuote ? s.count(QLatin1Char('"')) : 0));
