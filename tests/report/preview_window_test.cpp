@@ -375,6 +375,30 @@ TEST_F(PreviewWindowTest, FailedExportFromTheMenuIsShownNotThrown)
     EXPECT_EQ(ui->messages[0].style, 16);
 }
 
+TEST_F(PreviewWindowTest, AnExportReportsToItsOwnProgressAndAStopFromTheMenuIsSilent)
+{
+    platform::ScopedRecordingUi ui;
+    TPreviewWindow window(*report, {&filter});
+    filter.ShowDialog = false;
+    int reportCalls = 0, exportCalls = 0;
+    report->OnProgress = [&](TReportWork, int, int) { return ++reportCalls > 0; };
+    window.ExportProgress = [&] {
+        return [&, calls = 0](TReportWork work, int, int) mutable {
+            EXPECT_EQ(work, TReportWork::Pages);
+            ++exportCalls;
+            return ++calls < 2;  // each export stops at its second page
+        };
+    };
+    EXPECT_THROW(window.Export(0), TReportCancelled);
+    window.ExportMenu()->actions()[0]->trigger();
+    EXPECT_TRUE(ui->messages.empty()) << "a stop asked for is no failure to report";
+    EXPECT_EQ(exportCalls, 4);
+    EXPECT_EQ(reportCalls, 0);
+    // The report's own callback is back once the export is over.
+    report->ReportProgress(TReportWork::Pages, 0, 1);
+    EXPECT_EQ(reportCalls, 1);
+}
+
 TEST_F(PreviewWindowTest, WithoutFiltersTheExportMenuIsEmpty)
 {
     TPreviewWindow window(*report, {nullptr});

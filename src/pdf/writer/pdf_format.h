@@ -37,9 +37,9 @@ private:
     qsizetype size_ = 0;
 };
 
-// One content-stream line written straight into a buffer: each operand
-// followed by a blank, then the operator and the line end. The line is
-// gathered here and reaches the buffer in one piece.
+// Content-stream lines written into a buffer: each operand followed by a
+// blank, then the operator and the line end. They are gathered here and
+// reach the buffer a few hundred bytes at a time.
 class PdfOp {
 public:
     explicit PdfOp(PdfBuffer& out) : out_(out) {}
