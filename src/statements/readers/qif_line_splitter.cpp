@@ -25,7 +25,7 @@ void SplitQIFLine(const QString& line, TagValue& tv)
     platform::assignReusing(tv.FullValue, full);
     tv.Value = tv.FullValue;
     // The code's one character compared as such: this runs once a line.
-    const char16_t code = codeLength == 1 ? s.front().unicode() : u'\0';
+    const char16_t code = codeLength == 1 && !s.isEmpty() ? s.front().unicode() : u'\0';
     if (code == u'!' || code == u'M') {
         const qsizetype colon = full.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
