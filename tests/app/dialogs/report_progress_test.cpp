@@ -35,6 +35,9 @@ class ReportProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The window's texts in English, whatever the machine's language.
+        resetTranslator();
+        GetTranslator().SetLanguage(QStringLiteral("en"));
         test::addTransactionFields(table);
         table.CreateDataSet();
         test::fillGeneratedRows(table, 200);
@@ -54,6 +57,8 @@ protected:
             return go;
         };
     }
+
+    void TearDown() override { resetTranslator(); }
 
     SteppingClock clock;
     platform::ScopedClock scoped{clock};
