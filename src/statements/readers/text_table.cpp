@@ -27,26 +27,35 @@ std::size_t hashText(QStringView s)
 
 QString SharedTexts::share(QStringView v)
 {
-    return shareOr(v, [v] { return v.toString(); });
-}
-
-QString SharedTexts::share(const QString& s)
-{
-    return shareOr(s, [&s] { return s; });
-}
-
-template <typename MakeText>
-QString SharedTexts::shareOr(QStringView v, MakeText makeText)
-{
-    if (off_ || v.isEmpty()) return makeText();
-    ++lookups_;
+    if (off_ || v.isEmpty()) return v.toString();
     const std::size_t h = hashText(v);
-    std::size_t i = find(h, v);
-    if (slots_[i].used) {
-        ++hits_;
-        return slots_[i].text;
-    }
-    QString text = makeText();
+    const std::size_t i = find(h, v);
+    if (seen(i)) return slots_[i].text;
+    QString text = v.toString();
+    keep(text, h, i);
+    return text;
+}
+
+const QString& SharedTexts::share(const QString& s)
+{
+    if (off_ || s.isEmpty()) return s;
+    const std::size_t h = hashText(s);
+    const std::size_t i = find(h, s);
+    if (seen(i)) return slots_[i].text;
+    keep(s, h, i);
+    return s;
+}
+
+bool SharedTexts::seen(std::size_t i)
+{
+    ++lookups_;
+    if (!slots_[i].used) return false;
+    ++hits_;
+    return true;
+}
+
+void SharedTexts::keep(const QString& text, std::size_t h, std::size_t i)
+{
     // Texts that seldom recur (a memo numbered per record) soon stop costing
     // a lookup.
     if (lookups_ == kTrialLookups && hits_ * 4 < lookups_) {
@@ -55,7 +64,7 @@ QString SharedTexts::shareOr(QStringView v, MakeText makeText)
     } else if (used_ < kMaxSlots / 2) {
         if ((used_ + 1) * 2 > slots_.size()) {
             doubleSlots(slots_);
-            i = find(h, v);
+            i = find(h, text);
         }
         slots_[i] = Slot{text, h, true};
         ++used_;
@@ -63,7 +72,6 @@ QString SharedTexts::shareOr(QStringView v, MakeText makeText)
         off_ = true;
         slots_ = {};
     }
-    return text;
 }
 
 std::size_t SharedTexts::find(std::size_t h, QStringView v) const

@@ -40,8 +40,9 @@ public:
     SharedTexts() : slots_(kFirstSlots) {}
 
     QString share(QStringView v);
-    // The same for a text at hand, which is itself kept when new.
-    QString share(const QString& s);
+    // The same for a text at hand, which is itself kept when new. The
+    // reference lasts until the next call.
+    const QString& share(const QString& s);
 
 private:
     struct Slot {
@@ -53,8 +54,11 @@ private:
     static constexpr std::size_t kMaxSlots = 8192;
     static constexpr std::size_t kTrialLookups = 512;
 
-    template <typename MakeText>
-    QString shareOr(QStringView v, MakeText makeText);
+    // Counts a lookup that ended at slot i; true when the text was there.
+    bool seen(std::size_t i);
+    // Keeps a new text in slot i while there is room, and gives up on
+    // texts that seldom recur.
+    void keep(const QString& text, std::size_t h, std::size_t i);
     // The slot holding v, or the free one where it belongs.
     std::size_t find(std::size_t h, QStringView v) const;
 
