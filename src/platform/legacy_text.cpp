@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/error.h"
@@ -121,77 +122,140 @@ QString fromUtf8KeepingMarks(const char* p, qsizetype n)
     return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(p + 3 * marks, n - 3 * marks);
 }
 
-// Decodes one line's bytes onto `out`; false when they are not strict UTF-8
-// and that was asked for. `ascii` says no byte is above 0x7F.
-bool appendLine(QStringList& out, const char* p, qsizetype n, bool ascii, LineCoding coding)
+// Decodes one line's bytes; `ascii` says no byte is above 0x7F, `first`
+// that it is the file's first line.
+QString decodeLine(const char* p, qsizetype n, bool ascii, LineCoding coding, bool first)
 {
-    if (ascii) {
-        out.append(QString::fromLatin1(p, n));
-        return true;
-    }
+    if (ascii) return QString::fromLatin1(p, n);
     switch (coding) {
-        case LineCoding::Utf8:
-            if (!isValidUtf8(p, n)) return false;
-            [[fallthrough]];
         case LineCoding::Utf8AfterMark:
             // The first line after the file's mark decodes as the whole text would.
-            out.append(coding == LineCoding::Utf8AfterMark && out.isEmpty()
-                           ? QString::fromUtf8(p, n)
-                           : fromUtf8KeepingMarks(p, n));
-            return true;
+            if (first) return QString::fromUtf8(p, n);
+            [[fallthrough]];
+        case LineCoding::Utf8:
+            return fromUtf8KeepingMarks(p, n);
         case LineCoding::Cp1252:
-            out.append(decodeCp1252(p, n));
-            return true;
+            return decodeCp1252(p, n);
+    }
+    return QString();
+}
+
+// Cuts the file from byte `from` on into lines, reading `chunk` bytes at a
+// time, and hands out each line's bytes straight from the chunk, so the
+// whole file is never held; a line longer than a chunk grows the buffer.
+// Line breaks are ASCII and never inside a UTF-8 sequence, so a file is
+// strict UTF-8 exactly when each of its lines is.
+class ChunkedLines {
+public:
+    ChunkedLines(QFile& f, const QString& path, qint64 from, qsizetype chunk)
+        : f_(f), path_(path), buf_(std::size_t(std::max<qsizetype>(chunk, 1)))
+    {
+        if (!f_.seek(from)) throwReadError(f_, path_);
+    }
+
+    // The next line's bytes, valid until the next call; `ascii` says none is
+    // above 0x7F. False at the end.
+    bool next(const char*& line, qsizetype& n, bool& ascii)
+    {
+        for (;;) {
+            const char* p = buf_.data();
+            while (i_ < end_) {
+                const char c = p[i_];
+                if (c == '\n' || c == '\r') {
+                    line = p + b_;
+                    n = i_ - b_;
+                    ascii = high_ < 0x80;
+                    high_ = 0;
+                    ++i_;
+                    if (c == '\r') {
+                        if (i_ == end_)
+                            pairLf_ = true;
+                        else if (p[i_] == '\n')
+                            ++i_;
+                    }
+                    b_ = i_;
+                    return true;
+                }
+                high_ |= static_cast<unsigned char>(c);
+                ++i_;
+            }
+            if (ended_) return false;
+            // Keep the unfinished line's bytes at the front and read on.
+            const qsizetype held = end_ - b_;
+            if (held > 0 && b_ > 0) std::memmove(buf_.data(), p + b_, std::size_t(held));
+            b_ = 0;
+            i_ = end_ = held;
+            if (held == qsizetype(buf_.size())) buf_.resize(buf_.size() * 2);
+            const qint64 got = f_.read(buf_.data() + held, qint64(buf_.size()) - held);
+            if (got < 0) throwReadError(f_, path_);
+            if (got == 0) {
+                ended_ = true;
+                if (held == 0) return false;
+                line = buf_.data();
+                n = held;
+                ascii = high_ < 0x80;
+                b_ = i_ = end_ = 0;
+                return true;
+            }
+            end_ = held + qsizetype(got);
+            if (pairLf_) {
+                pairLf_ = false;
+                if (buf_[std::size_t(i_)] == '\n') b_ = ++i_;
+            }
+        }
+    }
+
+private:
+    QFile& f_;
+    const QString& path_;
+    std::vector<char> buf_;
+    qsizetype b_ = 0;        // start of the line being cut
+    qsizetype i_ = 0;        // next byte to look at
+    qsizetype end_ = 0;      // end of the bytes read
+    unsigned char high_ = 0; // the bits of the line's bytes so far ored together
+    bool pairLf_ = false;    // the last chunk ended in CR: a LF next belongs to it
+    bool ended_ = false;
+};
+
+bool isValidUtf8Line(const char* p, qsizetype n, bool ascii)
+{
+    return ascii || isValidUtf8(p, n);
+}
+
+// Decodes every line onto `out`. False when a line is not strict UTF-8 and
+// that was asked for.
+bool readLines(QFile& f, const QString& path, qint64 from, qsizetype chunk, LineCoding coding,
+               QStringList& out)
+{
+    ChunkedLines lines(f, path, from, chunk);
+    const char* p = nullptr;
+    qsizetype n = 0;
+    bool ascii = true;
+    while (lines.next(p, n, ascii)) {
+        if (coding == LineCoding::Utf8 && !isValidUtf8Line(p, n, ascii)) return false;
+        out.append(decodeLine(p, n, ascii, coding, out.isEmpty()));
     }
     return true;
 }
 
-// Reads the file from byte `from` on, `chunk` bytes at a time, and decodes
-// each line straight from the chunk, so neither the whole file's bytes nor
-// its whole text are ever held; a line longer than a chunk grows the
-// buffer. False when a line is not strict UTF-8 and that was asked for.
-bool readLines(QFile& f, const QString& path, qint64 from, qsizetype chunk, LineCoding coding,
-               QStringList& out)
+enum class FileLayout { Whole, Mark, Plain };
+
+// Opens the file and looks at its first bytes. A pipe can't be read twice,
+// and text in UTF-16 is rare: both are read whole into `whole`.
+FileLayout openLines(QFile& f, const QString& path, QStringList& whole)
 {
-    if (!f.seek(from)) throwReadError(f, path);
-    std::vector<char> buf(std::size_t(std::max<qsizetype>(chunk, 1)));
-    qsizetype held = 0;      // bytes of an unfinished line at the front of buf
-    unsigned char high = 0;  // the bits of those bytes ored together
-    bool pairLf = false;     // the last chunk ended in CR: a LF next belongs to it
-    for (;;) {
-        if (held == qsizetype(buf.size())) buf.resize(buf.size() * 2);
-        const qint64 got = f.read(buf.data() + held, qint64(buf.size()) - held);
-        if (got < 0) throwReadError(f, path);
-        const char* p = buf.data();
-        if (got == 0) return held == 0 || appendLine(out, p, held, high < 0x80, coding);
-        const qsizetype end = held + qsizetype(got);
-        qsizetype b = 0;
-        qsizetype i = held;
-        if (pairLf) {
-            pairLf = false;
-            if (p[i] == '\n') b = ++i;
-        }
-        while (i < end) {
-            const char c = p[i];
-            if (c == '\n' || c == '\r') {
-                if (!appendLine(out, p + b, i - b, high < 0x80, coding)) return false;
-                high = 0;
-                ++i;
-                if (c == '\r') {
-                    if (i == end)
-                        pairLf = true;
-                    else if (p[i] == '\n')
-                        ++i;
-                }
-                b = i;
-            } else {
-                high |= static_cast<unsigned char>(c);
-                ++i;
-            }
-        }
-        held = end - b;
-        if (held > 0 && b > 0) std::memmove(buf.data(), p + b, std::size_t(held));
+    openForReading(f, path, QIODevice::Unbuffered);
+    const QByteArray head = f.read(3);
+    if (f.error() != QFileDevice::NoError) throwReadError(f, path);
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+    const bool utf16 = head.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) ||
+                                            (at(0) == 0xFE && at(1) == 0xFF));
+    if (f.isSequential() || utf16) {
+        whole = splitLines(decodeLegacyText(head + readRest(f, path)));
+        return FileLayout::Whole;
     }
+    const bool mark = head.size() == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+    return mark ? FileLayout::Mark : FileLayout::Plain;
 }
 
 }  // namespace
@@ -221,24 +285,90 @@ QString readTextFile(const QString& path)
 QStringList readTextFileLines(const QString& path, qsizetype chunkBytes)
 {
     QFile f(path);
-    openForReading(f, path, QIODevice::Unbuffered);
-    // A pipe can't be read twice, and text in UTF-16 is rare: both the old way.
-    const QByteArray head = f.read(3);
-    if (f.error() != QFileDevice::NoError) throwReadError(f, path);
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
-    const bool utf16 = head.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) ||
-                                            (at(0) == 0xFE && at(1) == 0xFF));
-    if (f.isSequential() || utf16) return splitLines(decodeLegacyText(head + readRest(f, path)));
-    const bool mark = head.size() == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
     QStringList lines;
-    if (mark) {
-        readLines(f, path, 3, chunkBytes, LineCoding::Utf8AfterMark, lines);
-    } else if (!readLines(f, path, 0, chunkBytes, LineCoding::Utf8, lines)) {
-        // Not UTF-8 after all: the whole file is Windows-1252.
-        lines.clear();
-        readLines(f, path, 0, chunkBytes, LineCoding::Cp1252, lines);
+    switch (openLines(f, path, lines)) {
+        case FileLayout::Whole:
+            break;
+        case FileLayout::Mark:
+            readLines(f, path, 3, chunkBytes, LineCoding::Utf8AfterMark, lines);
+            break;
+        case FileLayout::Plain:
+            // UTF-8 is assumed while reading; on the first line that isn't,
+            // the whole file is read again as Windows-1252.
+            if (!readLines(f, path, 0, chunkBytes, LineCoding::Utf8, lines)) {
+                lines.clear();
+                readLines(f, path, 0, chunkBytes, LineCoding::Cp1252, lines);
+            }
+            break;
     }
     return lines;
+}
+
+struct FileLineSource::State {
+    QFile file;
+    QString path;
+    QStringList whole;
+    qsizetype wholeAt = 0;
+    LineCoding coding = LineCoding::Utf8;
+    std::optional<ChunkedLines> lines;
+    bool first = true;
+};
+
+FileLineSource::FileLineSource(const QString& path, qsizetype chunkBytes)
+    : d_(std::make_unique<State>())
+{
+    d_->path = path;
+    d_->file.setFileName(path);
+    qint64 from = 0;
+    switch (openLines(d_->file, d_->path, d_->whole)) {
+        case FileLayout::Whole:
+            return;
+        case FileLayout::Mark:
+            d_->coding = LineCoding::Utf8AfterMark;
+            from = 3;
+            break;
+        case FileLayout::Plain: {
+            // Lines already handed out can't be taken back: the coding is
+            // settled over the whole file first (it is in the page cache by
+            // then, so the second pass is cheap).
+            ChunkedLines check(d_->file, d_->path, 0, chunkBytes);
+            const char* p = nullptr;
+            qsizetype n = 0;
+            bool ascii = true;
+            while (check.next(p, n, ascii)) {
+                if (!isValidUtf8Line(p, n, ascii)) {
+                    d_->coding = LineCoding::Cp1252;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    d_->lines.emplace(d_->file, d_->path, from, chunkBytes);
+}
+
+FileLineSource::~FileLineSource() = default;
+
+bool FileLineSource::next(QString& line)
+{
+    State& d = *d_;
+    if (!d.lines) {
+        if (d.wholeAt >= d.whole.size()) return false;
+        line = d.whole.at(d.wholeAt++);
+        return true;
+    }
+    const char* p = nullptr;
+    qsizetype n = 0;
+    bool ascii = true;
+    try {
+        if (!d.lines->next(p, n, ascii)) return false;
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+    line = decodeLine(p, n, ascii, d.coding, d.first);
+    d.first = false;
+    return true;
 }
 
 }  // namespace ledgrove::platform

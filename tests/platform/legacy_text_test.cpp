@@ -68,6 +68,7 @@ TEST(LegacyText, ReadFileLinesAsWholeText)
         {"only breaks", QByteArray("\r\n\r\r\n\n")},
         {"utf8", QByteArray("M\xC3\xBCller\r\n\xE2\x82\xAC 5\r\n")},
         {"late cp1252", QByteArray("ok\r\n\xC3\xA4\r\nM\xFCller\r\n")},
+        {"cp1252 on the last line", QByteArray("\xE2\x82\xAC\na\r\nb\x80")},
         {"sequence cut by a break", QByteArray("a\xC3\nb")},
         {"mark", QByteArray("\xEF\xBB\xBFx\xC3\xA4\r\ny\r\n")},
         {"mark then invalid", QByteArray("\xEF\xBB\xBF\xE2\x82\nz\xFF\r\n")},
@@ -88,6 +89,11 @@ TEST(LegacyText, ReadFileLinesAsWholeText)
         for (const qsizetype chunk : {1, 2, 3, 5, 64, 65536}) {
             SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
             EXPECT_EQ(readTextFileLines(path, chunk), expected);
+            FileLineSource source(path, chunk);
+            QStringList pulled;
+            for (QString line; source.next(line);) pulled << line;
+            EXPECT_EQ(pulled, expected);
+            EXPECT_FALSE(source.readFailed());
         }
     }
 }

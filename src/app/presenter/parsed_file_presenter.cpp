@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
+#include "statements/readers/ofx_reader.h"
 #include "statements/readers/reader_dispatcher.h"
 #include "statements/text/date_helper.h"
 
@@ -168,16 +169,27 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
     Q_UNUSED(Currency);
     if (FReading) return false;
 
+    // With no Source page to fill, an OFX-family file is decoded line by line
+    // as the reader pulls it, so its lines are never all held at once.
+    const bool stream =
+        !FSourceView && StatementReaderFor(aFileName) == StatementReaderKind::Ofx;
     QStringList lines;
-    try {
-        lines = platform::readTextFileLines(aFileName);
-    } catch (const Error&) {
+    std::unique_ptr<platform::FileLineSource> source;
+    const auto cannotOpen = [] {
         platform::uiServices().messageBox(textStorage().cannotOpenFile, QStringLiteral("Ledgrove"),
                                           platform::MbErrorOk);
+    };
+    try {
+        if (stream)
+            source = std::make_unique<platform::FileLineSource>(aFileName);
+        else
+            lines = platform::readTextFileLines(aFileName);
+    } catch (const Error&) {
+        cannotOpen();
         return true;
     }
 
-    {
+    try {
         ReadingFlag reading(FReading);
         ListUpdateGuard g1(FListView);
         ListUpdateGuard g2(FListViewCategories);
@@ -185,17 +197,23 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         WaitCursor cursor;
 
         const QString dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
-        const std::int32_t found = ParseStatementStrings(
-            lines, aFileName,
-            [this](std::int32_t mode, std::int32_t progress) {
-                return LoadingProgress(mode, progress);
-            },
-            [this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(std::move(T)); },
-            [this](std::unique_ptr<TParsedCategory> C) { TryImportCategoryCallback(std::move(C)); },
-            [this](std::unique_ptr<TParsedTransaction> M) {
-                TryImportMemorizedCallback(std::move(M));
-            },
-            [this] { ChangeDateFormat(); }, dateOrder, QString());
+        const auto progress = [this](std::int32_t mode, std::int32_t progress) {
+            return LoadingProgress(mode, progress);
+        };
+        const auto view = [this](std::unique_ptr<TParsedTransaction> T) {
+            TryImportCallback(std::move(T));
+        };
+        const std::int32_t found =
+            source ? TOFXParser::ParseLines(*source, aFileName, progress, view)
+                   : ParseStatementStrings(
+                         lines, aFileName, progress, view,
+                         [this](std::unique_ptr<TParsedCategory> C) {
+                             TryImportCategoryCallback(std::move(C));
+                         },
+                         [this](std::unique_ptr<TParsedTransaction> M) {
+                             TryImportMemorizedCallback(std::move(M));
+                         },
+                         [this] { ChangeDateFormat(); }, dateOrder, QString());
 
         if (found <= 0) {
             SetStatusBar(textStorage().noTransactionsFound);
@@ -209,6 +227,12 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
             if (FAccountMapping) PopulateAccountMapping(FAccountMapping);
             PopulateSecurityDetails();
         }
+    } catch (const Error&) {
+        // A file that fails part way through reads as one that can't be
+        // read at all: the reader hands nothing over before the end.
+        if (!source || !source->readFailed()) throw;
+        cannotOpen();
+        return true;
     }
 
     // The lines just read are the file's text; no second read is needed.

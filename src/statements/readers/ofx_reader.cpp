@@ -387,7 +387,7 @@ public:
     {
     }
 
-    std::int32_t run(const QStringList& list);
+    std::int32_t run(platform::LineSource& lines);
 
 private:
     bool process(QStringView tag, QStringView value, bool cdata);
@@ -760,11 +760,11 @@ void OfxRead::finish()
     }
 }
 
-std::int32_t OfxRead::run(const QStringList& list)
+std::int32_t OfxRead::run(platform::LineSource& lines)
 {
     try {
         progress_.start();
-        OfxTokenizer tokens(list);
+        OfxTokenizer tokens(lines);
         bool repeat = false;
         while (repeat || tokens.hasInput()) {
             if (!progress_.step(count_)) break;
@@ -795,8 +795,16 @@ std::int32_t TOFXParser::ParseStrings(const QStringList& list, const QString& fi
                                       const TLoadCallback& LoadCallback,
                                       const TImportItemCallback& ViewCallback)
 {
+    platform::ListLineSource lines(list);
+    return ParseLines(lines, filename, LoadCallback, ViewCallback);
+}
+
+std::int32_t TOFXParser::ParseLines(platform::LineSource& lines, const QString& filename,
+                                    const TLoadCallback& LoadCallback,
+                                    const TImportItemCallback& ViewCallback)
+{
     OfxRead read(filename, LoadCallback, ViewCallback);
-    return read.run(list);
+    return read.run(lines);
 }
 
 platform::DateTime TOFXParser::OFXStrToDate(const QString& s)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/dates.h"
+#include "platform/line_source.h"
 #include "statements/readers/reader_callbacks.h"
 
 namespace ledgrove {
@@ -23,6 +24,11 @@ public:
     static std::int32_t ParseStrings(const QStringList& list, const QString& filename,
                                      const TLoadCallback& LoadCallback,
                                      const TImportItemCallback& ViewCallback);
+    // The same over lines pulled one at a time; what the source throws
+    // passes through, and no transaction is handed over then.
+    static std::int32_t ParseLines(platform::LineSource& lines, const QString& filename,
+                                   const TLoadCallback& LoadCallback,
+                                   const TImportItemCallback& ViewCallback);
     // An OFX date-time text ("YYYYMMDDHHMMSS.XXX[gmt offset:tz name]", any
     // tail may be missing); 0 when it gives no valid date-time. The zone is
     // ignored.

@@ -129,7 +129,17 @@ void OfxTokenizer::Finder::shift(qsizetype removed)
     }
 }
 
-OfxTokenizer::OfxTokenizer(const QStringList& lines) : lines_(lines) {}
+OfxTokenizer::OfxTokenizer(platform::LineSource& lines) : lines_(lines)
+{
+    hasNext_ = lines_.next(next_);
+}
+
+QString OfxTokenizer::takeLine()
+{
+    QString line = std::move(next_);
+    hasNext_ = lines_.next(next_);
+    return line;
+}
 
 void OfxTokenizer::clearToken()
 {
@@ -169,8 +179,8 @@ void OfxTokenizer::append(QStringView line)
 void OfxTokenizer::readLines()
 {
     if (!started_) {
-        while (next_ < lines_.size()) {
-            const QString& line = lines_.at(next_++);
+        while (!inputEnded()) {
+            const QString line = takeLine();
             qsizetype p = line.indexOf(QLatin1String("<OFX>"));
             if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
             if (p >= 0) {
@@ -184,7 +194,7 @@ void OfxTokenizer::readLines()
     }
     if (started_ && wantMore_) {
         wantMore_ = false;
-        if (next_ < lines_.size()) append(lines_.at(next_++));
+        if (!inputEnded()) append(takeLine());
     }
 }
 

@@ -14,11 +14,14 @@
 #include <QStringView>
 #include <string>
 
+#include "platform/line_source.h"
+
 namespace ledgrove {
 
 class OfxTokenizer {
 public:
-    explicit OfxTokenizer(const QStringList& lines);
+    // Lines are pulled from the source in order, one ahead of use.
+    explicit OfxTokenizer(platform::LineSource& lines);
 
     // True while lines are left or the window holds text.
     bool hasInput() const { return !inputEnded() || start_ < qsizetype(buffer_.size()); }
@@ -58,7 +61,9 @@ private:
         qsizetype at_ = -1;  // match at hi_, or -1 when hi_ is the scanned end
     };
 
-    bool inputEnded() const { return next_ >= lines_.size(); }
+    bool inputEnded() const { return !hasNext_; }
+    // The line ahead; the one after it is pulled in its place.
+    QString takeLine();
     QStringView window() const { return QStringView(buffer_.data(), qsizetype(buffer_.size())); }
     void readLines();
     void append(QStringView line);
@@ -70,8 +75,9 @@ private:
     bool takeValue();
     void setValue(QStringView text, qsizetype from, qsizetype to);
 
-    const QStringList& lines_;
-    qsizetype next_ = 0;
+    platform::LineSource& lines_;
+    QString next_;
+    bool hasNext_ = false;
     bool started_ = false;
     bool wantMore_ = false;
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/dates.h"
+#include "platform/error.h"
+#include "platform/legacy_text.h"
 #include "platform/numbers.h"
 #include "statements/model/parsed_account.h"
 #include "statements/model/parsed_transaction.h"
@@ -573,6 +575,61 @@ TEST_F(OfxReaderTest, ParseFileUsesTheSharedDecoder)
     EXPECT_EQ(spy.items[0]->Payee(), QString::fromUtf8("Caf\xC3\xA9"));
     spy = ReaderSpy();
     EXPECT_EQ(TOFXParser::ParseFile(scratchDir() + "/missing.ofx", spy.load(), spy.view()), 0);
+    spy.expectWellFormedProgress();
+}
+
+// Pulled from the file line by line, the statements read as from the list.
+TEST_F(OfxReaderTest, StreamedFileReadsAsItsLines)
+{
+    const auto read = [](ReaderSpy& into, auto&& parse) {
+        const int count = parse(into);
+        QStringList out{QString::number(count)};
+        for (const auto& t : into.items) out << describe(*t);
+        for (const auto& p : into.progress)
+            out << QStringLiteral("%1:%2").arg(p.first).arg(p.second);
+        resetParsedAccounts();
+        return out;
+    };
+    for (const char* name : {"bank_statement.ofx", "card_statement.qfx", "savings_one_line.qbo"}) {
+        SCOPED_TRACE(name);
+        const QString path = testDataDir() + QStringLiteral("/ofx/") + QLatin1String(name);
+        ReaderSpy fromList;
+        const QStringList expected = read(fromList, [&](ReaderSpy& s) {
+            return TOFXParser::ParseStrings(platform::readTextFileLines(path), path, s.load(),
+                                            s.view());
+        });
+        ASSERT_GT(expected.first().toInt(), 0);
+        for (const qsizetype chunk : {7, 65536}) {
+            ReaderSpy streamed;
+            EXPECT_EQ(read(streamed,
+                           [&](ReaderSpy& s) {
+                               platform::FileLineSource lines(path, chunk);
+                               return TOFXParser::ParseLines(lines, path, s.load(), s.view());
+                           }),
+                      expected);
+        }
+    }
+}
+
+// A source that fails part way: the failure passes through, nothing is
+// handed over, and the progress is closed.
+TEST_F(OfxReaderTest, SourceFailingPartWayHandsNothingOver)
+{
+    struct Failing : platform::LineSource {
+        QStringList lines;
+        qsizetype at = 0;
+        bool next(QString& line) override
+        {
+            if (at == lines.size()) throw Error(QStringLiteral("read failed"));
+            line = lines.at(at++);
+            return true;
+        }
+    } source;
+    source.lines = ofxFile(sampleBank(), Shape::SgmlLines);
+    source.lines.removeLast();
+    EXPECT_THROW(TOFXParser::ParseLines(source, QStringLiteral("s.ofx"), spy.load(), spy.view()),
+                 Error);
+    EXPECT_TRUE(spy.items.empty());
     spy.expectWellFormedProgress();
 }
 

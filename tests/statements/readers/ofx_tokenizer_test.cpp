@@ -79,7 +79,8 @@ Items naiveItems(const QStringList& lines)
 Items fastItems(const QStringList& lines)
 {
     Items out;
-    OfxTokenizer t(lines);
+    platform::ListLineSource source(lines);
+    OfxTokenizer t(source);
     int guard = 0;
     while (t.hasInput() && ++guard < 100000) {
         if (!t.advance()) continue;

@@ -1,0 +1,34 @@
+#pragma once
+
+// Lines handed out one at a time, in order, so a reader that only ever wants
+// the next line need not have them all at once.
+
+#include <QString>
+#include <QStringList>
+
+namespace ledgrove::platform {
+
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // The next line into `line`; false (line untouched) when none is left.
+    virtual bool next(QString& line) = 0;
+};
+
+class ListLineSource final : public LineSource {
+public:
+    // The list must outlive the source.
+    explicit ListLineSource(const QStringList& lines) : lines_(lines) {}
+    bool next(QString& line) override
+    {
+        if (at_ >= lines_.size()) return false;
+        line = lines_.at(at_++);
+        return true;
+    }
+
+private:
+    const QStringList& lines_;
+    qsizetype at_ = 0;
+};
+
+}  // namespace ledgrove::platform
