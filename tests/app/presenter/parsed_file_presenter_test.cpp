@@ -149,6 +149,27 @@ TEST_F(PresenterTest, FileThatCannotBeOpenedChangesNothing)
     EXPECT_EQ(sourceLines.value(0), QStringLiteral("!Type:Bank"));
 }
 
+// With no Source page the OFX file is read as it is parsed; the outcome is
+// the same, and so is the message for a file that can't be opened.
+TEST_F(PresenterTest, OfxFileWithoutASourceView)
+{
+    presenter().Init(&transactions, &categories, &memorized, {},
+                     [this](const QString& s) { statusText = s; });
+    const QString ofx = writeFile(
+        QStringLiteral("s.ofx"),
+        {"<OFX><STMTRS><BANKACCTFROM><ACCTID>9</ACCTID></BANKACCTFROM>",
+         "<STMTTRN><TRNAMT>-1.50<NAME>Shop</STMTTRN>", "<STMTTRN><TRNAMT>2<NAME>Pay</STMTTRN>",
+         "</STMTRS></OFX>"});
+    ASSERT_TRUE(presenter().ShowFile(ofx, QString(), 0));
+    ASSERT_TRUE(presenter().ShowFile(scratchDir() + QStringLiteral("/missing.ofx"), QString(), 0));
+
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot open the file"));
+    EXPECT_EQ(transactions.count(), 2);
+    EXPECT_EQ(presenter().LoadList(), QStringList{"2"});
+    EXPECT_TRUE(statusText.isEmpty());
+}
+
 TEST_F(PresenterTest, SuccessfulLoadLeavesAnEarlierStatusText)
 {
     ASSERT_TRUE(presenter().ShowFile(writeFile(QStringLiteral("x.csv"), {"a,b"}), QString(), 0));
