@@ -1,7 +1,6 @@
 #include "app/main/headless_conversion.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include "app/main/ledgrove_application.h"
 #include "app/main/main_window_settings.h"
@@ -80,12 +79,11 @@ int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvO
     bool readFailed = false;
     for (const QString& file : in.files) {
         if (reading) reading(file);
-        // The presenter reports a file it can't open itself; the exit
-        // status has to know as well.
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly)) readFailed = true;
-        probe.close();
-        GetParsedFilePresenter().ShowFile(file, QString(), qifDateOrder);
+        // The presenter reports a file it can't read itself (at the open or
+        // part way through); the exit status has to know as well.
+        TParsedFilePresenter& presenter = GetParsedFilePresenter();
+        presenter.ShowFile(file, QString(), qifDateOrder);
+        if (presenter.LastReadFailed()) readFailed = true;
         QApplication::processEvents();
     }
     if (readFailed) return 1;

@@ -168,6 +168,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
 {
     Q_UNUSED(Currency);
     if (FReading) return false;
+    FLastReadFailed = false;
 
     // With no Source page to fill, an OFX-family file is decoded line by line
     // as the reader pulls it, so its lines are never all held at once.
@@ -175,7 +176,8 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         !FSourceView && StatementReaderFor(aFileName) == StatementReaderKind::Ofx;
     QStringList lines;
     std::unique_ptr<platform::FileLineSource> source;
-    const auto cannotOpen = [] {
+    const auto cannotOpen = [this] {
+        FLastReadFailed = true;
         platform::uiServices().messageBox(textStorage().cannotOpenFile, QStringLiteral("Ledgrove"),
                                           platform::MbErrorOk);
     };

@@ -72,6 +72,9 @@ public:
     bool ReImportLastFile(const QString& aFileName, const QString& Currency,
                           std::int32_t DateFormatIndex);
     bool IsReading() const { return FReading; }
+    // Whether the last ShowFile could not read its file (at the open or part
+    // way through); a conversion must not report such a file as converted.
+    bool LastReadFailed() const { return FLastReadFailed; }
 
     // Reader callbacks.
     void TryImportCallback(std::unique_ptr<TParsedTransaction> T);
@@ -137,6 +140,7 @@ private:
     SourceView FSourceView;
     QStringList* FAccountMapping = nullptr;
     bool FReading = false;
+    bool FLastReadFailed = false;
 };
 
 // The process-wide presenter, created on first use.

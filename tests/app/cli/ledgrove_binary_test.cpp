@@ -135,6 +135,8 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
     const bool lockedIsReadable = QFile(locked).open(QIODevice::ReadOnly);
     QDir().mkpath(data + QStringLiteral("folder.qfx"));
     ASSERT_EQ(::symlink("out.csv", QFile::encodeName(data + QStringLiteral("link.qfx"))), 0);
+    // Opens like any file, then fails at its first read.
+    ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(data + QStringLiteral("mem.ofx"))), 0);
     const QString out = data + QStringLiteral("out.csv");
     const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
 
@@ -155,6 +157,7 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
          "Cannot open the file \"" + data + "locked.qfx\": Permission denied",
          lockedIsReadable},
         {"folder named as an input", {"folder.qfx"}, "folder.qfx\": Is a directory", false},
+        {"input that opens but cannot be read", {"a.qfx", "mem.ofx"}, "Cannot open the file", false},
         {"output named as input", {"out.csv"}, "\"" + data + "out.csv\" is also an input", false},
         {"pattern that takes in the output", {"*.csv"}, "out.csv\" is also an input", false},
         {"link to the output", {"link.qfx"}, "out.csv\" is also an input", false},
