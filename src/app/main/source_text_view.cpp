@@ -197,16 +197,19 @@ void SourceTextView::paintEvent(QPaintEvent*)
         // What is drawn of the line and where it starts.
         QString shown;
         int shownX = 0;
+        int width = 0;
         if (isLong(i)) {
             const int cell = cellWidth();
             const int c0 = std::max(0, (horizontalScrollBar()->value() - kMargin) / cell - 2);
             shown = lines_.at(i).mid(c0, viewport()->width() / cell + 4);
             shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
             shownX = c0 * cell;
+            width = lineWidth(i);
         } else {
+            // The whole line is shown: its width is that of the text drawn.
             shown = expandTabs(lines_.at(i));
+            width = fm.horizontalAdvance(shown);
         }
-        const int width = lineWidth(i);
         widest = std::max(widest, width);
         const bool selected = from != to && i >= from.line && i <= to.line;
         if (selected) {
