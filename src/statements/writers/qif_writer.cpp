@@ -25,9 +25,6 @@ struct Target {
     bool clearedLine;
 };
 
-[[maybe_unused]] constexpr int NetSuite = 6;
-[[maybe_unused]] constexpr int MYOB = 7;
-[[maybe_unused]] constexpr int AccountEdge = 8;
 constexpr int OldMSMoneyNonUS = 9;
 
 constexpr Target kTargets[] = {
