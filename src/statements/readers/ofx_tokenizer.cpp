@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace ledgrove {
 
 namespace {
@@ -155,8 +154,8 @@ void OfxTokenizer::append(QStringView line)
     // Trimmed here rather than by the shared helper: this runs once a line.
     const char16_t* b = line.utf16();
     const char16_t* e = b + line.size();
-    while (b < e && *b <= u' ') ++b;
-    while (e > b && e[-1] <= u' ') --e;
+    while (b < e && isBlank(*b)) ++b;
+    while (e > b && isBlank(e[-1])) --e;
     if (b == e) return;
     // Cut consumed text off the front now and then; the cost stays linear
     // because at least half of the buffer goes each time. A tag still
