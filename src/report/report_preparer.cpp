@@ -206,7 +206,10 @@ TExprValue Preparer::Aggregate(const QString& function, const TExpression* arg)
     return TExprValue::ofNumber(sum);
 }
 
-bool showsTotalPages(const TTemplateMemo& m);
+bool showsTotalPages(const TTemplateMemo& m)
+{
+    return m.Text.contains(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive);
+}
 
 bool Preparer::showsTotal(const TTemplateMemo& m)
 {
@@ -220,11 +223,6 @@ QString Preparer::expand(const TTemplateMemo& m)
     auto it = texts_.find(&m);
     if (it == texts_.end()) it = texts_.emplace(&m, TMemoText(m.Text)).first;
     return it->second.Expand(*this, m.DisplayFormat, m.HideZeros);
-}
-
-bool showsTotalPages(const TTemplateMemo& m)
-{
-    return m.Text.contains(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive);
 }
 
 std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
