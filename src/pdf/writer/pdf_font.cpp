@@ -152,10 +152,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             visual[i] = blank ? QLatin1Char(' ') : QLatin1Char('x');
             int width = recordedWidth(g.glyphId);
             if (width < 0) width = recordGlyph(g.glyphId, QString(c));
-            const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - g.advance, g.yOffset};
-            if (place.before != 0 || place.after != 0 || place.rise != 0) {
+            // No offsets here: only the gap between the program's and the shaped advance.
+            const int after = width - g.advance;
+            if (after != 0) {
                 if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
-                LastRemappedPlaces[i] = place;
+                LastRemappedPlaces[i] = PdfGlyphPlace{0, after, 0};
             }
             result.push_back(g.glyphId);
         }
