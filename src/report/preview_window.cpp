@@ -294,14 +294,18 @@ void TPreviewWindow::paintPages(QPrinter* printer)
     if (count <= 0 || cancelled_) return;
     QPainter painter;
     if (!painter.begin(printer)) return;
-    for (int i = 0; i < count; ++i) {
-        // A stop ends the painting here: no error may leave a paint request.
+    // A stop ends the painting: no error may leave a paint request.
+    auto goOn = [&](int done) {
         try {
-            report_.ReportProgress(TReportWork::Pages, i, count);
+            report_.ReportProgress(TReportWork::Pages, done, count);
+            return true;
         } catch (const TReportCancelled&) {
             cancelled_ = true;
-            break;
+            return false;
         }
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!goOn(i)) break;
         const TPreparedPage& page = *report_.PreparedPages.Page(i);
         if (i > 0) {
             setPrinterPage(*printer, page);
@@ -314,13 +318,7 @@ void TPreviewWindow::paintPages(QPrinter* printer)
         painter.restore();
     }
     painter.end();
-    if (!cancelled_) {
-        try {
-            report_.ReportProgress(TReportWork::Pages, count, count);
-        } catch (const TReportCancelled&) {
-            cancelled_ = true;
-        }
-    }
+    if (!cancelled_) goOn(count);
 }
 
 void TPreviewWindow::updateStatus()
