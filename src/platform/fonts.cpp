@@ -987,14 +987,4 @@ void releaseFonts()
     cache.fallbacks.clear();
 }
 
-void setEmptyFontConfiguration()
-{
-    const std::lock_guard lock(fontconfigMutex());
-    FcConfig* empty = FcConfigCreate();
-    if (!empty) return;
-    // The current configuration holds its own reference.
-    FcConfigSetCurrent(empty);
-    FcConfigDestroy(empty);
-}
-
 }  // namespace ledgrove::platform

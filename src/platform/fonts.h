@@ -138,10 +138,4 @@ std::shared_ptr<const Font> fontFor(const QString& family, bool bold, bool itali
 // Empties the cache (program end, tests).
 void releaseFonts();
 
-// For a process that never looked a font up, at its end: makes an empty
-// font configuration the current one. The toolkit frees the current
-// configuration when the application object goes, and asking for it first
-// would load the whole system configuration only to free it.
-void setEmptyFontConfiguration();
-
 }  // namespace ledgrove::platform

@@ -28,7 +28,6 @@ struct LoadingState {
     std::uint32_t lastPump = 0;
     bool pumped = false;
     bool cancelRequested = false;
-    bool windowMade = false;  // kept across reads and reset()
     TfmImportLoading* window = nullptr;
     QString prefix = QStringLiteral("Loaded so far: ");
 };
@@ -188,11 +187,6 @@ void TfmImportLoading::reset()
     s.prefix = QStringLiteral("Loaded so far: ");
 }
 
-bool TfmImportLoading::windowEverMade()
-{
-    return state().windowMade;
-}
-
 bool TfmImportLoading::Loading(std::int32_t loadmode, std::int32_t progress)
 {
     LoadingState& s = state();
@@ -216,7 +210,6 @@ bool TfmImportLoading::Loading(std::int32_t loadmode, std::int32_t progress)
             s.checkpoint = now;
             if (!s.window && windowsPossible()) {
                 s.window = new TfmImportLoading();
-                s.windowMade = true;
                 s.window->centreOnMainWindow();
                 s.window->show();
             }

@@ -40,8 +40,6 @@ public:
     static QString labelPrefix();
     // Forgets the running read's state and frees its window (tests).
     static void reset();
-    // Whether this process ever made the window (and so needed fonts).
-    static bool windowEverMade();
 
     void Translate(std::uint16_t iKey, const QString& value) override;
     QString GetTranslateSectionName() const override;

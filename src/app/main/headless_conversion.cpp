@@ -1,6 +1,6 @@
 #include "app/main/headless_conversion.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include "app/main/ledgrove_application.h"
 #include "app/main/main_window_settings.h"
@@ -84,7 +84,7 @@ int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvO
         TParsedFilePresenter& presenter = GetParsedFilePresenter();
         presenter.ShowFile(file, QString(), qifDateOrder);
         if (presenter.LastReadFailed()) readFailed = true;
-        QApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     if (readFailed) return 1;
     SetCSVCleanMode(clean);

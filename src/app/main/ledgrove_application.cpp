@@ -15,6 +15,17 @@ bool LedgroveApplication::notify(QObject* receiver, QEvent* event)
     return runGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
+LedgroveCoreApplication::LedgroveCoreApplication(int& argc, char** argv)
+    : QCoreApplication(argc, argv)
+{
+}
+
+bool LedgroveCoreApplication::notify(QObject* receiver, QEvent* event)
+{
+    return LedgroveApplication::runGuarded(
+        [&] { return QCoreApplication::notify(receiver, event); });
+}
+
 bool LedgroveApplication::runGuarded(const std::function<bool()>& handler)
 {
     try {

@@ -27,6 +27,14 @@ private:
     QTranslator toolkitTranslator_;
 };
 
+// The same guard for a command-line conversion, which needs neither windows
+// nor a display: it starts without the toolkit's GUI side at all.
+class LedgroveCoreApplication : public QCoreApplication {
+public:
+    LedgroveCoreApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
 // Loads the toolkit's translation for `locale` from where the toolkit keeps
 // them; false when there is none.
 bool loadToolkitTranslation(QTranslator& translator, const QLocale& locale);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/dialogs/import_loading.h"
 #include "app/main/command_line.h"
 #include "app/main/headless_conversion.h"
 #include "app/main/ledgrove_application.h"
@@ -16,7 +15,6 @@
 #include "framework/update/self_updater.h"
 #include "framework/util/utils.h"
 #include "platform/folders.h"
-#include "platform/fonts.h"
 #include "platform/ui_services.h"
 #include "statements/model/parsed_account.h"
 #include "statements/text/date_helper.h"
@@ -100,13 +98,21 @@ int runLedgrove(int& argc, char** argv)
     if (const std::optional<int> status = runHandOver(args, platform::executablePath()))
         return *status;
 
-    const bool quiet = isCommandLineQuiet(args);
-    if (quiet) {
-        // A conversion never needs a display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (isCommandLineQuiet(args)) {
         platform::QtUiServices::setWindowsAllowed(false);
         qInstallMessageHandler(keepToolkitErrorsOnly);
-    } else if (!displayAvailable()) {
+        int status = 0;
+        {
+            // A conversion shows nothing, so it needs no display and none of
+            // the toolkit's GUI start-up (platform, fonts): creation converts
+            // and no event loop runs.
+            LedgroveCoreApplication app(argc, argv);
+            status = HeadlessConversion(args).exitCode();
+            finalizeModules();
+        }
+        return status;
+    }
+    if (!displayAvailable()) {
         // The toolkit would abort without a word a user could act on.
         ShowMessageBox(QStringLiteral("No display is available for the window. To convert without "
                                       "one, name the statement files and then the CSV file to "
@@ -119,20 +125,11 @@ int runLedgrove(int& argc, char** argv)
     int status = 0;
     {
         LedgroveApplication app(argc, argv);
-        if (!quiet) app.installToolkitTranslation(QLocale::system());
-        if (quiet) {
-            // Creation converts; no window is made and no event loop runs.
-            auto conversion = std::make_unique<HeadlessConversion>(args);
-            status = conversion->exitCode();
-            conversion.reset();
-            // No font was looked up unless a window was made, which a conversion never does.
-            if (!TfmImportLoading::windowEverMade()) platform::setEmptyFontConfiguration();
-        } else {
-            auto fmMain = std::make_unique<TfmMain>(args);
-            fmMain->show();
-            status = app.exec();
-            fmMain.reset();
-        }
+        app.installToolkitTranslation(QLocale::system());
+        auto fmMain = std::make_unique<TfmMain>(args);
+        fmMain->show();
+        status = app.exec();
+        fmMain.reset();
         finalizeModules();
     }
     return status;

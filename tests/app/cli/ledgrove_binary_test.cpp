@@ -199,14 +199,29 @@ TEST_F(LedgroveBinary, PlainNamesReadThatFileOnlyInTheirOwnCase)
     }
 }
 
-TEST_F(LedgroveBinary, StandardErrorCarriesNoToolkitNotes)
+TEST_F(LedgroveBinary, ConversionNeedsNoDisplayWhateverTheEnvironmentSays)
 {
     const QString in = write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
     const QString out = home.filePath(QStringLiteral("out.csv"));
-    // Without a runtime folder the toolkit would say so on every start.
-    ASSERT_EQ(run({in, out}, QString(), {}, {QStringLiteral("XDG_RUNTIME_DIR")}), 0);
-    EXPECT_EQ(stderrText, QString());
-    EXPECT_EQ(csvLines(out).size(), 3);
+    const struct {
+        const char* name;
+        QStringList extraEnv;
+        QStringList removedEnv;
+    } cases[] = {
+        // Without a runtime folder the toolkit would say so on every start.
+        {"no runtime folder", {}, {QStringLiteral("XDG_RUNTIME_DIR")}},
+        // A desktop's platform left in the environment of a remote shell.
+        {"X11 platform without a display", {QStringLiteral("QT_QPA_PLATFORM=xcb")}, {}},
+        {"Wayland platform without a display", {QStringLiteral("QT_QPA_PLATFORM=wayland")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(out);
+        ASSERT_EQ(run({in, out}, QString(), c.extraEnv, c.removedEnv), 0)
+            << stderrText.toStdString();
+        EXPECT_EQ(stderrText, QString());
+        EXPECT_EQ(csvLines(out).size(), 3);
+    }
 }
 
 TEST_F(LedgroveBinary, WithoutADisplayAWindowRunEndsWithAMessage)
