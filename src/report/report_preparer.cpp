@@ -413,12 +413,18 @@ int Preparer::run()
     return pageNo_;
 }
 
-bool needsTotalPages(const TReportTemplate& t)
+template <class Test>
+bool anyTotalPagesMemo(const TReportTemplate& t, Test test)
 {
     for (const TTemplateBand& b : t.Bands)
         for (const TTemplateMemo& m : b.Memos)
-            if (showsTotalPages(m)) return true;
+            if (showsTotalPages(m) && test(m)) return true;
     return false;
+}
+
+bool needsTotalPages(const TReportTemplate& t)
+{
+    return anyTotalPagesMemo(t, [](const TTemplateMemo&) { return true; });
 }
 
 // Whether the cells showing the page total can get their text once the
@@ -426,13 +432,10 @@ bool needsTotalPages(const TReportTemplate& t)
 // must not total rows, whose scope has moved on by then.
 bool totalPagesCanWait(const TReportTemplate& t)
 {
-    for (const TTemplateBand& b : t.Bands)
-        for (const TTemplateMemo& m : b.Memos)
-            if (showsTotalPages(m) &&
-                (m.Stretch || m.Text.contains(QLatin1String("COUNT"), Qt::CaseInsensitive) ||
-                 m.Text.contains(QLatin1String("SUM"), Qt::CaseInsensitive)))
-                return false;
-    return true;
+    return !anyTotalPagesMemo(t, [](const TTemplateMemo& m) {
+        return m.Stretch || m.Text.contains(QLatin1String("COUNT"), Qt::CaseInsensitive) ||
+               m.Text.contains(QLatin1String("SUM"), Qt::CaseInsensitive);
+    });
 }
 
 // Counts the pages by a layout whose pages are dropped as they complete.
