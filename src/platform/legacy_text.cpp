@@ -366,7 +366,12 @@ bool FileLineSource::next(QString& line)
         failed_ = true;
         throw;
     }
-    line = decodeLine(p, n, ascii, d.coding, d.first);
+    // A plain line is written over the last one's storage, so a reader that
+    // pulls into the same string allocates nothing per line.
+    if (ascii)
+        line = QLatin1String(p, n);
+    else
+        line = decodeLine(p, n, ascii, d.coding, d.first);
     d.first = false;
     return true;
 }

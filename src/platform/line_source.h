@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace ledgrove::platform {
 
@@ -13,6 +14,21 @@ public:
     virtual ~LineSource() = default;
     // The next line into `line`; false (line untouched) when none is left.
     virtual bool next(QString& line) = 0;
+    // The same as a view that stays valid until the second call after this
+    // one, so a reader may hold a line while it looks at the next without
+    // copying either. By default next() fills two slots in turn.
+    virtual bool nextView(QStringView& line)
+    {
+        QString& slot = held_[turn_];
+        if (!next(slot)) return false;
+        turn_ ^= 1;
+        line = slot;
+        return true;
+    }
+
+private:
+    QString held_[2];
+    int turn_ = 0;
 };
 
 class ListLineSource final : public LineSource {
@@ -20,6 +36,13 @@ public:
     // The list must outlive the source.
     explicit ListLineSource(const QStringList& lines) : lines_(lines) {}
     bool next(QString& line) override
+    {
+        if (at_ >= lines_.size()) return false;
+        line = lines_.at(at_++);
+        return true;
+    }
+    // Views into the list itself: no line is copied.
+    bool nextView(QStringView& line) override
     {
         if (at_ >= lines_.size()) return false;
         line = lines_.at(at_++);

@@ -130,13 +130,13 @@ void OfxTokenizer::Finder::shift(qsizetype removed)
 
 OfxTokenizer::OfxTokenizer(platform::LineSource& lines) : lines_(lines)
 {
-    hasNext_ = lines_.next(next_);
+    hasNext_ = lines_.nextView(next_);
 }
 
-QString OfxTokenizer::takeLine()
+QStringView OfxTokenizer::takeLine()
 {
-    QString line = std::move(next_);
-    hasNext_ = lines_.next(next_);
+    const QStringView line = next_;
+    hasNext_ = lines_.nextView(next_);
     return line;
 }
 
@@ -179,12 +179,12 @@ void OfxTokenizer::readLines()
 {
     if (!started_) {
         while (!inputEnded()) {
-            const QString line = takeLine();
+            const QStringView line = takeLine();
             qsizetype p = line.indexOf(QLatin1String("<OFX>"));
             if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
             if (p >= 0) {
                 started_ = true;
-                append(QStringView(line).mid(p + 5));
+                append(line.mid(p + 5));
                 // The line after the starting line is read at once.
                 wantMore_ = true;
                 break;

@@ -62,8 +62,9 @@ private:
     };
 
     bool inputEnded() const { return !hasNext_; }
-    // The line ahead; the one after it is pulled in its place.
-    QString takeLine();
+    // The line ahead; the one after it is pulled in its place. The source
+    // keeps both alive, so the view lasts until the next takeLine().
+    QStringView takeLine();
     QStringView window() const { return QStringView(buffer_.data(), qsizetype(buffer_.size())); }
     void readLines();
     void append(QStringView line);
@@ -76,7 +77,7 @@ private:
     void setValue(QStringView text, qsizetype from, qsizetype to);
 
     platform::LineSource& lines_;
-    QString next_;
+    QStringView next_;
     bool hasNext_ = false;
     bool started_ = false;
     bool wantMore_ = false;
