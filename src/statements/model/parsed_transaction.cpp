@@ -23,8 +23,12 @@ const QString& bankPhrases()
 
 bool hasDoubleSpace(const QString& s)
 {
-    for (qsizetype i = 1; i < s.size(); ++i)
-        if (s.at(i) == QLatin1Char(' ') && s.at(i - 1) == QLatin1Char(' ')) return true;
+    // Every pair of neighbours holds an odd index: only those are tested
+    // first, so a usual text costs half a look per character.
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    for (qsizetype i = 1; i < n; i += 2)
+        if (p[i] == u' ' && (p[i - 1] == u' ' || (i + 1 < n && p[i + 1] == u' '))) return true;
     return false;
 }
 

@@ -93,27 +93,48 @@ private:
 // their split form is kept. The lists are long texts passed as the same
 // shared string each time: comparing the buffer first avoids hashing them.
 // The reference stays valid until sixteen other lists have been split.
-const QStringList& splitPhrases(const QString& MatchesAsString)
+struct PhraseList {
+    QString key;
+    QStringList phrases;
+    // Up to 64 phrases: which are not empty, and which ASCII characters
+    // begin one of them, so that a text's first character alone can rule
+    // out every phrase at its start.
+    bool tracked = false;
+    std::uint64_t nonEmpty = 0;
+    std::uint64_t firsts[2] = {0, 0};
+};
+
+const PhraseList& splitPhraseList(const QString& MatchesAsString)
 {
-    struct Entry {
-        QString key;
-        QStringList phrases;
-    };
-    static Entry cache[16];
+    static PhraseList cache[16];
     static int next = 0;
-    for (const Entry& e : cache)
+    for (const PhraseList& e : cache)
         if (e.key.constData() == MatchesAsString.constData() &&
             e.key.size() == MatchesAsString.size() && !e.key.isNull())
-            return e.phrases;
-    for (const Entry& e : cache)
-        if (!e.key.isNull() && e.key == MatchesAsString) return e.phrases;
+            return e;
+    for (const PhraseList& e : cache)
+        if (!e.key.isNull() && e.key == MatchesAsString) return e;
     QString all = platform::upperText(MatchesAsString);
     all.remove(QLatin1Char(' '));
-    Entry& slot = cache[next];
+    PhraseList& slot = cache[next];
     next = (next + 1) % 16;
+    slot = PhraseList{};
     slot.key = MatchesAsString;
     slot.phrases = platform::splitCommaText(all);
-    return slot.phrases;
+    slot.tracked = slot.phrases.size() <= 64;
+    for (qsizetype i = 0; slot.tracked && i < slot.phrases.size(); ++i) {
+        const QString& p = slot.phrases.at(i);
+        if (p.isEmpty()) continue;
+        slot.nonEmpty |= std::uint64_t(1) << i;
+        const char16_t first = p.front().unicode();
+        if (first < 0x80) slot.firsts[first >> 6] |= std::uint64_t(1) << (first & 63);
+    }
+    return slot;
+}
+
+const QStringList& splitPhrases(const QString& MatchesAsString)
+{
+    return splitPhraseList(MatchesAsString).phrases;
 }
 
 QStringList phraseList(const QString& MatchesAsString, const QString& ExtraValue)
@@ -152,12 +173,13 @@ inline bool matchesPhrase(QStringView text, const QString& phrase, bool HasToBeE
 // needs the general way (a character beyond ASCII, a "payment s", or a list
 // too long to track). Both ways agree on the start of the text, so the
 // answer is the same.
-std::optional<bool> matchAsciiStart(const QString& s, const QStringList& phrases, bool exact)
+std::optional<bool> matchAsciiStart(const QString& s, const PhraseList& list, bool exact)
 {
-    if (phrases.size() > 64) return std::nullopt;
-    std::uint64_t live = 0;
-    for (qsizetype i = 0; i < phrases.size(); ++i)
-        if (exact || !phrases.at(i).isEmpty()) live |= std::uint64_t(1) << i;
+    if (!list.tracked) return std::nullopt;
+    const QStringList& phrases = list.phrases;
+    std::uint64_t live = !exact            ? list.nonEmpty
+                         : phrases.isEmpty() ? 0
+                                             : ~std::uint64_t(0) >> (64 - phrases.size());
     qsizetype kept = 0;
     char16_t before1 = 0, before2 = 0;
     bool afterNtSpace = false;
@@ -177,6 +199,8 @@ std::optional<bool> matchAsciiStart(const QString& s, const QStringList& phrases
         before2 = before1;
         before1 = u;
         const char16_t up = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+        // Most texts begin with no phrase's first character.
+        if (kept == 0 && !(list.firsts[up >> 6] >> (up & 63) & 1)) return false;
         for (std::uint64_t rest = live; rest; rest &= rest - 1) {
             const int i = std::countr_zero(rest);
             const QString& p = phrases.at(i);
@@ -200,7 +224,7 @@ bool TMatchHelper::Match(const QString& s, const QString& MatchesAsString, bool 
 {
     if ((HasToBeExact || HastoStartWith) && ExtraValue.isEmpty()) {
         const std::optional<bool> quick =
-            matchAsciiStart(s, splitPhrases(MatchesAsString), HasToBeExact);
+            matchAsciiStart(s, splitPhraseList(MatchesAsString), HasToBeExact);
         if (quick) return *quick;
     }
     const Subject subject(s);

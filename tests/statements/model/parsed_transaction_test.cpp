@@ -245,6 +245,10 @@ TEST_F(ParsedTransactionTest, EnhanceMemo)
         {"ACME", "BILL PAYMENT 123", "ACME", "ACME BILL PAYMENT 123"},
         {"pos purchase", "", "", ""},
         {"A  B", "C   D", "A B", "C D"},
+        // Double spaces at either parity, at the start and at the end.
+        {"  XY", "XY  ", " XY", "XY "},
+        {"XYZ  W", "XY  Z", "XYZ W", "XY Z"},
+        {"X Y Z", "X  ", "X Y Z", "X "},
         // Starts with a phrase but the memo is empty or equal: left alone.
         {"BILL PAYMENT X", "", "BILL PAYMENT X", ""},
         {"BILL PAYMENT X", "BILL PAYMENT X", "BILL PAYMENT X", "BILL PAYMENT X"},

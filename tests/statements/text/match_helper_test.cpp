@@ -55,6 +55,11 @@ TEST_F(MatchHelperTest, Match)
         {u"\u00e9t\u00e9", u"\"E\"", false, true, u"", false},
         {u"payment sale", u"\"PAYMENTS\"", false, true, u"", false},
         {u"payment sale", u"\"PAYMENT_S\"", false, true, u"", true},
+        // The first kept character decides at once when no phrase begins with it.
+        {u" *(bill payment", nullptr, false, true, u"", true},
+        {u"zebra bill payment", nullptr, false, true, u"", false},
+        {u"zebra", u"\"\",\"X\"", true, true, u"", false},
+        {u"xylophone", u"\"\",\"X\"", false, true, u"", true},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
