@@ -11,16 +11,18 @@ namespace {
 // wraps after about 49.7 days, so callers subtract with unsigned arithmetic.
 // The coarse clock (a few milliseconds' resolution, like any tick count) is
 // read without a timer access: readers ask for it on every progress step.
+std::uint32_t systemTicks()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const std::uint64_t ms =
+        std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
+    return std::uint32_t(ms);
+}
+
 class SystemClock : public Clock {
 public:
-    std::uint32_t tickCount() const override
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-        const std::uint64_t ms =
-            std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
-        return std::uint32_t(ms);
-    }
+    std::uint32_t tickCount() const override { return systemTicks(); }
 
     DateTime now() const override
     {
@@ -44,7 +46,8 @@ const Clock& clock()
 
 std::uint32_t tickCount()
 {
-    return clock().tickCount();
+    // The clock is read straight unless a test replaced it.
+    return installed ? installed->tickCount() : systemTicks();
 }
 
 DateTime now()

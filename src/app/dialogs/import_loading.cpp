@@ -23,10 +23,16 @@ constexpr std::uint32_t kLabelUpdateMs = 1000;
 // the pace of the event loop.
 constexpr std::uint32_t kEventPumpMs = 20;
 
-struct LoadingState {
+// The timing every progress step reads, apart from the rest and set before
+// any code runs: a read makes a step per tag.
+struct Pace {
     std::uint32_t checkpoint = 0;
     std::uint32_t lastPump = 0;
     bool pumped = false;
+};
+constinit Pace pace;
+
+struct LoadingState {
     bool cancelRequested = false;
     TfmImportLoading* window = nullptr;
     QString prefix = QStringLiteral("Loaded so far: ");
@@ -40,9 +46,8 @@ LoadingState& state()
 
 void pumpEvents(std::uint32_t now)
 {
-    LoadingState& s = state();
-    s.lastPump = now;
-    s.pumped = true;
+    pace.lastPump = now;
+    pace.pumped = true;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
@@ -179,35 +184,42 @@ QString TfmImportLoading::labelPrefix()
 void TfmImportLoading::reset()
 {
     freeWindow();
+    pace = Pace();
     LoadingState& s = state();
-    s.checkpoint = 0;
-    s.lastPump = 0;
-    s.pumped = false;
     s.cancelRequested = false;
     s.prefix = QStringLiteral("Loaded so far: ");
 }
 
 bool TfmImportLoading::Loading(std::int32_t loadmode, std::int32_t progress)
 {
-    LoadingState& s = state();
-    std::uint32_t now = platform::tickCount();
+    const std::uint32_t now = platform::tickCount();
     // Tick differences are unsigned 32-bit, so they survive the wrap-around.
-    if (loadmode != 1 || !s.pumped || now - s.lastPump >= kEventPumpMs) {
+    const bool pumpDue = loadmode != 1 || !pace.pumped || now - pace.lastPump >= kEventPumpMs;
+    // Most steps fall between pumps and checkpoints and have nothing to do.
+    if (!pumpDue && now - pace.checkpoint <= kCheckpointMs) return true;
+    return LoadingDue(loadmode, progress, now, pumpDue);
+}
+
+bool TfmImportLoading::LoadingDue(std::int32_t loadmode, std::int32_t progress,
+                                  std::uint32_t now, bool pumpDue)
+{
+    LoadingState& s = state();
+    if (pumpDue) {
         pumpEvents(now);
         now = platform::tickCount();
     }
 
     switch (loadmode) {
         case 0:
-            s.checkpoint = now;
+            pace.checkpoint = now;
             s.cancelRequested = false;
             // A window left over from a read that never ended is not reused:
             // each read starts uncancelled.
             freeWindow();
             return true;
         case 1: {
-            if (now - s.checkpoint <= kCheckpointMs) return true;
-            s.checkpoint = now;
+            if (now - pace.checkpoint <= kCheckpointMs) return true;
+            pace.checkpoint = now;
             if (!s.window && windowsPossible()) {
                 s.window = new TfmImportLoading();
                 s.window->centreOnMainWindow();

@@ -59,6 +59,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The part of Loading for a step with work to do: kept out of line, so
+    // the steps without any cost little.
+    static bool LoadingDue(std::int32_t loadmode, std::int32_t progress, std::uint32_t now,
+                           bool pumpDue);
     void btCancelClick();
     void centreOnMainWindow();
 

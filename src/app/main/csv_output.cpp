@@ -328,10 +328,7 @@ bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool h
         CellTexts texts;
         forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
             beforeRow(index, it);
-            for (int c = 0; c < columns; ++c) {
-                const CellValue value = cellValue(kind, it, c, f);
-                out.prepared(texts.view(value));
-            }
+            for (int c = 0; c < columns; ++c) out.prepared(texts.cell(kind, it, c, f));
             out.endLine();
         });
         out.flush();

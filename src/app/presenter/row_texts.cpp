@@ -1,5 +1,7 @@
 #include "app/presenter/row_texts.h"
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "app/presenter/column_captions.h"
@@ -24,11 +26,6 @@ CellValue dateValue(platform::DateTime d, const QString& pattern)
 CellValue numberValue(double v, const QString& pattern)
 {
     return CellValue{CellValue::Number, QString(), v, &pattern};
-}
-
-CellValue numberOrEmptyValue(double v, const QString& pattern)
-{
-    return v == 0 ? CellValue() : numberValue(v, pattern);
 }
 
 int sign(double d)
@@ -91,67 +88,101 @@ QString noText()
 
 namespace {
 
-CellValue transactionCellValue(const TParsedTransaction& t, int column, const DisplayFormats& f)
+// The columns of a transaction row in terms of what `cells` makes of a text,
+// a number, a date, a count or an account's text: the list's values or a
+// writer's views.
+template <typename Cells>
+auto transactionCellWith(Cells& cells, const TParsedTransaction& t, int column,
+                         const DisplayFormats& f)
 {
+    const auto numberOrEmpty = [&](double v, const QString& pattern) {
+        return v == 0 ? cells.empty() : cells.number(v, pattern);
+    };
+    const auto dateOrEmpty = [&](platform::DateTime d) {
+        return d == 0 ? cells.empty() : cells.date(d, f.dateFormat);
+    };
     switch (column) {
         case tcRow:
-            return textValue(QString::number(t.Row()));
+            return cells.count(t.Row());
         case tcDate:
-            return dateValue(t.Date(), f.dateFormat);
+            return dateOrEmpty(t.Date());
         case tcPayee:
-            return textValue(t.Payee());
+            return cells.text(t.Payee());
         case tcAmount:
-            return t.SplitPart() ? CellValue() : numberOrEmptyValue(t.Amount(), f.currencyFormat);
+            return t.SplitPart() ? cells.empty() : numberOrEmpty(t.Amount(), f.currencyFormat);
         case tcIn:
-            return numberOrEmptyValue(t.AmountIn(), f.currencyFormat);
+            return numberOrEmpty(t.AmountIn(), f.currencyFormat);
         case tcOut:
-            return numberOrEmptyValue(t.AmountOut(), f.currencyFormat);
+            return numberOrEmpty(t.AmountOut(), f.currencyFormat);
         case tcBalance:
-            return t.Balance() == 0 && t.SplitPart() ? CellValue()
-                                                     : numberValue(t.Balance(), f.currencyFormat);
+            return t.Balance() == 0 && t.SplitPart() ? cells.empty()
+                                                     : cells.number(t.Balance(), f.currencyFormat);
         case tcCurrency:
-            return textValue(t.Currency());
+            return cells.accountText(t, column, &TParsedTransaction::Currency);
         case tcMemo:
-            return textValue(t.Memo());
+            return cells.text(t.Memo());
         case tcCheckNum:
-            return textValue(t.CheckNum());
+            return cells.text(t.CheckNum());
         case tcReference:
-            return textValue(t.Reference());
+            return cells.text(t.Reference());
         case tcTransType:
-            return textValue(t.TransType());
+            return cells.text(t.TransType());
         case tcInvestmentAction:
-            return textValue(t.InvestmentAction());
+            return cells.text(t.InvestmentAction());
         case tcSecurityId:
-            return textValue(t.SecurityID());
+            return cells.text(t.SecurityID());
         case tcSecurityName:
-            return textValue(t.SecurityName());
+            return cells.text(t.SecurityName());
         case tcTicker:
-            return textValue(t.Ticker());
+            return cells.text(t.Ticker());
         case tcPrice:
-            return numberOrEmptyValue(t.Price(), f.sharesFormat);
+            return numberOrEmpty(t.Price(), f.sharesFormat);
         case tcQuantity:
-            return numberOrEmptyValue(t.Quantity(), f.sharesFormat);
+            return numberOrEmpty(t.Quantity(), f.sharesFormat);
         case tcCommission:
-            return numberOrEmptyValue(t.Commission(), f.sharesFormat);
+            return numberOrEmpty(t.Commission(), f.sharesFormat);
         case tcTradeDate:
-            return dateValue(t.TradeDate(), f.dateFormat);
+            return dateOrEmpty(t.TradeDate());
         case tcSellType:
-            return t.TradeDate() == 0 ? CellValue() : textValue(t.OptionSellType());
+            return t.TradeDate() == 0 ? cells.empty() : cells.text(t.OptionSellType());
         case tcBuyType:
-            return t.TradeDate() == 0 ? CellValue() : textValue(t.OptionBuyType());
+            return t.TradeDate() == 0 ? cells.empty() : cells.text(t.OptionBuyType());
         case tcInitiated:
-            return dateValue(t.InitiatedDate(), f.dateFormat);
+            return dateOrEmpty(t.InitiatedDate());
         case tcSettleDate:
-            return dateValue(t.SettleDate(), f.dateFormat);
+            return dateOrEmpty(t.SettleDate());
         case tcAccountNumber:
-            return textValue(t.AccountID());
+            return cells.accountText(t, column, &TParsedTransaction::AccountID);
         case tcAccountType:
-            return textValue(t.AccountRawType());
+            return cells.accountText(t, column, &TParsedTransaction::AccountRawType);
         case tcFileName:
-            return textValue(t.FileName());
+            return cells.accountText(t, column, &TParsedTransaction::FileName);
         default:
-            return {};
+            return cells.empty();
     }
+}
+
+// The list's cell values.
+struct ValueCells {
+    CellValue empty() const { return {}; }
+    CellValue text(const QString& s) const { return textValue(s); }
+    CellValue number(double v, const QString& pattern) const { return numberValue(v, pattern); }
+    CellValue date(platform::DateTime d, const QString& pattern) const
+    {
+        return dateValue(d, pattern);
+    }
+    CellValue count(std::int32_t n) const { return textValue(QString::number(n)); }
+    CellValue accountText(const TParsedTransaction& t, int,
+                          QString (TParsedTransaction::*get)() const) const
+    {
+        return textValue((t.*get)());
+    }
+};
+
+CellValue transactionCellValue(const TParsedTransaction& t, int column, const DisplayFormats& f)
+{
+    ValueCells cells;
+    return transactionCellWith(cells, t, column, f);
 }
 
 CellValue categoryCellValue(const TParsedCategory& k, int column, const DisplayFormats& f)
@@ -235,7 +266,7 @@ QStringView CellTexts::view(const CellValue& v)
             platform::formatFloatInto(number_, *v.pattern, v.value, platform::formatSettings());
             return number_;
         case CellValue::Date:
-            return date(v);
+            return date(v.value, *v.pattern);
         case CellValue::Empty:
             break;
     }
@@ -244,23 +275,82 @@ QStringView CellTexts::view(const CellValue& v)
 
 QString CellTexts::text(const CellValue& v)
 {
-    return v.kind == CellValue::Date ? date(v) : v.toText();
+    return v.kind == CellValue::Date ? date(v.value, *v.pattern) : v.toText();
 }
 
-const QString& CellTexts::date(const CellValue& v)
+const QString& CellTexts::date(double value, const QString& pattern)
 {
-    if (*v.pattern != datePattern_) {
+    // The pattern is usually the very text the last date used.
+    if ((pattern.constData() != datePattern_.constData() ||
+         pattern.size() != datePattern_.size()) &&
+        pattern != datePattern_) {
         dates_.clear();
         lastDate_ = nullptr;
-        datePattern_ = *v.pattern;
+        datePattern_ = pattern;
     }
     // The dates of a row (posted, initiated, settled) and of neighbouring
     // rows are mostly the same day.
-    if (lastDate_ && lastDate_->first == v.value) return lastDate_->second;
-    auto it = dates_.find(v.value);
-    if (it == dates_.end()) it = dates_.emplace(v.value, v.toText()).first;
+    if (lastDate_ && lastDate_->first == value) return lastDate_->second;
+    auto it = dates_.find(value);
+    if (it == dates_.end())
+        it = dates_.emplace(value, platform::formatDateTime(pattern, value)).first;
     lastDate_ = &*it;
     return it->second;
+}
+
+// A writer's views of a transaction's cells.
+struct ViewCells {
+    CellTexts& texts;
+
+    QStringView empty() const { return {}; }
+    QStringView text(const QString& s) const { return s; }
+    QStringView number(double v, const QString& pattern) const
+    {
+        platform::formatFloatInto(texts.number_, pattern, v, platform::formatSettings());
+        return texts.number_;
+    }
+    QStringView date(platform::DateTime d, const QString& pattern) const
+    {
+        return texts.date(d, pattern);
+    }
+    QStringView count(std::int32_t n) const
+    {
+        // As QString::number writes it, without making one per row.
+        char16_t* const end = texts.count_ + std::size(texts.count_);
+        char16_t* p = end;
+        std::uint32_t u = n < 0 ? 0u - std::uint32_t(n) : std::uint32_t(n);
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0) *--p = u'-';
+        return QStringView(p, end);
+    }
+    QStringView accountText(const TParsedTransaction& t, int column,
+                            QString (TParsedTransaction::*get)() const) const
+    {
+        // Every row of an account shows the same account texts.
+        if (!texts.accountKnown_ || texts.account_ != t.Account()) {
+            texts.accountTexts_.clear();
+            texts.account_ = t.Account();
+            texts.accountKnown_ = true;
+        }
+        for (const auto& [c, s] : texts.accountTexts_)
+            if (c == column) return s;
+        texts.accountTexts_.emplace_back(column, (t.*get)());
+        return texts.accountTexts_.back().second;
+    }
+};
+
+QStringView CellTexts::cell(ListKind kind, const StatementItem& item, int column,
+                            const DisplayFormats& formats)
+{
+    if (kind == ListKind::Transactions && item.transaction) {
+        ViewCells cells{*this};
+        return transactionCellWith(cells, *item.transaction, column, formats);
+    }
+    held_ = cellValue(kind, item, column, formats);
+    return view(held_);
 }
 
 namespace {

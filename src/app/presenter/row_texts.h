@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/presenter/statement_list.h"
 
@@ -96,14 +98,27 @@ public:
     // The same text without a copy, valid until the next call and while `v`
     // lives.
     QStringView view(const CellValue& v);
+    // The text of an item's cell as view(cellValue(...)) makes it, valid
+    // until the next call. A transaction's own texts are read in place, so
+    // no text is copied: a file writer asks for every cell of every row. The
+    // records must not change between calls but through a list refill.
+    QStringView cell(ListKind kind, const StatementItem& item, int column,
+                     const DisplayFormats& formats);
 
 private:
-    const QString& date(const CellValue& v);
+    friend struct ViewCells;
+    const QString& date(double value, const QString& pattern);
 
     QString number_;
     QString datePattern_;
     std::unordered_map<double, QString> dates_;
     const std::pair<const double, QString>* lastDate_ = nullptr;  // stable in the map
+    char16_t count_[12];
+    CellValue held_;
+    // Texts of the last account read, made once for all its rows.
+    const void* account_ = nullptr;
+    bool accountKnown_ = false;
+    std::vector<std::pair<int, QString>> accountTexts_;  // column, text
 };
 
 // One cell of a record, made when asked for: rows keep no copies of their

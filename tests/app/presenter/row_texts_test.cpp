@@ -134,6 +134,112 @@ TEST_F(RowTextsTest, AccountValuesComeFromTheAccount)
     EXPECT_EQ(cells.at(tcFileName), QStringLiteral("bank.ofx"));
 }
 
+TEST_F(RowTextsTest, CellViewsOfAPassMatchTheListTexts)
+{
+    // Rows of two accounts in turn (one with a sub-account), an account-less
+    // row, dates shared between rows, a second date pattern, and the other
+    // kinds: what a file writer reads must be what the list shows.
+    auto* first = new TParsedAccount(QStringLiteral("one.ofx"));
+    first->SetAccountID(QStringLiteral("111"));
+    first->SetSubAccountID(QStringLiteral("22"));
+    first->SetCurrency(QStringLiteral("EUR"));
+    first->SetAccountRawType(QStringLiteral("SAVINGS"));
+    auto* second = new TParsedAccount(QStringLiteral("two.qif"));
+    second->SetSubAccountID(QStringLiteral("9"));
+    const DisplayFormats other{QStringLiteral("dd.mm.yy"), QStringLiteral("#,##0.00"),
+                               QStringLiteral("0.###")};
+
+    struct Row {
+        TParsedAccount* account;
+        std::function<void(TParsedTransaction&)> setup;
+        const DisplayFormats* formats;
+    };
+    const Row rows[] = {
+        {first,
+         [](TParsedTransaction& t) {
+             t.SetRow(1);
+             t.SetDate(platform::fromYmd(2023, 5, 1));
+             t.SetAmount(-1234.5);
+             t.SetBalance(100);
+             t.SetPayee(QStringLiteral("Shop, \"Main\""));
+             t.SetCheckNum(QStringLiteral("123456789012"));
+         },
+         &kFormats},
+        {second,
+         [](TParsedTransaction& t) {
+             t.SetRow(-7);
+             t.SetDate(platform::fromYmd(2023, 5, 1));
+             t.SetSettleDate(platform::fromYmd(2023, 5, 3));
+             t.SetTradeDate(platform::fromYmd(2023, 5, 2));
+             t.SetOptionBuyType(QStringLiteral("BUYTOOPEN"));
+             t.SetQuantity(3.5);
+             t.SetCommission(0.125);
+             t.SetAmount(-100);
+             t.SetInvestmentAction(QStringLiteral("Buy"));
+             t.SetSecurityID(QStringLiteral("US0000001"));
+             t.SetSecurityName(QStringLiteral("Fund"));
+             t.SetTicker(QStringLiteral("FND"));
+         },
+         &kFormats},
+        {first,
+         [](TParsedTransaction& t) {
+             t.SetRow(2147483647);
+             t.SetSplitPart(true);
+             t.SetAmountIn(5);
+             t.SetMemo(QStringLiteral("line\nbreak"));
+         },
+         &other},
+        {nullptr,
+         [](TParsedTransaction& t) {
+             t.SetRow(0);
+             t.SetDate(platform::fromYmd(1999, 12, 31));
+             t.SetAmount(0.004);
+             t.SetReference(QStringLiteral("R1"));
+         },
+         &other},
+        {second, [](TParsedTransaction& t) { t.SetDate(platform::fromYmd(2023, 5, 1)); },
+         &kFormats},
+    };
+    std::vector<StatementItem> items;
+    for (const Row& r : rows) {
+        StatementItem item;
+        item.transaction = r.account ? TParsedTransaction::Claim(new TParsedTransaction(r.account))
+                                     : std::make_unique<TParsedTransaction>();
+        r.setup(*item.transaction);
+        items.push_back(std::move(item));
+    }
+    CellTexts texts;
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (int c = 0; c < TransactionColumnCount + 1; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << i << ", column " << c);
+            EXPECT_EQ(texts.cell(ListKind::Transactions, items[i], c, *rows[i].formats).toString(),
+                      cellText(ListKind::Transactions, items[i], c, *rows[i].formats));
+        }
+    }
+
+    StatementItem category;
+    category.category = std::make_unique<TParsedCategory>();
+    category.category->SetRow(4);
+    category.category->SetName(QStringLiteral("Food"));
+    category.category->SetBudget(250);
+    category.category->SetTax(true);
+    StatementItem memorized;
+    memorized.transaction = std::make_unique<TParsedTransaction>();
+    memorized.transaction->SetPayee(QStringLiteral("Rent"));
+    memorized.transaction->SetAmount(-900);
+    const std::pair<ListKind, const StatementItem*> others[] = {
+        {ListKind::Categories, &category}, {ListKind::Memorized, &memorized},
+        {ListKind::Categories, &items[0]},  // not of the list's kind
+    };
+    for (const auto& [kind, item] : others) {
+        for (int c = 0; c < columnCount(kind); ++c) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << c);
+            EXPECT_EQ(texts.cell(kind, *item, c, kFormats).toString(),
+                      cellText(kind, *item, c, kFormats));
+        }
+    }
+}
+
 TEST_F(RowTextsTest, CategoryAndMemorizedCells)
 {
     TParsedCategory c;
