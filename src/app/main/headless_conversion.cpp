@@ -1,6 +1,8 @@
 #include "app/main/headless_conversion.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <cstddef>
 
 #include "app/main/ledgrove_application.h"
 #include "app/main/main_window_settings.h"
@@ -8,6 +10,7 @@
 #include "app/presenter/parsed_file_presenter.h"
 #include "framework/translation/translator.h"
 #include "framework/update/self_updater.h"
+#include "platform/heap_reserve.h"
 #include "platform/ui_services.h"
 
 namespace ledgrove {
@@ -76,6 +79,11 @@ int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvO
         platform::uiServices().messageBox(in.failure, productKey(), platform::MbErrorOk);
         return 1;
     }
+    // The records of large statements are many small blocks of memory:
+    // about one and a half times what the files hold is readied in one step.
+    qint64 inputBytes = 0;
+    for (const QString& file : in.files) inputBytes += QFileInfo(file).size();
+    platform::reserveHeap(std::size_t(inputBytes + inputBytes / 2));
     bool readFailed = false;
     for (const QString& file : in.files) {
         if (reading) reading(file);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+namespace ledgrove::platform {
+
+// Readies about `bytes` of heap for the many small blocks that reading a
+// large statement allocates, at the top of the heap and with its pages
+// already in place, and keeps the heap from shrinking afterwards. Memory
+// first touched block by block costs a page fault per page; this costs one
+// call. Capped at a size the allocator serves from the heap; does nothing
+// where the system or allocator can't do it.
+void reserveHeap(std::size_t bytes);
+
+}  // namespace ledgrove::platform
