@@ -174,7 +174,8 @@ public:
     }
     TextBuffer& operator+=(const QString& s)
     {
-        chars_.append(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+        // Most prefixes and suffixes are empty; constData() needs no call.
+        if (!s.isEmpty()) chars_.append(reinterpret_cast<const char16_t*>(s.constData()), s.size());
         return *this;
     }
     QString toString() const

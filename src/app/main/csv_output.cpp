@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/main/workbook.h"
 #include "app/presenter/parsed_file_presenter.h"
 #include "framework/util/utils.h"
@@ -80,9 +84,10 @@ public:
     enum : std::uint8_t { NonDigit = 1, Special = 2, Quote = 4, NonAscii = 8 };
 
     explicit FieldRules(QChar sep)
-    {
         // Only the Latin-1 range is looked at: the list separator is "," or
         // ";", and line breaks and the quote are ASCII.
+        : sep_(sep.unicode() < 256 ? sep.unicode() : u'"')
+    {
         for (unsigned u = 0; u < 256; ++u) {
             std::uint8_t c = (u >= '0' && u <= '9') ? 0 : NonDigit;
             if (u == '\n' || u == '\r' || u == sep.unicode()) c |= Special;
@@ -99,7 +104,68 @@ public:
         const char16_t* from = s.utf16();
         const qsizetype n = s.size();
         unsigned all = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Eight units a step with the same classes as the table's; classes
+        // and copies are alike when units are looked at twice, so the ends
+        // are taken as overlapping steps.
+        if (n >= 4) {
+            const __m128i quote = _mm_set1_epi16(short(u'"'));
+            const __m128i cr = _mm_set1_epi16(short(u'\r'));
+            const __m128i lf = _mm_set1_epi16(short(u'\n'));
+            const __m128i sep = _mm_set1_epi16(short(sep_));
+            const __m128i above = _mm_set1_epi16(short(u'9'));
+            const __m128i below = _mm_set1_epi16(short(u'0'));
+            const __m128i high = _mm_set1_epi16(short(0xFF80));
+            __m128i quotes = _mm_setzero_si128();
+            __m128i specials = _mm_setzero_si128();
+            __m128i highBits = _mm_setzero_si128();
+            __m128i nonDigits = _mm_setzero_si128();
+            const auto take = [&](__m128i v) {
+                const __m128i q = _mm_cmpeq_epi16(v, quote);
+                quotes = _mm_or_si128(quotes, q);
+                specials = _mm_or_si128(
+                    specials, _mm_or_si128(_mm_or_si128(q, _mm_cmpeq_epi16(v, sep)),
+                                           _mm_or_si128(_mm_cmpeq_epi16(v, cr),
+                                                        _mm_cmpeq_epi16(v, lf))));
+                highBits = _mm_or_si128(highBits, _mm_and_si128(v, high));
+                nonDigits = _mm_or_si128(
+                    nonDigits, _mm_or_si128(_mm_subs_epu16(v, above), _mm_subs_epu16(below, v)));
+            };
+            const auto eight = [&](qsizetype at) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+                if (copy)
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(copy + at), _mm_packus_epi16(v, v));
+                take(v);
+            };
+            if (n >= 8) {
+                for (; i + 8 <= n; i += 8) eight(i);
+                if (i < n) eight(n - 8);
+            } else {
+                // Four units at each end.
+                const __m128i v = _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 4)));
+                if (copy) {
+                    const __m128i bytes = _mm_packus_epi16(v, v);
+                    const std::int32_t first = _mm_cvtsi128_si32(bytes);
+                    const std::int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4));
+                    std::memcpy(copy, &first, 4);
+                    std::memcpy(copy + n - 4, &last, 4);
+                }
+                take(v);
+            }
+            i = n;
+            const auto any = [](__m128i m) {
+                return _mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())) != 0xFFFF;
+            };
+            if (any(quotes)) all |= Quote;
+            if (any(specials)) all |= Special;
+            if (any(highBits)) all |= NonAscii | NonDigit;
+            if (any(nonDigits)) all |= NonDigit;
+        }
+#endif
+        for (; i < n; ++i) {
             const char16_t u = from[i];
             all |= u < 256 ? classes_[u] : unsigned(NonDigit | NonAscii);
             if (copy) copy[i] = char(u);
@@ -119,6 +185,7 @@ public:
     }
 
 private:
+    char16_t sep_;  // the separator where it counts (quotes are special anyway)
     std::uint8_t classes_[256];
 };
 
@@ -166,6 +233,17 @@ public:
         : file_(file), sep_(sep), sepUtf8_(QString(sep).toUtf8()), rules_(sep),
           clean_(cleanMode), buffer_(new char[kCapacity])
     {
+    }
+
+    // An empty cell.
+    void separate()
+    {
+        if (first_)
+            first_ = false;
+        else if (sepUtf8_.size() == 1)
+            byte(sepUtf8_[0]);
+        else
+            bytes(sepUtf8_.constData(), size_t(sepUtf8_.size()));
     }
 
     // A cell as it is (captions).
@@ -266,16 +344,6 @@ private:
         buffer_[used_++] = c;
     }
 
-    void separate()
-    {
-        if (first_)
-            first_ = false;
-        else if (sepUtf8_.size() == 1)
-            byte(sepUtf8_[0]);
-        else
-            bytes(sepUtf8_.constData(), size_t(sepUtf8_.size()));
-    }
-
     void utf8(QStringView s, bool ascii)
     {
         if (!ascii) {
@@ -328,7 +396,14 @@ bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool h
         CellTexts texts;
         forEachChecked(lv, kind == ListKind::Categories, [&](int index, const StatementItem& it) {
             beforeRow(index, it);
-            for (int c = 0; c < columns; ++c) out.prepared(texts.cell(kind, it, c, f));
+            for (int c = 0; c < columns; ++c) {
+                // Most columns of a row are empty: no call for those.
+                const QStringView cell = texts.cell(kind, it, c, f);
+                if (cell.isEmpty())
+                    out.separate();
+                else
+                    out.prepared(cell);
+            }
             out.endLine();
         });
         out.flush();

@@ -96,6 +96,50 @@ TEST_F(CsvOutputTest, PrepareCSVFieldQuotesWhatNeedsQuoting)
     }
 }
 
+TEST_F(CsvOutputTest, FileCellsAreQuotedAsTheFieldPreparerQuotesThem)
+{
+    // The writer looks at a cell's characters several at a time: a character
+    // that decides the quoting is put at every place of texts of many lengths.
+    QStringList texts;
+    const char16_t deciding[] = {u',', u';', u'"', u'\n', u'\r', u'\u00E9', u'\u20AC', u'\0'};
+    for (const char16_t c : deciding)
+        for (int length = 1; length <= 19; length += 3)
+            for (int at = 0; at < length; ++at) {
+                QString t(length, QLatin1Char('x'));
+                t[at] = QChar(c);
+                texts << t;
+            }
+    for (int length = 7; length <= 20; ++length) {
+        const QString digits = QStringLiteral("12345678901234567890").left(length);
+        texts << digits << digits + QLatin1Char('-') << QLatin1Char(' ') + digits;
+        texts << QString(length, QLatin1Char('a'));
+    }
+    for (const QChar sep : {QLatin1Char(','), QLatin1Char(';')}) {
+        SCOPED_TRACE(QString(sep).toStdString());
+        platform::FormatSettings fs = platform::FormatSettings::usEnglish();
+        fs.listSeparator = sep;
+        platform::ScopedFormatSettings scoped(fs);
+        presenter().ClearListView(nullptr, 0);
+        ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("cells.qif"),
+                                                 QStringList(texts.size(), QStringLiteral("p"))),
+                                         QString(), 0));
+        ASSERT_EQ(transactions.count(), texts.size());
+        QByteArray expected;
+        for (int i = 0; i < transactions.count(); ++i) {
+            transactions.item(i).transaction->SetPayee(texts.at(i));
+            transactions.item(i).transaction->SetMemo(texts.at(texts.size() - 1 - i));
+            QStringList cells = transactions.cells(i);
+            for (QString& cell : cells) cell = PrepareCSVField(cell);
+            expected += cells.join(sep).toUtf8() + "\r\n";
+        }
+        const QString out = outPath(QStringLiteral("cells.csv"));
+        ASSERT_TRUE(SaveCSVFile(out, CsvOptions{false, false, false}));
+        const QList<QByteArray> got = readAll(out).split('\n'), want = expected.split('\n');
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i;
+    }
+}
+
 TEST_F(CsvOutputTest, TransactionCsvIsByteExactWithSplitRowsAfterTheirParent)
 {
     loadSplitFile();
