@@ -170,6 +170,14 @@ bool blank(bool v)
         F##Name = v;                           \
         FTouched = true;                       \
     }
+// Texts every record carries are taken by value: a reader hands over a
+// fresh string, which is moved in without touching its reference count.
+#define LEDGROVE_TOUCH_TEXT_SETTER(Name)          \
+    void TParsedTransaction::Set##Name(QString v) \
+    {                                             \
+        F##Name = std::move(v);                   \
+        FTouched = true;                          \
+    }
 // The same for values of the rare block; a blank one does not create it.
 #define LEDGROVE_RARE_SETTER(Name, Type, Touch)  \
     void TParsedTransaction::Set##Name(Type v)   \
@@ -182,10 +190,10 @@ LEDGROVE_TOUCH_SETTER(Row, std::int32_t)
 LEDGROVE_TOUCH_SETTER(SettleDate, platform::DateTime)
 LEDGROVE_TOUCH_SETTER(TradeDate, platform::DateTime)
 LEDGROVE_TOUCH_SETTER(InitiatedDate, platform::DateTime)
-LEDGROVE_TOUCH_SETTER(Payee, const QString&)
-LEDGROVE_TOUCH_SETTER(Reference, const QString&)
-LEDGROVE_TOUCH_SETTER(CheckNum, const QString&)
-LEDGROVE_TOUCH_SETTER(TransType, const QString&)
+LEDGROVE_TOUCH_TEXT_SETTER(Payee)
+LEDGROVE_TOUCH_TEXT_SETTER(Reference)
+LEDGROVE_TOUCH_TEXT_SETTER(CheckNum)
+LEDGROVE_TOUCH_TEXT_SETTER(TransType)
 LEDGROVE_TOUCH_SETTER(SplitPart, bool)
 LEDGROVE_TOUCH_SETTER(SplitParent, bool)
 LEDGROVE_RARE_SETTER(Id, std::int32_t, true)
@@ -221,6 +229,7 @@ LEDGROVE_RARE_SETTER(Fees, double, true)
 LEDGROVE_RARE_SETTER(Markup, double, true)
 
 #undef LEDGROVE_RARE_SETTER
+#undef LEDGROVE_TOUCH_TEXT_SETTER
 #undef LEDGROVE_TOUCH_SETTER
 
 void TParsedTransaction::SetDate(platform::DateTime v)
@@ -273,9 +282,9 @@ void TParsedTransaction::SetRawCategory(const QString& v)
     FTouched = true;
 }
 
-void TParsedTransaction::SetMemo(const QString& v)
+void TParsedTransaction::SetMemo(QString v)
 {
-    FMemo = v;
+    FMemo = std::move(v);
     FHasMemo = true;
     FTouched = true;
 }

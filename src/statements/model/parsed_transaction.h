@@ -86,22 +86,22 @@ public:
     QString DescriptionOriginal() const { return Description(); }
     QString NotesWithoutCategory() const;
     const QString& Payee() const { return FPayee; }
-    void SetPayee(const QString& v);
+    void SetPayee(QString v);
     const QString& Name() const { return rare_ ? rare_->Name : kNoText; }
     void SetName(const QString& v);
     const QString& NameType() const { return rare_ ? rare_->NameType : kNoText; }
     void SetNameType(const QString& v);
     const QString& Memo() const { return FMemo; }
-    void SetMemo(const QString& v);
+    void SetMemo(QString v);
     const QString& Reference() const { return FReference; }
-    void SetReference(const QString& v);
+    void SetReference(QString v);
     std::int32_t AlreadyAdded() const { return rare_ ? rare_->AlreadyAdded : 0; }
     void SetAlreadyAdded(std::int32_t v);
     QString FileName() const;
     const QString& CheckNum() const { return FCheckNum; }
-    void SetCheckNum(const QString& v);
+    void SetCheckNum(QString v);
     const QString& TransType() const { return FTransType; }
-    void SetTransType(const QString& v);
+    void SetTransType(QString v);
     const QString& OptionSellType() const { return rare_ ? rare_->OptionSellType : kNoText; }
     void SetOptionSellType(const QString& v);
     const QString& OptionBuyType() const { return rare_ ? rare_->OptionBuyType : kNoText; }

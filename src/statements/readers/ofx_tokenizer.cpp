@@ -62,12 +62,18 @@ qsizetype upperToGreater(char16_t* data, qsizetype from, qsizetype to)
     if constexpr (kWordLanes) {
         for (; i + 4 <= to; i += 4) {
             std::uint64_t w = loadWord(data + i);
-            if (lanesHolding(w, u'>') || (w & (kLanes * 0xFF80u)) != 0) break;
-            // All four are ASCII: flag a..z and subtract 0x20 from those.
+            if ((w & (kLanes * 0xFF80u)) != 0) break;
+            // All four are ASCII: flag a..z and subtract 0x20 from those,
+            // in the lanes before a '>' only.
             const std::uint64_t fromA = (w + kLanes * (0x8000u - u'a')) & kLaneTops;
             const std::uint64_t pastZ = (w + kLanes * (0x8000u - u'z' - 1)) & kLaneTops;
-            w -= (fromA & ~pastZ) >> 10;
+            std::uint64_t lower = fromA & ~pastZ;
+            const std::uint64_t gt = lanesHolding(w, u'>');
+            const int lane = gt ? std::countr_zero(gt) / 16 : 4;
+            if (lane < 4) lower &= lane ? ~std::uint64_t(0) >> (64 - 16 * lane) : 0;
+            w -= lower >> 10;
             std::memcpy(data + i, &w, sizeof w);
+            if (lane < 4) return i + lane;
         }
     }
     for (; i < to && data[i] != u'>'; ++i) data[i] = upperAscii(data[i]);
@@ -175,29 +181,31 @@ void OfxTokenizer::append(QStringView line)
     buffer_.append(b, std::size_t(e - b));
 }
 
-void OfxTokenizer::readLines()
+bool OfxTokenizer::findStart()
 {
-    if (!started_) {
-        while (!inputEnded()) {
-            const QStringView line = takeLine();
-            qsizetype p = line.indexOf(QLatin1String("<OFX>"));
-            if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
-            if (p >= 0) {
-                started_ = true;
-                append(line.mid(p + 5));
-                // The line after the starting line is read at once.
-                wantMore_ = true;
-                break;
-            }
+    while (!inputEnded()) {
+        const QStringView line = takeLine();
+        qsizetype p = line.indexOf(QLatin1String("<OFX>"));
+        if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
+        if (p >= 0) {
+            started_ = true;
+            append(line.mid(p + 5));
+            return true;
         }
     }
-    if (started_ && wantMore_) {
-        wantMore_ = false;
-        if (!inputEnded()) append(takeLine());
-    }
+    return false;
 }
 
-bool OfxTokenizer::takeTag()
+inline void OfxTokenizer::readLines()
+{
+    if (!started_ && !findStart()) return;
+    // One more line for an item it cut; the line after the starting line
+    // is read at once.
+    wantMore_ = false;
+    if (!inputEnded()) append(takeLine());
+}
+
+inline bool OfxTokenizer::takeTag()
 {
     const qsizetype size = qsizetype(buffer_.size());
     if (start_ < size && buffer_[std::size_t(start_)] == u'<') {
@@ -212,6 +220,12 @@ bool OfxTokenizer::takeTag()
             return false;
         }
     }
+    return seekTag();
+}
+
+bool OfxTokenizer::seekTag()
+{
+    const qsizetype size = qsizetype(buffer_.size());
     qsizetype lt = lt_.find(window(), start_);
     if (lt < 0) {
         if (!inputEnded()) {
@@ -262,32 +276,36 @@ void OfxTokenizer::setValue(QStringView text, qsizetype from, qsizetype to)
     valueScanned_ = 0;
 }
 
-bool OfxTokenizer::takeValue()
+inline bool OfxTokenizer::takeValue()
 {
-    const QStringView all = window();
-    const qsizetype size = all.size();
+    const qsizetype size = qsizetype(buffer_.size());
     if (start_ >= size) {
         wantMore_ = true;
         return false;
     }
-    {
-        // The usual case: the value ends at a plain tag. A value cut by a
-        // line end is searched on from where the last look stopped. (As
-        // with tags, the finders' memory stays true when skipped.)
-        const char16_t* data = all.utf16();
-        const qsizetype lt = findUnit(data, start_ + valueScanned_, size, u'<');
-        if (lt + 1 < size && data[lt + 1] != u'!') {
-            setValue(all, start_, lt);
-            valueHasCdata_ = false;
-            start_ = lt;
-            return true;
-        }
-        if (lt == size && !inputEnded()) {
-            valueScanned_ = size - start_;
-            wantMore_ = true;
-            return false;
-        }
+    // The usual case: the value ends at a plain tag. A value cut by a line
+    // end is searched on from where the last look stopped. (As with tags,
+    // the finders' memory stays true when skipped.)
+    const char16_t* data = buffer_.data();
+    const qsizetype lt = findUnit(data, start_ + valueScanned_, size, u'<');
+    if (lt + 1 < size && data[lt + 1] != u'!') {
+        setValue(window(), start_, lt);
+        valueHasCdata_ = false;
+        start_ = lt;
+        return true;
     }
+    if (lt == size && !inputEnded()) {
+        valueScanned_ = size - start_;
+        wantMore_ = true;
+        return false;
+    }
+    return seekValue();
+}
+
+bool OfxTokenizer::seekValue()
+{
+    const QStringView all = window();
+    const qsizetype size = all.size();
     bool cdata = false;
     qsizetype pos = start_;
     for (;;) {

@@ -33,13 +33,14 @@ public:
 
     // The views stay valid until the next advance() or clearToken().
     // Upper-cased, brackets included, e.g. "<STMTTRN>" or "</STMTTRN>".
-    QStringView tag() const { return window().mid(tagBegin_, tagEnd_ - tagBegin_); }
+    QStringView tag() const { return QStringView(buffer_.data() + tagBegin_, tagEnd_ - tagBegin_); }
     // Trimmed text between the tag and the next tag; CDATA sections give
     // their contents.
     QStringView value() const
     {
-        return valueHasCdata_ ? QStringView(cdata_).mid(valueBegin_, valueEnd_ - valueBegin_)
-                              : window().mid(valueBegin_, valueEnd_ - valueBegin_);
+        const char16_t* text =
+            valueHasCdata_ ? reinterpret_cast<const char16_t*>(cdata_.constData()) : buffer_.data();
+        return QStringView(text + valueBegin_, valueEnd_ - valueBegin_);
     }
     // Whether the value came (at least partly) from a CDATA section, whose
     // text is taken literally.
@@ -67,13 +68,19 @@ private:
     QStringView takeLine();
     QStringView window() const { return QStringView(buffer_.data(), qsizetype(buffer_.size())); }
     void readLines();
+    // Skips the lines before the one that starts the data; false when none does.
+    bool findStart();
     void append(QStringView line);
+    // The usual cases are settled in takeTag() and takeValue(), the rest
+    // in seekTag() and seekValue().
     bool takeTag();
+    bool seekTag();
     // Takes buffer_[begin, end) as the tag; the window goes on after it.
     void tagFound(qsizetype begin, qsizetype end);
     // The same for a tag already upper-cased.
     void tagTaken(qsizetype begin, qsizetype end);
     bool takeValue();
+    bool seekValue();
     void setValue(QStringView text, qsizetype from, qsizetype to);
 
     platform::LineSource& lines_;

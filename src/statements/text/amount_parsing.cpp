@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "platform/format_settings.h"
@@ -42,6 +43,8 @@ Plain parsePlainAmount(const QString& s, double& value)
         i = 1;
     }
     qsizetype digits = 0;
+    qsizetype decimals = 0;
+    std::uint64_t mantissa = 0;
     bool point = false;
     bool digitAfterPoint = false;
     for (; i < n; ++i) {
@@ -49,6 +52,8 @@ Plain parsePlainAmount(const QString& s, double& value)
         if (u >= u'0' && u <= u'9') {
             ++digits;
             digitAfterPoint = point;
+            if (point) ++decimals;
+            mantissa = mantissa * 10 + (u - u'0');
         } else if (u == u'.' && !point && digits > 0) {
             point = true;
         } else {
@@ -58,8 +63,18 @@ Plain parsePlainAmount(const QString& s, double& value)
     }
     if (digits == 0 || (point && !digitAfterPoint)) return Plain::No;
     double v = 0;
-    const auto res = std::from_chars(ascii, ascii + n, v);
-    if (res.ec != std::errc() || res.ptr != ascii + n) return Plain::No;
+    if (digits <= 15) {
+        // Both the digits and the power of ten are exact doubles, so the
+        // one rounding of the division gives the nearest double, as the
+        // general conversion does.
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        v = double(mantissa) / kPowers[decimals];
+        if (ascii[0] == '-') v = -v;
+    } else {
+        const auto res = std::from_chars(ascii, ascii + n, v);
+        if (res.ec != std::errc() || res.ptr != ascii + n) return Plain::No;
+    }
     if (v > 999999999999.99) return Plain::Refused;
     value = v;
     return Plain::Read;

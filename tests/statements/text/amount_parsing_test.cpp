@@ -1,5 +1,11 @@
 #include "statements/text/amount_parsing.h"
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "statements/model/statement_fixture.h"
 
 namespace ledgrove {
@@ -94,6 +100,35 @@ TEST_F(AmountParsingTest, KeepTextSkipsStripping)
     EXPECT_EQ(v, 0);
     EXPECT_TRUE(TryStrToAmount(QStringLiteral("100"), v, true));
     EXPECT_EQ(v, 100);
+}
+
+// A plain amount (digits, a dot, a minus) is the double nearest to its text,
+// exactly as the general conversion gives it, whatever its length.
+TEST_F(AmountParsingTest, PlainAmountsAreTheNearestDouble)
+{
+    std::mt19937_64 rng(7);
+    std::vector<std::string> texts = {"0", "-0", "0.1", "0.3", "-0.00", "999999999999.99",
+                                      "123456789012345", "1234567890123.45", "9007199254740993",
+                                      "0.000000000000001", "00000000000000012.5"};
+    for (int i = 0; i < 20000; ++i) {
+        const int whole = int(rng() % 13) + 1;
+        const int frac = int(rng() % 8);
+        std::string t = rng() % 2 ? "-" : "";
+        for (int k = 0; k < whole; ++k) t += char('0' + rng() % 10);
+        if (frac) t += '.';
+        for (int k = 0; k < frac; ++k) t += char('0' + rng() % 10);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        double expected = 0;
+        std::from_chars(t.data(), t.data() + t.size(), expected);
+        if (expected > 999999999999.99) continue;
+        double v = 1;
+        ASSERT_TRUE(TryStrToAmount(QString::fromStdString(t), v));
+        EXPECT_EQ(v, expected);
+        EXPECT_EQ(std::signbit(v), std::signbit(expected));
+    }
 }
 
 class AmountParsingGermanTest : public test::StatementTest {
