@@ -89,12 +89,18 @@ enum Field : int {
     FFees,
     FieldCount,
 };
+static_assert(FieldCount <= 32, "record fields are flagged in 32 bits");
+
+// How a tag is processed: most tags change nothing, or only set a text of
+// the open record.
+enum class TagPath : std::uint8_t { Inert, RecordText, General };
 
 struct TagInfo {
     Tag id = Tag::Other;
     int field = -1;
     bool recordStart = false;
     bool recordEnd = false;
+    TagPath path = TagPath::General;
 };
 
 struct KnownTag {
@@ -188,6 +194,12 @@ TagInfo classify(QStringView tag)
         tag == u"<STMTTRN>" || (opening && inInvestmentNames(copyView(tag, 2, len - 2)));
     // From the third character to the one before the last: a closing tag's name.
     info.recordEnd = tag == u"</STMTTRN>" || inInvestmentNames(copyView(tag, 3, len - 3));
+    if (!info.recordStart && !info.recordEnd) {
+        if (info.id == Tag::Other && info.field < 0)
+            info.path = TagPath::Inert;
+        else if (info.id == Tag::RecordField)
+            info.path = TagPath::RecordText;
+    }
     return info;
 }
 
@@ -214,6 +226,12 @@ public:
                 return slots_[std::size_t(guess)].info;
             }
         }
+        return lookup(tag);
+    }
+
+private:
+    TagInfo lookup(QStringView tag)
+    {
         const std::size_t h = hashText(tag);
         std::size_t mask = slots_.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -235,7 +253,6 @@ public:
         return follow(std::int32_t(i));
     }
 
-private:
     struct Slot {
         QString key;
         TagInfo info;
@@ -328,6 +345,14 @@ int datePart(QStringView s, qsizetype index, qsizetype count)
     return v;
 }
 
+// The same for a text known to hold only ASCII digits.
+int digitsPart(const char16_t* s, qsizetype size, qsizetype index, qsizetype count)
+{
+    int v = 0;
+    for (qsizetype i = index; i < index + count && i < size; ++i) v = v * 10 + (s[i] - u'0');
+    return v;
+}
+
 // Milliseconds of a fraction text such as ".123"; -1 when out of range.
 int fractionMillis(QStringView frac)
 {
@@ -354,8 +379,10 @@ int fractionMillis(QStringView frac)
 // An OFX date-time text; see TOFXParser::OFXStrToDate.
 platform::DateTime ofxDate(QStringView text)
 {
-    // One pass finds the zone's "[" and the first "." before it.
+    // One pass finds the zone's "[", the first "." before it and whether
+    // anything before that "." is not a digit.
     qsizetype dot = -1;
+    bool digits = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c == u'[') {
@@ -363,6 +390,7 @@ platform::DateTime ofxDate(QStringView text)
             break;
         }
         if (c == u'.' && dot < 0) dot = i;
+        if (dot < 0 && (c < u'0' || c > u'9')) digits = false;
     }
     int msec = 0;
     if (dot >= 0) {
@@ -370,10 +398,13 @@ platform::DateTime ofxDate(QStringView text)
         text.truncate(dot);
         if (msec < 0) return 0;
     }
-    const auto date =
-        platform::tryEncodeDate(datePart(text, 0, 4), datePart(text, 4, 2), datePart(text, 6, 2));
-    const auto time = platform::tryEncodeTime(datePart(text, 8, 2), datePart(text, 10, 2),
-                                              datePart(text, 12, 2), msec);
+    const char16_t* d = text.utf16();
+    const qsizetype n = text.size();
+    const auto part = [&](qsizetype index, qsizetype count) {
+        return digits ? digitsPart(d, n, index, count) : datePart(text, index, count);
+    };
+    const auto date = platform::tryEncodeDate(part(0, 4), part(4, 2), part(6, 2));
+    const auto time = platform::tryEncodeTime(part(8, 2), part(10, 2), part(12, 2), msec);
     if (!date || !time) return 0;
     // Day counts before the epoch carry the time of day away from zero.
     return *date >= 0 ? *date + *time : *date - *time;
@@ -396,12 +427,16 @@ private:
     void completeRecord();
     void clearRecordTexts();
     void setRecordText(int field, QStringView v);
+    // A record's text as read; names and memos outside CDATA decode "&amp;".
+    void setRecordField(int field, QStringView value, bool cdata);
+    static std::uint32_t fieldBit(int field) { return std::uint32_t(1) << field; }
+    bool hasRecordText(int field) const { return (present_ & fieldBit(field)) != 0; }
     QStringView recordText(int field) const
     {
+        if (!hasRecordText(field)) return {};
         const Slice& f = record_[std::size_t(field)];
         return QStringView(recordTexts_.data() + f.begin, f.size);
     }
-    bool hasRecordText(int field) const { return record_[std::size_t(field)].size != 0; }
     QString recordString(int field) const { return recordText(field).toString(); }
     platform::DateTime recordDate(int field) const;
     double recordAmount(int field);
@@ -431,7 +466,8 @@ private:
     };
     std::u16string recordTexts_;
     std::array<Slice, FieldCount> record_{};
-    QString amountText_;  // reused for the amount parser, which takes a string
+    std::uint32_t present_ = 0;  // the fields with a text that is not empty
+    QString amountText_;         // reused for the amount parser, which takes a string
     SharedTexts payees_;
     SharedTexts memos_;
     QString lastType_;
@@ -454,11 +490,16 @@ void OfxRead::emitSecurity()
 void OfxRead::clearRecordTexts()
 {
     recordTexts_.clear();
-    record_.fill(Slice{});
+    present_ = 0;
 }
 
 void OfxRead::setRecordText(int field, QStringView v)
 {
+    if (v.isEmpty()) {
+        present_ &= ~fieldBit(field);
+        return;
+    }
+    present_ |= fieldBit(field);
     record_[std::size_t(field)] = Slice{qsizetype(recordTexts_.size()), v.size()};
     recordTexts_.append(v.utf16(), std::size_t(v.size()));
 }
@@ -501,8 +542,7 @@ void OfxRead::completeRecord()
     inTransferTo_ = false;
     // A record is kept only when one of its texts gives a value; the
     // security type alone does not.
-    bool any = !recordAction_.isEmpty();
-    for (int f = 0; f < FieldCount && !any; ++f) any = f != FSecurityType && hasRecordText(f);
+    const bool any = !recordAction_.isEmpty() || (present_ & ~fieldBit(FSecurityType)) != 0;
     if (!any || !current_) {
         clearRecordTexts();
         return;
@@ -551,6 +591,16 @@ void OfxRead::completeRecord()
 bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
 {
     const TagInfo ti = tags_.find(tag);
+    // What the general way below does for these tags, without its tests.
+    switch (ti.path) {
+        case TagPath::Inert:
+            return false;
+        case TagPath::RecordText:
+            if (statementOpen_ && current_ && recordOpen_) setRecordField(ti.field, value, cdata);
+            return false;
+        case TagPath::General:
+            break;
+    }
 
     // Security list, inside or outside statements.
     switch (ti.id) {
@@ -716,13 +766,16 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
             recordOpen_ = false;
         }
     }
-    if (recordOpen_ && ti.field >= 0) {
-        if ((ti.field == FName || ti.field == FMemo) && !cdata && containsUnit(value, u'&'))
-            setRecordText(ti.field, decodedText(value));
-        else
-            setRecordText(ti.field, value);
-    }
+    if (recordOpen_ && ti.field >= 0) setRecordField(ti.field, value, cdata);
     return false;
+}
+
+void OfxRead::setRecordField(int field, QStringView value, bool cdata)
+{
+    if ((field == FName || field == FMemo) && !cdata && containsUnit(value, u'&'))
+        setRecordText(field, decodedText(value));
+    else
+        setRecordText(field, value);
 }
 
 void OfxRead::afterPass()

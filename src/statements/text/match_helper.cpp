@@ -96,12 +96,12 @@ private:
 struct PhraseList {
     QString key;
     QStringList phrases;
-    // Up to 64 phrases: which are not empty, and which ASCII characters
-    // begin one of them, so that a text's first character alone can rule
-    // out every phrase at its start.
+    // Up to 64 phrases: which are not empty, and which begin with each
+    // ASCII character, so that a text's first character settles most
+    // phrases at once.
     bool tracked = false;
     std::uint64_t nonEmpty = 0;
-    std::uint64_t firsts[2] = {0, 0};
+    std::array<std::uint64_t, 128> byFirst{};
 };
 
 const PhraseList& splitPhraseList(const QString& MatchesAsString)
@@ -127,7 +127,7 @@ const PhraseList& splitPhraseList(const QString& MatchesAsString)
         if (p.isEmpty()) continue;
         slot.nonEmpty |= std::uint64_t(1) << i;
         const char16_t first = p.front().unicode();
-        if (first < 0x80) slot.firsts[first >> 6] |= std::uint64_t(1) << (first & 63);
+        if (first < 0x80) slot.byFirst[first] |= std::uint64_t(1) << i;
     }
     return slot;
 }
@@ -177,7 +177,7 @@ std::optional<bool> matchAsciiStart(const QString& s, const PhraseList& list, bo
 {
     if (!list.tracked) return std::nullopt;
     const QStringList& phrases = list.phrases;
-    std::uint64_t live = !exact            ? list.nonEmpty
+    std::uint64_t live = !exact              ? list.nonEmpty
                          : phrases.isEmpty() ? 0
                                              : ~std::uint64_t(0) >> (64 - phrases.size());
     qsizetype kept = 0;
@@ -199,8 +199,17 @@ std::optional<bool> matchAsciiStart(const QString& s, const PhraseList& list, bo
         before2 = before1;
         before1 = u;
         const char16_t up = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
-        // Most texts begin with no phrase's first character.
-        if (kept == 0 && !(list.firsts[up >> 6] >> (up & 63) & 1)) return false;
+        if (kept == 0) {
+            // Most texts begin with no phrase's first character, the rest
+            // with few phrases'.
+            live &= list.byFirst[up];
+            if (!live) return false;
+            if (!exact)
+                for (std::uint64_t rest = live; rest; rest &= rest - 1)
+                    if (phrases.at(std::countr_zero(rest)).size() == 1) return true;
+            ++kept;
+            continue;
+        }
         for (std::uint64_t rest = live; rest; rest &= rest - 1) {
             const int i = std::countr_zero(rest);
             const QString& p = phrases.at(i);
