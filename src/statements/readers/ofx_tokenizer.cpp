@@ -7,78 +7,12 @@
 
 namespace ledgrove {
 
+using ofx_scan::isBlank;
+using ofx_scan::upperAscii;
+
 namespace {
 
 constexpr QStringView kCdataOpen = u"<![CDATA[";
-
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-// Four code units at a time in one 64-bit word; lane k is data[i + k] on a
-// little-endian machine, elsewhere the plain loops do all the work.
-constexpr bool kWordLanes = std::endian::native == std::endian::little;
-constexpr std::uint64_t kLanes = 0x0001000100010001u;
-constexpr std::uint64_t kLaneTops = 0x8000800080008000u;
-
-std::uint64_t loadWord(const char16_t* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// The top bit of each lane that holds c; only the lowest flag is exact.
-std::uint64_t lanesHolding(std::uint64_t w, char16_t c)
-{
-    const std::uint64_t x = w ^ (kLanes * c);
-    return (x - kLanes) & ~x & kLaneTops;
-}
-
-// Index of the first c in data[from, to), or `to`.
-qsizetype findUnit(const char16_t* data, qsizetype from, qsizetype to, char16_t c)
-{
-    qsizetype i = from;
-    if constexpr (kWordLanes) {
-        for (; i + 4 <= to; i += 4)
-            if (const std::uint64_t m = lanesHolding(loadWord(data + i), c))
-                return i + std::countr_zero(m) / 16;
-    }
-    while (i < to && data[i] != c) ++i;
-    return i;
-}
-
-char16_t upperAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
-}
-
-// Index of the first '>' in data[from, to), or `to`, upper-casing a-z
-// before it on the way.
-qsizetype upperToGreater(char16_t* data, qsizetype from, qsizetype to)
-{
-    qsizetype i = from;
-    if constexpr (kWordLanes) {
-        for (; i + 4 <= to; i += 4) {
-            std::uint64_t w = loadWord(data + i);
-            if ((w & (kLanes * 0xFF80u)) != 0) break;
-            // All four are ASCII: flag a..z and subtract 0x20 from those,
-            // in the lanes before a '>' only.
-            const std::uint64_t fromA = (w + kLanes * (0x8000u - u'a')) & kLaneTops;
-            const std::uint64_t pastZ = (w + kLanes * (0x8000u - u'z' - 1)) & kLaneTops;
-            std::uint64_t lower = fromA & ~pastZ;
-            const std::uint64_t gt = lanesHolding(w, u'>');
-            const int lane = gt ? std::countr_zero(gt) / 16 : 4;
-            if (lane < 4) lower &= lane ? ~std::uint64_t(0) >> (64 - 16 * lane) : 0;
-            w -= lower >> 10;
-            std::memcpy(data + i, &w, sizeof w);
-            if (lane < 4) return i + lane;
-        }
-    }
-    for (; i < to && data[i] != u'>'; ++i) data[i] = upperAscii(data[i]);
-    return i;
-}
 
 }  // namespace
 
@@ -139,22 +73,6 @@ OfxTokenizer::OfxTokenizer(platform::LineSource& lines) : lines_(lines)
     hasNext_ = lines_.nextView(next_);
 }
 
-QStringView OfxTokenizer::takeLine()
-{
-    const QStringView line = next_;
-    hasNext_ = lines_.nextView(next_);
-    return line;
-}
-
-void OfxTokenizer::clearToken()
-{
-    hasTag_ = false;
-    hasValue_ = false;
-    tagBegin_ = tagEnd_ = 0;
-    valueBegin_ = valueEnd_ = 0;
-    valueHasCdata_ = false;
-}
-
 void OfxTokenizer::append(QStringView line)
 {
     // Trimmed here rather than by the shared helper: this runs once a line.
@@ -196,33 +114,6 @@ bool OfxTokenizer::findStart()
     return false;
 }
 
-inline void OfxTokenizer::readLines()
-{
-    if (!started_ && !findStart()) return;
-    // One more line for an item it cut; the line after the starting line
-    // is read at once.
-    wantMore_ = false;
-    if (!inputEnded()) append(takeLine());
-}
-
-inline bool OfxTokenizer::takeTag()
-{
-    const qsizetype size = qsizetype(buffer_.size());
-    if (start_ < size && buffer_[std::size_t(start_)] == u'<') {
-        // The usual case: the window starts with a short tag. (The finders'
-        // memory of where they looked stays true, so they may be skipped.)
-        // What is upper-cased before a '>' is found belongs to the tag
-        // whichever way it is found.
-        const qsizetype near = std::min(size, start_ + 64);
-        const qsizetype gt = upperToGreater(buffer_.data(), start_ + 1, near);
-        if (gt < near) {
-            tagTaken(start_, gt + 1);
-            return false;
-        }
-    }
-    return seekTag();
-}
-
 bool OfxTokenizer::seekTag()
 {
     const qsizetype size = qsizetype(buffer_.size());
@@ -255,51 +146,6 @@ void OfxTokenizer::tagFound(qsizetype begin, qsizetype end)
     char16_t* c = buffer_.data();
     for (qsizetype i = begin; i < end; ++i) c[i] = upperAscii(c[i]);
     tagTaken(begin, end);
-}
-
-void OfxTokenizer::tagTaken(qsizetype begin, qsizetype end)
-{
-    tagBegin_ = begin;
-    tagEnd_ = end;
-    hasTag_ = true;
-    start_ = end;
-    valueScanned_ = 0;
-}
-
-void OfxTokenizer::setValue(QStringView text, qsizetype from, qsizetype to)
-{
-    while (from < to && isBlank(text.at(from))) ++from;
-    while (to > from && isBlank(text.at(to - 1))) --to;
-    valueBegin_ = from;
-    valueEnd_ = to;
-    hasValue_ = true;
-    valueScanned_ = 0;
-}
-
-inline bool OfxTokenizer::takeValue()
-{
-    const qsizetype size = qsizetype(buffer_.size());
-    if (start_ >= size) {
-        wantMore_ = true;
-        return false;
-    }
-    // The usual case: the value ends at a plain tag. A value cut by a line
-    // end is searched on from where the last look stopped. (As with tags,
-    // the finders' memory stays true when skipped.)
-    const char16_t* data = buffer_.data();
-    const qsizetype lt = findUnit(data, start_ + valueScanned_, size, u'<');
-    if (lt + 1 < size && data[lt + 1] != u'!') {
-        setValue(window(), start_, lt);
-        valueHasCdata_ = false;
-        start_ = lt;
-        return true;
-    }
-    if (lt == size && !inputEnded()) {
-        valueScanned_ = size - start_;
-        wantMore_ = true;
-        return false;
-    }
-    return seekValue();
 }
 
 bool OfxTokenizer::seekValue()
@@ -370,13 +216,6 @@ bool OfxTokenizer::seekValue()
     valueHasCdata_ = true;
     start_ = pos;
     return true;
-}
-
-bool OfxTokenizer::advance()
-{
-    if (!started_ || wantMore_) readLines();
-    if (!hasTag_) return takeTag();
-    return takeValue();
 }
 
 }  // namespace ledgrove

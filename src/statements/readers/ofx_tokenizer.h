@@ -12,9 +12,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <string>
 
 #include "platform/line_source.h"
+#include "statements/readers/ofx_scan.h"
 
 namespace ledgrove {
 
@@ -109,5 +111,102 @@ private:
     bool valueHasCdata_ = false;
     QString cdata_;
 };
+
+// The usual steps, inline: they run several times for every line.
+
+inline QStringView OfxTokenizer::takeLine()
+{
+    const QStringView line = next_;
+    hasNext_ = lines_.nextView(next_);
+    return line;
+}
+
+inline void OfxTokenizer::clearToken()
+{
+    hasTag_ = false;
+    hasValue_ = false;
+    tagBegin_ = tagEnd_ = 0;
+    valueBegin_ = valueEnd_ = 0;
+    valueHasCdata_ = false;
+}
+
+inline void OfxTokenizer::readLines()
+{
+    if (!started_ && !findStart()) return;
+    // One more line for an item it cut; the line after the starting line
+    // is read at once.
+    wantMore_ = false;
+    if (!inputEnded()) append(takeLine());
+}
+
+inline bool OfxTokenizer::takeTag()
+{
+    const qsizetype size = qsizetype(buffer_.size());
+    if (start_ < size && buffer_[std::size_t(start_)] == u'<') {
+        // The usual case: the window starts with a short tag. (The finders'
+        // memory of where they looked stays true, so they may be skipped.)
+        // What is upper-cased before a '>' is found belongs to the tag
+        // whichever way it is found.
+        const qsizetype near = std::min(size, start_ + 64);
+        const qsizetype gt = ofx_scan::upperToGreater(buffer_.data(), start_ + 1, near);
+        if (gt < near) {
+            tagTaken(start_, gt + 1);
+            return false;
+        }
+    }
+    return seekTag();
+}
+
+inline void OfxTokenizer::tagTaken(qsizetype begin, qsizetype end)
+{
+    tagBegin_ = begin;
+    tagEnd_ = end;
+    hasTag_ = true;
+    start_ = end;
+    valueScanned_ = 0;
+}
+
+inline void OfxTokenizer::setValue(QStringView text, qsizetype from, qsizetype to)
+{
+    while (from < to && ofx_scan::isBlank(text.at(from))) ++from;
+    while (to > from && ofx_scan::isBlank(text.at(to - 1))) --to;
+    valueBegin_ = from;
+    valueEnd_ = to;
+    hasValue_ = true;
+    valueScanned_ = 0;
+}
+
+inline bool OfxTokenizer::takeValue()
+{
+    const qsizetype size = qsizetype(buffer_.size());
+    if (start_ >= size) {
+        wantMore_ = true;
+        return false;
+    }
+    // The usual case: the value ends at a plain tag. A value cut by a line
+    // end is searched on from where the last look stopped. (As with tags,
+    // the finders' memory stays true when skipped.)
+    const char16_t* data = buffer_.data();
+    const qsizetype lt = ofx_scan::findUnit(data, start_ + valueScanned_, size, u'<');
+    if (lt + 1 < size && data[lt + 1] != u'!') {
+        setValue(window(), start_, lt);
+        valueHasCdata_ = false;
+        start_ = lt;
+        return true;
+    }
+    if (lt == size && !inputEnded()) {
+        valueScanned_ = size - start_;
+        wantMore_ = true;
+        return false;
+    }
+    return seekValue();
+}
+
+inline bool OfxTokenizer::advance()
+{
+    if (!started_ || wantMore_) readLines();
+    if (!hasTag_) return takeTag();
+    return takeValue();
+}
 
 }  // namespace ledgrove
