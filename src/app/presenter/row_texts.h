@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <bit>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -111,7 +113,16 @@ private:
 
     QString number_;
     QString datePattern_;
-    std::unordered_map<double, QString> dates_;
+    // Day numbers hashed by their bits, mixed: the library's hash of a
+    // double hashes its bytes one by one.
+    struct DateHash {
+        size_t operator()(double d) const noexcept
+        {
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(d == 0 ? 0.0 : d);
+            return size_t((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    std::unordered_map<double, QString, DateHash> dates_;
     const std::pair<const double, QString>* lastDate_ = nullptr;  // stable in the map
     char16_t count_[12];
     CellValue held_;
