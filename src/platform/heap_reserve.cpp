@@ -18,7 +18,8 @@ void reserveHeap(std::size_t bytes)
     // The allocator serves blocks up to this size from the heap at most.
     constexpr std::size_t kMost = std::size_t(32) << 20;
     constexpr int kAdvice = 23;  // MADV_POPULATE_WRITE (Linux 5.14); refused before
-    bytes = std::min(bytes, kMost);
+    // Strictly below the threshold, or the block would be mapped apart.
+    bytes = std::min(bytes, kMost - (std::size_t(1) << 20));
     const long page = sysconf(_SC_PAGESIZE);
     if (page <= 0 || bytes < std::size_t(page) * 16) return;
     // Blocks of this size come from the heap, and a heap top freed stays
