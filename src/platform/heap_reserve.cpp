@@ -14,10 +14,9 @@ namespace ledgrove::platform {
 
 void reserveHeap(std::size_t bytes)
 {
-#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD)
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(MADV_POPULATE_WRITE)
     // The allocator serves blocks up to this size from the heap at most.
     constexpr std::size_t kMost = std::size_t(32) << 20;
-    constexpr int kAdvice = 23;  // MADV_POPULATE_WRITE (Linux 5.14); refused before
     // Strictly below the threshold, or the block would be mapped apart.
     bytes = std::min(bytes, kMost - (std::size_t(1) << 20));
     const long page = sysconf(_SC_PAGESIZE);
@@ -31,7 +30,8 @@ void reserveHeap(std::size_t bytes)
     const std::uintptr_t mask = std::uintptr_t(page) - 1;
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + mask) & ~mask;
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~mask;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, kAdvice);
+    // Linux 5.14 and later; older kernels refuse it and the pages fault in as used.
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
     std::free(block);
 #else
     (void)bytes;
