@@ -92,23 +92,35 @@ Items fastItems(const QStringList& lines)
 
 TEST(OfxTokenizer, AgreesWithThePlainFormOnRandomText)
 {
-    std::mt19937 rng(20240601);
-    const char alphabet[] = "<<>>/ aB\t";
-    for (int round = 0; round < 3000; ++round) {
-        QStringList lines;
-        // Some long inputs, so the consumed front of the buffer is cut off.
-        const int count = round % 100 == 0 ? 2000 : int(rng() % 6) + 1;
-        const int start = int(rng() % count);
-        for (int i = 0; i < count; ++i) {
-            QString line;
-            const int len = int(rng() % 12);
-            for (int k = 0; k < len; ++k)
-                line += QLatin1Char(alphabet[rng() % (sizeof alphabet - 1)]);
-            if (i == start) line.insert(int(rng() % (line.size() + 1)), QStringLiteral("<OFX>"));
-            lines << line;
+    // Short lines of few characters, and long lines with the characters
+    // around the letters and beyond ASCII, which the scans that look at
+    // several characters at once treat apart.
+    const struct {
+        const char16_t* alphabet;
+        int maxLength;
+    } shapes[] = {
+        {u"<<>>/ aB\t", 12},
+        {u"<<>>/ aAzZ`{@[\u00e9\u0161\uff3e\t", 40},
+    };
+    for (const auto& shape : shapes) {
+        const QString alphabet = QString::fromUtf16(shape.alphabet);
+        std::mt19937 rng(20240601);
+        for (int round = 0; round < 3000; ++round) {
+            QStringList lines;
+            // Some long inputs, so the consumed front of the buffer is cut off.
+            const int count = round % 100 == 0 ? 2000 : int(rng() % 6) + 1;
+            const int start = int(rng() % count);
+            for (int i = 0; i < count; ++i) {
+                QString line;
+                const int len = int(rng() % unsigned(shape.maxLength));
+                for (int k = 0; k < len; ++k) line += alphabet.at(rng() % alphabet.size());
+                if (i == start)
+                    line.insert(int(rng() % (line.size() + 1)), QStringLiteral("<OFX>"));
+                lines << line;
+            }
+            SCOPED_TRACE(lines.join(QStringLiteral("\\n")).toStdString());
+            ASSERT_EQ(fastItems(lines), naiveItems(lines));
         }
-        SCOPED_TRACE(lines.join(QStringLiteral("\\n")).toStdString());
-        ASSERT_EQ(fastItems(lines), naiveItems(lines));
     }
 }
 
