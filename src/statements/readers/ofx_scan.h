@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QtGlobal>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +48,37 @@ inline qsizetype findUnit(const char16_t* data, qsizetype from, qsizetype to, ch
     }
     while (i < to && data[i] != c) ++i;
     return i;
+}
+
+// Copies n units from s to d (not overlapping); short runs in a few
+// register-sized moves that may overlap each other.
+inline void copyUnits(char16_t* d, const char16_t* s, std::size_t n)
+{
+    using Block = unsigned char[16];
+    const auto move16 = [&](std::size_t at) {
+        Block b;
+        std::memcpy(b, s + at, sizeof b);
+        std::memcpy(d + at, b, sizeof b);
+    };
+    if (n > 32) {
+        std::memcpy(d, s, n * sizeof(char16_t));
+    } else if (n > 16) {
+        move16(0);
+        move16(8);
+        move16(n - 16);
+        move16(n - 8);
+    } else if (n >= 8) {
+        move16(0);
+        move16(n - 8);
+    } else if (n >= 4) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, sizeof a);
+        std::memcpy(&b, s + n - 4, sizeof b);
+        std::memcpy(d, &a, sizeof a);
+        std::memcpy(d + n - 4, &b, sizeof b);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
 }
 
 inline char16_t upperAscii(char16_t c)

@@ -73,6 +73,21 @@ OfxTokenizer::OfxTokenizer(platform::LineSource& lines) : lines_(lines)
     hasNext_ = lines_.nextView(next_);
 }
 
+void OfxTokenizer::Units::grow(std::size_t more)
+{
+    const std::size_t capacity = std::max(size_ + more, std::max<std::size_t>(capacity_ * 2, 4096));
+    auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_ * sizeof(char16_t));
+    data_ = std::move(grown);
+    capacity_ = capacity;
+}
+
+void OfxTokenizer::Units::eraseFront(std::size_t n)
+{
+    std::memmove(data_.get(), data_.get() + n, (size_ - n) * sizeof(char16_t));
+    size_ -= n;
+}
+
 void OfxTokenizer::append(QStringView line)
 {
     // Trimmed here rather than by the shared helper: this runs once a line.
@@ -86,7 +101,7 @@ void OfxTokenizer::append(QStringView line)
     // waiting for its value stays.
     const qsizetype cut = hasTag_ ? std::min(start_, tagBegin_) : start_;
     if (cut > 4096 && cut * 2 >= qsizetype(buffer_.size())) {
-        buffer_.erase(0, std::size_t(cut));
+        buffer_.eraseFront(std::size_t(cut));
         lt_.shift(cut);
         gt_.shift(cut);
         cdataEnd_.shift(cut);

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
-#include <string>
+#include <memory>
 
 #include "platform/line_source.h"
 #include "statements/readers/ofx_scan.h"
@@ -49,6 +49,30 @@ public:
     bool valueHasCdata() const { return valueHasCdata_; }
 
 private:
+    // The joined lines. Every line is appended, so the copy is done in
+    // place for the short lengths lines have, not by the general routine.
+    class Units {
+    public:
+        char16_t* data() { return data_.get(); }
+        const char16_t* data() const { return data_.get(); }
+        std::size_t size() const { return size_; }
+        char16_t operator[](std::size_t i) const { return data_[i]; }
+        void append(const char16_t* s, std::size_t n)
+        {
+            if (n > capacity_ - size_) grow(n);
+            ofx_scan::copyUnits(data_.get() + size_, s, n);
+            size_ += n;
+        }
+        // Drops the first n units.
+        void eraseFront(std::size_t n);
+
+    private:
+        void grow(std::size_t more);
+        std::unique_ptr<char16_t[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
     // Finds `needle` in the buffer from an index on, remembering how far it
     // has looked so that no text is scanned twice.
     class Finder {
@@ -91,8 +115,7 @@ private:
     bool started_ = false;
     bool wantMore_ = false;
 
-    // The joined lines; a plain buffer, since it is appended to for every line.
-    std::u16string buffer_;
+    Units buffer_;
     qsizetype start_ = 0;  // the window is buffer_[start_, size)
     // While a value is sought: buffer_[start_, start_ + valueScanned_) holds no '<'.
     qsizetype valueScanned_ = 0;
