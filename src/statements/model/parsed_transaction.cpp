@@ -1,6 +1,9 @@
 #include "statements/model/parsed_transaction.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/text.h"
@@ -23,12 +26,25 @@ const QString& bankPhrases()
 
 bool hasDoubleSpace(const QString& s)
 {
-    // Every pair of neighbours holds an odd index: only those are tested
-    // first, so a usual text costs half a look per character.
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const qsizetype n = s.size();
-    for (qsizetype i = 1; i < n; i += 2)
-        if (p[i] == u' ' && (p[i - 1] == u' ' || (i + 1 < n && p[i + 1] == u' '))) return true;
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four neighbouring pairs at a time: the lanes that hold a space in
+        // the four characters from i and in the four from i + 1.
+        constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFu;
+        constexpr std::uint64_t kSpaces = 0x0020002000200020u;
+        const auto spaces = [&](qsizetype at) {
+            std::uint64_t w;
+            std::memcpy(&w, p + at, sizeof w);
+            w ^= kSpaces;
+            return ~(((w & kLow) + kLow) | w) & ~kLow;
+        };
+        for (; i + 5 <= n; i += 4)
+            if (spaces(i) & spaces(i + 1)) return true;
+    }
+    for (qsizetype j = i + 1; j < n; ++j)
+        if (p[j] == u' ' && p[j - 1] == u' ') return true;
     return false;
 }
 

@@ -249,6 +249,8 @@ TEST_F(ParsedTransactionTest, EnhanceMemo)
         {"  XY", "XY  ", " XY", "XY "},
         {"XYZ  W", "XY  Z", "XYZ W", "XY Z"},
         {"X Y Z", "X  ", "X Y Z", "X "},
+        {"XBCDEFGHI  J", "XBCDEFGH IJKLMNOP  Q", "XBCDEFGHI J", "XBCDEFGH IJKLMNOP Q"},
+        {"X B C D E F G H", "XBCD  EFGH", "X B C D E F G H", "XBCD EFGH"},
         // Starts with a phrase but the memo is empty or equal: left alone.
         {"BILL PAYMENT X", "", "BILL PAYMENT X", ""},
         {"BILL PAYMENT X", "BILL PAYMENT X", "BILL PAYMENT X", "BILL PAYMENT X"},
