@@ -3,19 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEDGROVE_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEDGROVE_UNDER_SANITIZER 1
-#endif
-#endif
+#include "support/child_process.h"
 
 namespace ledgrove::platform {
 namespace {
@@ -27,11 +19,7 @@ constexpr std::size_t kMiB = std::size_t(1) << 20;
 // returns the page faults those blocks took, or -1.
 long faultsAfterReserve(std::size_t reserve, std::size_t used)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+    return test::resultFromChild([&] {
         reserveHeap(reserve);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
@@ -43,16 +31,8 @@ long faultsAfterReserve(std::size_t reserve, std::size_t used)
             blocks.push_back(b);
         }
         getrusage(RUSAGE_SELF, &after);
-        const long faults = after.ru_minflt - before.ru_minflt;
-        const bool written = write(pipeEnds[1], &faults, sizeof faults) == sizeof faults;
-        _exit(written ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    long faults = -1;
-    if (child < 0 || read(pipeEnds[0], &faults, sizeof faults) != sizeof faults) faults = -1;
-    close(pipeEnds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    return faults;
+        return after.ru_minflt - before.ru_minflt;
+    });
 }
 
 TEST(HeapReserveTest, SmallBlocksAfterAReserveTakeFewPageFaults)
@@ -63,7 +43,7 @@ TEST(HeapReserveTest, SmallBlocksAfterAReserveTakeFewPageFaults)
     // Pages are populated in one call only on kernels that offer it.
     void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(probe, MAP_FAILED);
-    const bool populates = madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
+    const bool populates = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
     munmap(probe, 4096);
     if (!populates) GTEST_SKIP() << "the kernel can't populate pages on request";
 

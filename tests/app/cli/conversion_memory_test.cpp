@@ -11,15 +11,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/generated_statement.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LEDGROVE_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEDGROVE_UNDER_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -40,12 +33,7 @@ long peakKilobytesOfConversion(const QByteArray& input, const QByteArray& output
     QByteArray bin = kBinary, in = input, out = output;
     char* argv[] = {bin.data(), in.data(), out.data(), nullptr};
 
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t reporter = fork();
-    if (reporter == 0) {
-        close(fds[0]);
-        long result = -1;
+    return ledgrove::test::resultFromChild([&]() -> long {
         const pid_t program = fork();
         if (program == 0) {
             const int devnull = open("/dev/null", O_WRONLY);
@@ -54,20 +42,12 @@ long peakKilobytesOfConversion(const QByteArray& input, const QByteArray& output
             _exit(127);
         }
         int status = 0;
+        rusage usage{};
         if (program > 0 && waitpid(program, &status, 0) == program && WIFEXITED(status) &&
-            WEXITSTATUS(status) == 0) {
-            rusage usage{};
-            if (getrusage(RUSAGE_CHILDREN, &usage) == 0) result = usage.ru_maxrss;
-        }
-        (void)!write(fds[1], &result, sizeof result);
-        _exit(0);
-    }
-    close(fds[1]);
-    long result = -1;
-    if (reporter < 0 || read(fds[0], &result, sizeof result) != sizeof result) result = -1;
-    close(fds[0]);
-    if (reporter > 0) waitpid(reporter, nullptr, 0);
-    return result;
+            WEXITSTATUS(status) == 0 && getrusage(RUSAGE_CHILDREN, &usage) == 0)
+            return usage.ru_maxrss;
+        return -1;
+    });
 }
 
 TEST(ConversionMemoryTest, TwentyThousandTransactionsStayUnderTheCeiling)
