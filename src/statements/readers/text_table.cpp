@@ -57,20 +57,18 @@ bool SharedTexts::seen(std::size_t i)
 void SharedTexts::keep(const QString& text, std::size_t h, std::size_t i)
 {
     // Texts that seldom recur (a memo numbered per record) soon stop costing
-    // a lookup.
-    if (lookups_ == kTrialLookups && hits_ * 4 < lookups_) {
+    // a lookup: after the trial, or once the table is full.
+    const bool full = used_ >= kMaxSlots / 2;
+    if ((lookups_ == kTrialLookups || full) && hits_ * 4 < lookups_) {
         off_ = true;
         slots_ = {};
-    } else if (used_ < kMaxSlots / 2) {
+    } else if (!full) {
         if ((used_ + 1) * 2 > slots_.size()) {
             doubleSlots(slots_);
             i = find(h, text);
         }
         slots_[i] = Slot{text, h, true};
         ++used_;
-    } else if (hits_ * 4 < lookups_) {
-        off_ = true;
-        slots_ = {};
     }
 }
 
