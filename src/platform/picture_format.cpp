@@ -559,10 +559,6 @@ const ParsedPicture& parsedPicture(const QString& pattern)
     return cache[0];
 }
 
-}  // namespace
-
-namespace {
-
 void formatFloatTo(TextBuffer& out, const QString& pattern, double value, const FormatSettings& fs)
 {
     const ParsedPicture& picture = parsedPicture(pattern);
