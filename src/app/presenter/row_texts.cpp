@@ -263,8 +263,7 @@ QStringView CellTexts::view(const CellValue& v)
         case CellValue::Text:
             return v.text;
         case CellValue::Number:
-            platform::formatFloatInto(number_, *v.pattern, v.value, platform::formatSettings());
-            return number_;
+            return number(v.value, *v.pattern);
         case CellValue::Date:
             return date(v.value, *v.pattern);
         case CellValue::Empty:
@@ -276,6 +275,12 @@ QStringView CellTexts::view(const CellValue& v)
 QString CellTexts::text(const CellValue& v)
 {
     return v.kind == CellValue::Date ? date(v.value, *v.pattern) : v.toText();
+}
+
+QStringView CellTexts::number(double value, const QString& pattern)
+{
+    platform::formatFloatInto(number_, pattern, value, platform::formatSettings());
+    return number_;
 }
 
 const QString& CellTexts::date(double value, const QString& pattern)
@@ -304,11 +309,7 @@ struct ViewCells {
 
     QStringView empty() const { return {}; }
     QStringView text(const QString& s) const { return s; }
-    QStringView number(double v, const QString& pattern) const
-    {
-        platform::formatFloatInto(texts.number_, pattern, v, platform::formatSettings());
-        return texts.number_;
-    }
+    QStringView number(double v, const QString& pattern) const { return texts.number(v, pattern); }
     QStringView date(platform::DateTime d, const QString& pattern) const
     {
         return texts.date(d, pattern);

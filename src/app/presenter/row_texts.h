@@ -109,6 +109,7 @@ public:
 
 private:
     friend struct ViewCells;
+    QStringView number(double value, const QString& pattern);
     const QString& date(double value, const QString& pattern);
 
     QString number_;
