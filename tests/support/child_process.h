@@ -7,13 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEDGROVE_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEDGROVE_UNDER_SANITIZER 1
-#endif
-#endif
+#include "platform/sanitizer.h"
 
 namespace ledgrove::test {
 

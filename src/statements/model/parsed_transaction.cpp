@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/sanitizer.h"
 #include "platform/text.h"
 #include "statements/model/block_pool.h"
 #include "statements/model/parsed_account.h"
@@ -63,17 +64,7 @@ const QList<TParsedTransaction*> TParsedTransaction::kNoList;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;  // the sanitizer must see every object
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !platform::kUnderSanitizer;  // the sanitizer must see every object
 
 BlockPool& transactionPool()
 {
