@@ -14,12 +14,21 @@ namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
+// Four upper-case hex digits of `v` at `p`.
+void writeHex4(char* p, std::uint16_t v)
+{
+    p[0] = kHexUpper[(v >> 12) & 15];
+    p[1] = kHexUpper[(v >> 8) & 15];
+    p[2] = kHexUpper[(v >> 4) & 15];
+    p[3] = kHexUpper[v & 15];
+}
+
 }  // namespace
 
 void AppendHex4(QByteArray& out, std::uint16_t v)
 {
-    const char digits[4] = {kHexUpper[(v >> 12) & 15], kHexUpper[(v >> 8) & 15],
-                            kHexUpper[(v >> 4) & 15], kHexUpper[v & 15]};
+    char digits[4];
+    writeHex4(digits, v);
     out.append(digits, 4);
 }
 
@@ -117,11 +126,7 @@ PdfOp& PdfOp::put(const char* data, qsizetype n)
 PdfOp& PdfOp::hex4(std::uint16_t v)
 {
     if (kSize - size_ < 4) flush();
-    char* p = line_ + size_;
-    p[0] = kHexUpper[(v >> 12) & 15];
-    p[1] = kHexUpper[(v >> 8) & 15];
-    p[2] = kHexUpper[(v >> 4) & 15];
-    p[3] = kHexUpper[v & 15];
+    writeHex4(line_ + size_, v);
     size_ += 4;
     return *this;
 }
