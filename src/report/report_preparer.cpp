@@ -85,6 +85,12 @@ public:
 
 private:
     std::unique_ptr<TBand> buildBand(const TTemplateBand& tb, double top);
+    // Each cell text split and parsed once, with whether it shows the page total.
+    struct ParsedCell {
+        TMemoText text;
+        bool showsTotal;
+    };
+    const ParsedCell& parsed(const TTemplateMemo& m);
     QString expand(const TTemplateMemo& m);
     void newPage();
     void finishPage(bool last);
@@ -105,17 +111,13 @@ private:
     std::vector<int> allRows_;       // rows printed so far
     const std::vector<int>* scope_ = &pageRows_;
 
-    // Each cell text split and parsed once.
-    std::unordered_map<const TTemplateMemo*, TMemoText> texts_;
+    std::unordered_map<const TTemplateMemo*, ParsedCell> cells_;
     struct ResolvedField {
         QString dataSetName, fieldName;
         TDataSet* dataSet = nullptr;
         TField* field = nullptr;
     };
     std::unordered_map<const QString*, ResolvedField> fields_;
-    // Whether a cell shows the page total, found once per cell.
-    std::unordered_map<const TTemplateMemo*, bool> showsTotal_;
-    bool showsTotal(const TTemplateMemo& m);
     // Sums over all rows so far, carried on as rows are added, so totals
     // printed on every page do not add up every earlier row again.
     struct RunningSum {
@@ -211,18 +213,17 @@ bool showsTotalPages(const TTemplateMemo& m)
     return m.Text.contains(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive);
 }
 
-bool Preparer::showsTotal(const TTemplateMemo& m)
+const Preparer::ParsedCell& Preparer::parsed(const TTemplateMemo& m)
 {
-    auto it = showsTotal_.find(&m);
-    if (it == showsTotal_.end()) it = showsTotal_.emplace(&m, showsTotalPages(m)).first;
+    auto it = cells_.find(&m);
+    if (it == cells_.end())
+        it = cells_.emplace(&m, ParsedCell{TMemoText(m.Text), showsTotalPages(m)}).first;
     return it->second;
 }
 
 QString Preparer::expand(const TTemplateMemo& m)
 {
-    auto it = texts_.find(&m);
-    if (it == texts_.end()) it = texts_.emplace(&m, TMemoText(m.Text)).first;
-    return it->second.Expand(*this, m.DisplayFormat, m.HideZeros);
+    return parsed(m).text.Expand(*this, m.DisplayFormat, m.HideZeros);
 }
 
 std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
@@ -260,7 +261,7 @@ std::unique_ptr<TBand> Preparer::buildBand(const TTemplateBand& tb, double top)
         view->WordWrap = m.WordWrap;
         view->Memo = TextToLines(expand(m));
         TMemoView* raw = band->Add(std::move(view));
-        if (deferTotal_ && showsTotal(m))
+        if (deferTotal_ && parsed(m).showsTotal)
             deferred_.push_back(DeferredCell{raw, &m, pageNo_, currentRow_});
         if (m.Stretch) {
             TDrawText& dt = TDrawText::Instance();
