@@ -1,8 +1,6 @@
 #include "statements/readers/ofx_tokenizer.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace ledgrove {

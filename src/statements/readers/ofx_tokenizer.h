@@ -10,7 +10,6 @@
 // copies no text.
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <memory>
