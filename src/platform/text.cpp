@@ -96,15 +96,6 @@ QString trim(const QString& s)
     return s.mid(b, e - b);
 }
 
-QStringView trimView(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.sliced(b, e - b);
-}
-
 void assignReusing(QString& dst, QStringView v)
 {
     if (dst.isDetached() && dst.capacity() >= v.size()) {

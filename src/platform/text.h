@@ -35,8 +35,16 @@ QString inserted(const QString& s, const QString& what, int index);
 QString trim(const QString& s);
 QString trimLeft(const QString& s);
 QString trimRight(const QString& s);
-// The same trim as a view, without copying.
-QStringView trimView(QStringView s);
+// The same trim as a view, without copying; inline, as readers trim every
+// line with it.
+inline QStringView trimView(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= 0x20) ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20) --e;
+    return s.sliced(b, e - b);
+}
 
 // Stores v in dst, reusing dst's storage when nothing else shares it and it
 // is large enough, so that a text filled anew for every record of a file

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace ledgrove {
 
-using ofx_scan::isBlank;
 using ofx_scan::upperAscii;
 
 namespace {
@@ -88,12 +89,8 @@ void OfxTokenizer::Units::eraseFront(std::size_t n)
 
 void OfxTokenizer::append(QStringView line)
 {
-    // Trimmed here rather than by the shared helper: this runs once a line.
-    const char16_t* b = line.utf16();
-    const char16_t* e = b + line.size();
-    while (b < e && isBlank(*b)) ++b;
-    while (e > b && isBlank(e[-1])) --e;
-    if (b == e) return;
+    const QStringView trimmed = platform::trimView(line);
+    if (trimmed.isEmpty()) return;
     // Cut consumed text off the front now and then; the cost stays linear
     // because at least half of the buffer goes each time. A tag still
     // waiting for its value stays.
@@ -109,7 +106,7 @@ void OfxTokenizer::append(QStringView line)
             tagEnd_ -= cut;
         }
     }
-    buffer_.append(b, std::size_t(e - b));
+    buffer_.append(trimmed.utf16(), std::size_t(trimmed.size()));
 }
 
 bool OfxTokenizer::findStart()
