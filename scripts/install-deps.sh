@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-nanum
   qt6-translations-l10n
-  qpdf poppler-utils ofx
+  qpdf poppler-utils mupdf-tools ghostscript ofx
   python3 python3-openpyxl python3-xlrd
   xvfb xauth locales
 )
