@@ -126,7 +126,12 @@ void appendRow(TDataSet& ds, const RowFields& f, const TParsedTransaction& T)
         f.amount.SetAsFloat(T.Amount());
         f.inflow.SetAsFloat(T.AmountIn());
         f.outflow.SetAsFloat(T.AmountOut());
-        f.balance.SetAsFloat(T.Balance());
+        // A split part has no balance of its own: its cell stays blank, as in
+        // the list, where a 0.00 would read as the account dropping to zero.
+        if (T.SplitPart() && T.Balance() == 0)
+            f.balance.Clear();
+        else
+            f.balance.SetAsFloat(T.Balance());
         f.payee.SetAsString(T.Payee());
         f.memo.SetAsString(T.Memo());
         f.category.SetAsString(T.RawCategory());

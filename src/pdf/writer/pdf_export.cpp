@@ -399,7 +399,8 @@ int TPDFExport::EmitCatalog(int outlineRoot)
     EmitLine(*pdf, "<<");
     EmitLine(*pdf, "/Type /Catalog");
     EmitLine(*pdf, "/Version /1.5");
-    EmitLine(*pdf, "/MarkInfo << /Marked true >>");
+    // No /MarkInfo: nothing on the pages is tagged, and readers that trust
+    // the flag would look for a structure that is not there.
     EmitLine(*pdf, "/Pages " + ObjectRefText(FPagesNumber));
     EmitLine(*pdf, Outline ? "/PageMode /UseOutlines" : "/PageMode /UseNone");
     if (Outline && outlineRoot > 0) EmitLine(*pdf, "/Outlines " + ObjectRefText(outlineRoot));

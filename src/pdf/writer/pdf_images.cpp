@@ -214,12 +214,11 @@ void TPDFExport::DrawViewAsImage(TView& view)
             EmitLine(out, "/ColorSpace /DeviceGray/Matte[ 0 0 0] ");
             EmitLine(out, "/BitsPerComponent 8");
             EmitLine(out, "/Interpolate false");
-            EmitLine(out, " /Length " + IntText(mask.size()) + " >>");
-            EmitLine(out, "stream");
-            EmitBytes(out, FProtection ? EncryptStreamData(mask, s) : mask);
-            EmitText(out, kPdfLineEnd);
-            EmitLine(out, "endstream");
-            EmitLine(out, "endobj");
+            // Mostly runs of 0 and 255: packed like the page contents.
+            unsigned options = psoClose;
+            if (FProtection) options |= psoEncrypt;
+            if (Compressed) options |= psoCompress;
+            EmitStreamObject(out, mask, options, s);
         }
         hashData = mask + J;
     }

@@ -168,6 +168,13 @@ TPDFExportDialog::TPDFExportDialog(QWidget* parent) : QDialog(parent)
     AnnotCB = checkBox(PermGB, true);
     for (QCheckBox* box : {PrintCB, ModCB, CopyCB, AnnotCB}) permissions->addWidget(box);
     security->addWidget(PermGB);
+    PdfANoteL = new QLabel(SecurityPage);
+    PdfANoteL->setWordWrap(true);
+    // Its room is kept while it is hidden, so the fixed size holds it.
+    QSizePolicy notePolicy = PdfANoteL->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    PdfANoteL->setSizePolicy(notePolicy);
+    security->addWidget(PdfANoteL);
     security->addStretch();
     PageControl1->addTab(SecurityPage, QString());
 
@@ -190,8 +197,10 @@ TPDFExportDialog::TPDFExportDialog(QWidget* parent) : QDialog(parent)
     // the page list.
     connect(PageNumbersE, &QLineEdit::textChanged, this, [this] { PageNumbersEChange(); });
     PageNumbersE->installEventFilter(this);
+    connect(PDFACB, &QCheckBox::toggled, this, [this] { PDFACBChange(); });
 
     FormCreate();
+    PDFACBChange();
     platform::fixDialogSize(*this, QSize(294, 342));
 }
 
@@ -232,6 +241,9 @@ void TPDFExportDialog::FormCreate()
     ModCB->setText(QStringLiteral("Modify the document"));
     CopyCB->setText(QStringLiteral("Copy of text and graphics"));
     AnnotCB->setText(QStringLiteral("Add or modify text annotations"));
+    PdfANoteL->setText(
+        QStringLiteral("Archival (PDF/A) files cannot be encrypted: the passwords and "
+                       "permissions are not used while PDF/A is ticked."));
     PageControl1->setTabText(PageControl1->indexOf(ViewerPage), QStringLiteral("Viewer"));
     ViewerGB->setTitle(QStringLiteral("Viewer preferences"));
     HideToolbarCB->setText(QStringLiteral("Hide toolbar"));
@@ -246,6 +258,14 @@ void TPDFExportDialog::FormCreate()
 void TPDFExportDialog::PageNumbersEChange()
 {
     PageNumbersRB->setChecked(true);
+}
+
+void TPDFExportDialog::PDFACBChange()
+{
+    const bool archival = PDFACB->isChecked();
+    SecGB->setEnabled(!archival);
+    PermGB->setEnabled(!archival);
+    PdfANoteL->setVisible(archival);
 }
 
 bool TPDFExportDialog::eventFilter(QObject* watched, QEvent* event)

@@ -76,6 +76,8 @@ public:
     QCheckBox* ModCB = nullptr;
     QCheckBox* CopyCB = nullptr;
     QCheckBox* AnnotCB = nullptr;
+    // Shown while PDF/A is ticked: why the fields above are disabled.
+    QLabel* PdfANoteL = nullptr;
 
     QWidget* ViewerPage = nullptr;
     QGroupBox* ViewerGB = nullptr;
@@ -92,6 +94,9 @@ protected:
 private:
     void FormCreate();
     void PageNumbersEChange();
+    // Archival files are never encrypted: the protection fields are off
+    // while PDF/A is ticked, and keep what was typed for when it is not.
+    void PDFACBChange();
 };
 
 // Copies the options in, shows the dialog through `show` (which returns the

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "pdf/writer/pdf_export.h"
 #include "platform/clock.h"
@@ -175,21 +176,47 @@ QByteArray PdfAMetadataTemplate()
     return file.readAll();
 }
 
-QByteArray FillMetadataTemplate(QByteArray metadata, const PdfAMetadataValues& values)
+QByteArray FillMetadataTemplate(const QByteArray& metadata, const PdfAMetadataValues& values)
 {
-    metadata.replace("{0}", xmlText(values.creator));
-    metadata.replace("{1}", xmlText(values.subject));
-    metadata.replace("{2}", xmlText(values.title));
-    metadata.replace("{3}", values.date);
-    metadata.replace("{4}", xmlText(values.keywords));
-    metadata.replace("{5}", xmlText(values.producer));
-    metadata.replace("{6}", values.fileId);
-    metadata.replace("{7}", values.fileId);
-    metadata.replace("{8}", "2");
-    // Level B: the document carries no tagged content.
-    metadata.replace("{9}", "B");
-    metadata.replace("{10}", xmlText(values.author));
-    return metadata;
+    // By placeholder number; the conformance level is B, as nothing in the
+    // document is tagged.
+    const QByteArray fills[] = {xmlText(values.creator),
+                                xmlText(values.subject),
+                                xmlText(values.title),
+                                values.date,
+                                xmlText(values.keywords),
+                                xmlText(values.producer),
+                                values.fileId,
+                                values.fileId,
+                                "2",
+                                "B",
+                                xmlText(values.author)};
+    // One pass over the template: a value that itself holds "{3}" or the
+    // like goes in as typed and is never filled in turn.
+    QByteArray out;
+    out.reserve(metadata.size() + 512);
+    qsizetype at = 0;
+    while (at < metadata.size()) {
+        const qsizetype open = metadata.indexOf('{', at);
+        if (open < 0) break;
+        out.append(metadata.constData() + at, open - at);
+        // "{" followed by one or two digits and "}".
+        int index = -1;
+        qsizetype end = open + 1;
+        while (end < metadata.size() && end - open <= 2 && metadata[end] >= '0' &&
+               metadata[end] <= '9')
+            index = qMax(index, 0) * 10 + (metadata[end++] - '0');
+        if (index >= 0 && index < int(std::size(fills)) && end < metadata.size() &&
+            metadata[end] == '}') {
+            out += fills[index];
+            at = end + 1;
+        } else {
+            out += '{';
+            at = open + 1;
+        }
+    }
+    out.append(metadata.constData() + at, metadata.size() - at);
+    return out;
 }
 
 QByteArray XmpDateText(double localMoment, int utcOffsetSeconds)

@@ -32,10 +32,10 @@ struct PdfAMetadataValues {
     QString author;     // {10}: the document's author (dc:creator)
 };
 
-// Replaces the placeholders in order, each over the result of the one
-// before; text values are inserted as escaped UTF-8. {8} is the part (2),
-// {9} the conformance level (B).
-QByteArray FillMetadataTemplate(QByteArray metadata, const PdfAMetadataValues& values);
+// Fills every placeholder of the template once; text values are inserted
+// as typed, escaped for XML and encoded as UTF-8, and never filled again.
+// {8} is the part (2), {9} the conformance level (B).
+QByteArray FillMetadataTemplate(const QByteArray& metadata, const PdfAMetadataValues& values);
 
 // XMP date of a local moment: yyyy-MM-ddTHH:mm:ss and the given UTC offset
 // as +HH:MM or -HH:MM.

@@ -238,8 +238,8 @@ TEST_F(StatementTemplateTest, RowsShowHiddenZerosBlankDatesAndTotals)
     EXPECT_EQ(column(r, "Memo13"), (QStringList{"1042", "", "", "", ""}));
     EXPECT_EQ(column(r, "Memo14"), (QStringList{"", "", "", "5.00", "250.00"}));
     EXPECT_EQ(column(r, "Memo15"), (QStringList{"100.00", "", "", "", ""}));
-    // The running balance, which shows its zeros.
-    EXPECT_EQ(column(r, "Memo16"), (QStringList{"-100.00", "0.00", "0.00", "-95.00", "155.00"}));
+    // The running balance; split parts have none.
+    EXPECT_EQ(column(r, "Memo16"), (QStringList{"-100.00", "", "", "-95.00", "155.00"}));
 
     const TPreparedPage& page = *r.PreparedPages.Page(0);
     EXPECT_EQ(text(page, "PageHeader1", "Memo3"), QStringLiteral("split.qif"));
@@ -247,6 +247,20 @@ TEST_F(StatementTemplateTest, RowsShowHiddenZerosBlankDatesAndTotals)
     EXPECT_EQ(text(page, "ColumnFooter1", "Memo19"), QStringLiteral("255.00"));
     EXPECT_EQ(text(page, "ColumnFooter1", "Memo20"), QStringLiteral("100.00"));
     EXPECT_EQ(text(page, "PageFooter1", "Memo21"), QStringLiteral("Page 1 of 1"));
+}
+
+TEST_F(StatementTemplateTest, ARealBalanceOfZeroPrintsSplitPartsPrintNone)
+{
+    // A deposit, then a split check that takes the account back to 0.
+    const QString file =
+        writeFile(QStringLiteral("zero.qif"),
+                  {"!Type:Bank", "D03/14/2021", "T100.00", "PSalary", "^", "D03/15/2021",
+                   "T-100.00", "PGrocer", "SFood", "$-60.00", "SHousehold", "$-40.00", "^"});
+    ASSERT_GT(presenter().ShowFile(file, QString(), 0), 0);
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    EXPECT_EQ(column(prepare(ds), "Memo16"), (QStringList{"100.00", "0.00", "", ""}));
 }
 
 TEST_F(StatementTemplateTest, APayeeWithoutMemoKeepsItsRowOneLineHigh)

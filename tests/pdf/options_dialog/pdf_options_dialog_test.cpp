@@ -134,6 +134,46 @@ TEST(PdfOptionsDialog, TextsPasswordsFlagsAndQuality)
     EXPECT_EQ(f.Quality, 60);
 }
 
+TEST(PdfOptionsDialog, PdfADisablesProtectionAndSaysWhy)
+{
+    TPDFExport f;
+    f.PdfA = true;
+    f.OwnerPassword = "owner";
+    runWith(f, [](TPDFExportDialog& d) {
+        const std::vector<QWidget*> protection = {d.OwnPassE, d.UserPassE, d.PrintCB,
+                                                  d.ModCB,    d.CopyCB,    d.AnnotCB};
+        const auto expectState = [&](bool archival) {
+            SCOPED_TRACE(archival);
+            for (QWidget* w : protection) EXPECT_EQ(w->isEnabled(), !archival);
+            EXPECT_EQ(d.PdfANoteL->isHidden(), !archival);
+        };
+        expectState(true);
+        EXPECT_TRUE(d.PdfANoteL->text().contains(QStringLiteral("cannot be encrypted")));
+
+        d.PDFACB->click();
+        expectState(false);
+        QTest::keyClicks(d.UserPassE, QStringLiteral("user"));
+        d.CopyCB->setChecked(false);
+
+        d.PDFACB->click();
+        expectState(true);
+        d.PDFACB->click();
+        expectState(false);
+        EXPECT_EQ(d.OwnPassE->text(), QStringLiteral("owner"));
+        EXPECT_EQ(d.UserPassE->text(), QStringLiteral("user"));
+        EXPECT_FALSE(d.CopyCB->isChecked());
+        return 1;
+    });
+    EXPECT_FALSE(f.PdfA);
+    EXPECT_EQ(f.UserPassword, QByteArray("user"));
+    EXPECT_EQ(f.ProtectionFlags(), TPDFEncBits(ePrint | eModify | eAnnot));
+
+    // An ordinary export starts with the fields on and the note hidden.
+    TPDFExportDialog fresh;
+    EXPECT_TRUE(fresh.OwnPassE->isEnabled());
+    EXPECT_TRUE(fresh.PdfANoteL->isHidden());
+}
+
 TEST(PdfOptionsDialog, CancelKeepsEveryOption)
 {
     TPDFExport f;

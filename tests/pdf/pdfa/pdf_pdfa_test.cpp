@@ -1,7 +1,6 @@
 #include "pdf/writer/pdf_pdfa.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -22,6 +21,7 @@ namespace {
 
 using test::expectConsistentLayout;
 using test::expectValidPdf;
+using test::inflate;
 using test::makeReport;
 using test::runTool;
 
@@ -79,17 +79,6 @@ QByteArray streamData(const QByteArray& object)
     return object.mid(at + 8, m.captured(1).toLongLong());
 }
 
-QByteArray inflate(const QByteArray& data)
-{
-    QByteArray out(1 << 20, '\0');
-    uLongf size = uLongf(out.size());
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())) != Z_OK)
-        return QByteArray();
-    out.resize(qsizetype(size));
-    return out;
-}
-
 // Text of every element with the qualified name, in document order; fails
 // the test when the packet is not well-formed.
 QStringList elementTexts(const QByteArray& xml, const QString& qualifiedName)
@@ -103,6 +92,15 @@ QStringList elementTexts(const QByteArray& xml, const QString& qualifiedName)
     }
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     return texts;
+}
+
+// The line "Key:   value" of pdfinfo's report.
+QString infoValue(const QByteArray& report, const char* key)
+{
+    const QRegularExpression re(QStringLiteral("^%1:\\s+(.*)$").arg(QLatin1String(key)),
+                                QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(report));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
 TEST(PdfAMetadata, TemplateIsTheBuiltInPacket)
@@ -122,12 +120,12 @@ TEST(PdfAMetadata, TemplateIsTheBuiltInPacket)
     EXPECT_TRUE(lines[3].startsWith("    <rdf:Description"));
 }
 
-TEST(PdfAMetadata, ValuesAreFilledInOrderAndStayWellFormed)
+TEST(PdfAMetadata, ValuesGoInAsTypedAndStayWellFormed)
 {
     PdfAMetadataValues v;
     v.creator = QStringLiteral("Tool & Co <b>");
-    v.subject = QStringLiteral("Before {2} after");
-    v.title = QStringLiteral("Kontoauszug \u00fcber \u20ac 5 > 3\x01");
+    v.subject = QStringLiteral("{0}{10} before {2} after");
+    v.title = QStringLiteral("Budget {3} \u00fcber \u20ac 5 > 3\x01");
     v.date = "2026-03-04T05:06:07+01:00";
     v.keywords = QStringLiteral("a, b");
     v.producer = QStringLiteral("P");
@@ -135,13 +133,12 @@ TEST(PdfAMetadata, ValuesAreFilledInOrderAndStayWellFormed)
     v.author = QStringLiteral("Anna & Ben");
     const QByteArray xml = FillMetadataTemplate(PdfAMetadataTemplate(), v);
 
-    const QString title = QStringLiteral("Kontoauszug \u00fcber \u20ac 5 > 3");
+    const QString title = QStringLiteral("Budget {3} \u00fcber \u20ac 5 > 3");
     // The document's author is its creator; the program that made it is the tool.
     EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:creator")), QStringList{v.author});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("xmp:CreatorTool")), QStringList{v.creator});
-    // A later placeholder inside a value is replaced too.
-    EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:description")),
-              QStringList{QStringLiteral("Before ") + title + QStringLiteral(" after")});
+    // Placeholders inside a value are the user's text, never filled.
+    EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:description")), QStringList{v.subject});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("dc:title")), QStringList{title});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("xmp:CreateDate")),
               QStringList{QStringLiteral("2026-03-04T05:06:07+01:00")});
@@ -157,7 +154,7 @@ TEST(PdfAMetadata, ValuesAreFilledInOrderAndStayWellFormed)
     EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaid:conformance")), QStringList{"B"});
     EXPECT_EQ(elementTexts(xml, QStringLiteral("pdfaProperty:name")),
               (QStringList{"Trapped", "InstanceID", "part", "amd", "conformance"}));
-    EXPECT_FALSE(xml.contains('{'));
+    EXPECT_EQ(xml.count('{'), 4);  // those typed in the title and the subject
 }
 
 TEST(PdfAMetadata, DateCarriesTheOffset)
@@ -287,26 +284,31 @@ TEST(PdfADocument, MetadataReadByAnIndependentTool)
 {
     TPDFExport f;
     f.PdfA = true;
-    f.Title = QStringLiteral("Savings & Loans <2026>");
-    f.Subject = QStringLiteral("{2}");
+    f.Title = QStringLiteral("Budget {3} plan & Loans <2026>");
+    f.Subject = QStringLiteral("{0}{10}");
+    f.Author = QStringLiteral("{2}");
     exportPdfA(f, QStringLiteral("archival_texts.pdf"));
+    const QString path = artifact(QStringLiteral("archival_texts.pdf"));
     const test::ToolResult meta =
-        runTool(QStringLiteral("pdfinfo"),
-                {QStringLiteral("-meta"), artifact(QStringLiteral("archival_texts.pdf"))});
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
     ASSERT_EQ(meta.exitCode, 0) << meta.output.toStdString();
-    EXPECT_EQ(elementTexts(meta.output.trimmed(), QStringLiteral("dc:title")),
-              QStringList{f.Title});
-    EXPECT_EQ(elementTexts(meta.output.trimmed(), QStringLiteral("dc:description")),
-              QStringList{f.Title});
-}
-
-// The line "Key:   value" of pdfinfo's report.
-QString infoValue(const QByteArray& report, const char* key)
-{
-    const QRegularExpression re(QStringLiteral("^%1:\\s+(.*)$").arg(QLatin1String(key)),
-                                QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(report));
-    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+    const QByteArray xml = meta.output.trimmed();
+    const test::ToolResult info = runTool(QStringLiteral("pdfinfo"), {path});
+    ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
+    // As typed, and the same as in the information dictionary.
+    struct Pair {
+        const char* infoKey;
+        const char* element;
+        QString value;
+    };
+    const Pair pairs[] = {{"Title", "dc:title", f.Title},
+                          {"Subject", "dc:description", f.Subject},
+                          {"Author", "dc:creator", f.Author}};
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.infoKey);
+        EXPECT_EQ(elementTexts(xml, QLatin1String(p.element)), QStringList{p.value});
+        EXPECT_EQ(infoValue(info.output, p.infoKey), p.value);
+    }
 }
 
 TEST(PdfADocument, MetadataAgreesWithTheInformationDictionary)
@@ -354,9 +356,12 @@ TEST(PdfADocument, MetadataAgreesWithTheInformationDictionary)
         QString value;
     };
     const Pair pairs[] = {
-        {"Title", "dc:title", f.Title},           {"Subject", "dc:description", f.Subject},
-        {"Keywords", "pdf:Keywords", f.Keywords}, {"Author", "dc:creator", f.Author},
-        {"Creator", "xmp:CreatorTool", f.Creator}, {"Producer", "pdf:Producer", f.Producer},
+        {"Title", "dc:title", f.Title},
+        {"Subject", "dc:description", f.Subject},
+        {"Keywords", "pdf:Keywords", f.Keywords},
+        {"Author", "dc:creator", f.Author},
+        {"Creator", "xmp:CreatorTool", f.Creator},
+        {"Producer", "pdf:Producer", f.Producer},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.infoKey);

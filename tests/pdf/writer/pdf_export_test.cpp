@@ -94,7 +94,7 @@ TEST(PdfExport, EmptyDocumentLayout)
         "06F00720074>\r\n/Keywords <FEFF>\r\n/Creator <FEFF>\r\n/Producer <FEFF>\r\n"
         "/CreationDate (D:20170308143005+00'00')\r\n/ModDate (D:20170308143005+00'00')\r\n>>\r\n"
         "endobj\r\n"
-        "3 0 obj\r\n<<\r\n/Type /Catalog\r\n/Version /1.5\r\n/MarkInfo << /Marked true >>\r\n"
+        "3 0 obj\r\n<<\r\n/Type /Catalog\r\n/Version /1.5\r\n"
         "/Pages 1 0 R\r\n/PageMode /UseNone\r\n/ViewerPreferences <<\r\n/PrintScaling false\r\n"
         ">>\r\n>>\r\nendobj\r\nxref\r\n0 4\r\n0000000000 65535 f\r\n";
     ASSERT_TRUE(pdf.startsWith(expectedStart)) << pdf.toStdString();
@@ -220,6 +220,7 @@ TEST(PdfExport, OutlineAndLinks)
         {hkURL, {}, QStringLiteral("@2")},
         {hkURL, {}, QStringLiteral("#nowhere")},  // unknown anchor: no link
         {hkURL, {}, QStringLiteral("file:C:\\statements\\a (1).pdf")},
+        {hkURL, {}, QStringLiteral("https://h/a b\"<>^`{|}%41[x]?q=\u00e9&r=1#f")},
     };
     for (const Link& l : links) {
         auto v = std::make_unique<TMemoView>();
@@ -242,12 +243,15 @@ TEST(PdfExport, OutlineAndLinks)
 
     EXPECT_TRUE(pdf.contains("/PageMode /UseOutlines\r\n/Outlines "));
     EXPECT_TRUE(pdf.contains("/Type /Outlines\r\n/Count 2\r\n"));
-    EXPECT_TRUE(pdf.contains("/URI (file:C:\\\\statements\\\\a \\(1\\).pdf)"));
+    // What a URI cannot hold raw is percent-encoded; backslashes stay, doubled.
+    EXPECT_TRUE(pdf.contains("/URI (file:C:\\\\statements\\\\a%20\\(1\\).pdf)"));
+    EXPECT_TRUE(
+        pdf.contains("/URI (https://h/a%20b%22%3C%3E%5E%60%7B%7C%7D%41[x]?q=%C3%A9&r=1#f)"));
     EXPECT_TRUE(pdf.contains("/URI (https://www.example.com/statement?page=1)"));
-    // Annotations on page 1: two per page from the generator plus six here.
+    // Annotations on page 1: two per page from the generator plus seven here.
     const qsizetype annots = pdf.indexOf("/Annots [");
     const int page1Annots = pdf.mid(annots, pdf.indexOf(']', annots) - annots).count(" 0 R\r\n");
-    EXPECT_EQ(page1Annots, 8);
+    EXPECT_EQ(page1Annots, 9);
     // The outline item of the first page at its top: y = 792.
     EXPECT_TRUE(pdf.contains("/XYZ 0 792 0]"));
     EXPECT_TRUE(pdf.contains("/XYZ 0 717 0]"));          // 792 - 100 * 0.75

@@ -94,6 +94,7 @@ struct StreamObject {
     int number = 0;
     QByteArray dictionary;  // from the header line to "stream"
     QByteArray data;
+    QByteArray packed;  // masks: the stored bytes
 };
 
 // The stream objects written so far whose dictionary contains `kind`.
@@ -127,9 +128,15 @@ QList<StreamObject> images(const QByteArray& file)
     return streamObjects(file, "/Filter /DCTDecode");
 }
 
+// Soft masks, with `data` unpacked (`packed` keeps the stored bytes).
 QList<StreamObject> masks(const QByteArray& file)
 {
-    return streamObjects(file, "/ColorSpace /DeviceGray");
+    QList<StreamObject> found = streamObjects(file, "/ColorSpace /DeviceGray");
+    for (StreamObject& mask : found) {
+        mask.packed = mask.data;
+        if (mask.dictionary.contains("/Filter/FlateDecode")) mask.data = inflate(mask.packed);
+    }
+    return found;
 }
 
 int dictionaryNumber(const QByteArray& dictionary, const char* key)
@@ -583,10 +590,14 @@ TEST(PdfImages, SoftMasks)
             continue;
         }
         const StreamObject& mask = maskObjects.front();
+        // Packed, as every other stream of a compressed document.
         EXPECT_EQ(mask.dictionary,
                   "<< /Type /XObject\r\n/Subtype /Image\r\n/Width 40\r\n/Height 40\r\n"
                   "/ColorSpace /DeviceGray/Matte[ 0 0 0] \r\n/BitsPerComponent 8\r\n"
-                  "/Interpolate false\r\n /Length 1600 >>\r\n");
+                  "/Interpolate false\r\n/Length " +
+                      QByteArray::number(mask.packed.size()) + "/Filter/FlateDecode>>\r\n");
+        EXPECT_LT(mask.packed.size(), 400);
+        EXPECT_EQ(mask.data.size(), 1600);
         EXPECT_EQ(file.count(QByteArray::number(mask.number) + " 0 obj\r\n"), 1);
         expectMaskColumns(mask, 40, 15, 25);  // smooth scaling blends the middle columns
         for (const StreamObject& image : written)
@@ -686,12 +697,12 @@ TEST(PdfImages, ProtectedStreamsKeepTheirLengths)
         const StreamObject mask = masks(file).front();
         if (!protectedDocument) {
             plainImage = image.data;
-            plainMask = mask.data;
+            plainMask = mask.packed;
             EXPECT_TRUE(image.data.startsWith("\xFF\xD8"));
             continue;
         }
         EXPECT_EQ(image.data.size(), plainImage.size());
-        EXPECT_EQ(mask.data.size(), plainMask.size());
+        EXPECT_EQ(mask.packed.size(), plainMask.size());
         EXPECT_NE(image.data, plainImage) << "encrypted";
         for (const auto& [number, plain] :
              {std::pair{image.number, plainImage}, std::pair{mask.number, plainMask}}) {

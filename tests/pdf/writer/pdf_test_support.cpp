@@ -1,6 +1,7 @@
 #include "pdf_test_support.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QProcess>
@@ -136,6 +137,12 @@ void expectValidPdf(const QString& path, const QByteArray& password)
     }
     EXPECT_EQ(info.exitCode, 0) << "pdfinfo " << path.toStdString() << "\n"
                                 << info.output.toStdString();
+    // Nothing the writer draws is tagged, so no file may claim to be.
+    static const QRegularExpression untagged(QStringLiteral("^Tagged:\\s+no$"),
+                                             QRegularExpression::MultilineOption);
+    EXPECT_TRUE(untagged.match(QString::fromLatin1(info.output)).hasMatch())
+        << path.toStdString() << "\n"
+        << info.output.toStdString();
 }
 
 void expectConsistentLayout(const QByteArray& pdf)
@@ -215,6 +222,17 @@ ScopedTimeZone::~ScopedTimeZone()
     else
         qunsetenv("TZ");
     tzset();
+}
+
+QByteArray inflate(const QByteArray& data)
+{
+    QByteArray out(1 << 20, '\0');
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())) != Z_OK)
+        return QByteArray();
+    out.resize(qsizetype(size));
+    return out;
 }
 
 }  // namespace ledgrove::test

@@ -69,4 +69,8 @@ private:
 // Object n, from its header line to its "endobj" (uncompressed documents).
 QByteArray objectText(const QByteArray& pdf, int n);
 
+// The data of a zlib-format (FlateDecode) stream; empty when it does not
+// unpack.
+QByteArray inflate(const QByteArray& data);
+
 }  // namespace ledgrove::test
