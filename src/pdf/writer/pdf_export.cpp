@@ -324,6 +324,13 @@ void TPDFExport::EmitStreamObject(PdfSink& target, QByteArray data, unsigned opt
     EmitLine(target, "endobj");
 }
 
+unsigned TPDFExport::DocumentStreamOptions(unsigned options) const
+{
+    if (FProtection) options |= psoEncrypt;
+    if (Compressed) options |= psoCompress;
+    return options;
+}
+
 QByteArray TPDFExport::ColorOperands(TColor color)
 {
     if (color == 0) return QByteArrayLiteral("0 0 0");

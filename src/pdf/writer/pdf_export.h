@@ -98,6 +98,8 @@ public:
     // Writing primitives and formats that need the document state.
     int ReserveObject();
     void EmitStreamObject(PdfSink& target, QByteArray data, unsigned options, int objectNumber);
+    // `options` with encryption and packing as the document has them.
+    unsigned DocumentStreamOptions(unsigned options) const;
     QByteArray ColorOperands(TColor color);
     QByteArray DocumentString(const QString& text, int objectNumber);
     QByteArray EncryptStringBytes(const QByteArray& s, int objectNumber);

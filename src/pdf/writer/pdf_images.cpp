@@ -215,10 +215,7 @@ void TPDFExport::DrawViewAsImage(TView& view)
             EmitLine(out, "/BitsPerComponent 8");
             EmitLine(out, "/Interpolate false");
             // Mostly runs of 0 and 255: packed like the page contents.
-            unsigned options = psoClose;
-            if (FProtection) options |= psoEncrypt;
-            if (Compressed) options |= psoCompress;
-            EmitStreamObject(out, mask, options, s);
+            EmitStreamObject(out, mask, DocumentStreamOptions(psoClose), s);
         }
         hashData = mask + J;
     }

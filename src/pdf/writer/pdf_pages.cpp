@@ -121,10 +121,7 @@ void TPDFExport::FinishPage(TPreparedPage& /*page*/, int /*index*/)
     QByteArray content;
     if (OutStream) content = std::move(OutStream->bytes);
     OutStream.reset();
-    unsigned options = psoOpen | psoClose;
-    if (FProtection) options |= psoEncrypt;
-    if (Compressed) options |= psoCompress;
-    EmitStreamObject(*pdf, std::move(content), options, c);
+    EmitStreamObject(*pdf, std::move(content), DocumentStreamOptions(psoOpen | psoClose), c);
 
     for (PdfFontResource* font : FPageFonts)
         if (!font->Saved) {
