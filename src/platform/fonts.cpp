@@ -97,8 +97,7 @@ FcPattern* queryPattern(FcConfig* config, const QString& family, bool bold, bool
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     if (!language.isEmpty())
-        FcPatternAddString(pattern, FC_LANG,
-                           reinterpret_cast<const FcChar8*>(language.constData()));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.constData()));
     if (charset) FcPatternAddCharSet(pattern, FC_CHARSET, charset);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -107,9 +106,9 @@ FcPattern* queryPattern(FcConfig* config, const QString& family, bool bold, bool
 
 bool isLatinLike(hb_script_t script)
 {
-    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_CYRILLIC || script == HB_SCRIPT_GREEK ||
-           script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
-           script == HB_SCRIPT_UNKNOWN;
+    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_CYRILLIC ||
+           script == HB_SCRIPT_GREEK || script == HB_SCRIPT_COMMON ||
+           script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
 // One glyph, one width: no kerning, and no ligatures in scripts that read
@@ -207,7 +206,8 @@ FontLocation findFont(const QString& family, bool bold, bool italic)
         ok = true;
     }
     if (set) FcFontSetDestroy(set);
-    if (!ok) throw Error(QStringLiteral("No TrueType font is installed for \"%1\"").arg(family));
+    if (!ok)
+        throw Error(QStringLiteral("No TrueType font is installed for \"%1\"").arg(family));
     return found;
 }
 
@@ -267,7 +267,8 @@ struct Font::Impl {
     mutable QHash<QString, std::shared_ptr<const Shaped>> shaped[2];
     std::shared_ptr<const Shaped> shapeCached(const Font& self, const QString& text,
                                               bool rtl) const;
-    std::vector<ShapedGlyph> shapeUncached(const Font& self, const QString& input, bool rtl) const;
+    std::vector<ShapedGlyph> shapeUncached(const Font& self, const QString& input,
+                                           bool rtl) const;
     mutable std::map<QByteArray, std::unique_ptr<FallbackOrder>> orders;
 
     ~Impl()
@@ -322,7 +323,8 @@ struct FreeTypeFace {
 void Font::Impl::readMetrics(int index)
 {
     FreeTypeFace ft;
-    if (FT_Init_FreeType(&ft.library) != 0) throw Error(QStringLiteral("Font engine cannot start"));
+    if (FT_Init_FreeType(&ft.library) != 0)
+        throw Error(QStringLiteral("Font engine cannot start"));
     if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(data.constData()),
                            static_cast<FT_Long>(data.size()), index, &ft.face) != 0)
         throw Error(QStringLiteral("TrueType font format error"));
@@ -415,14 +417,8 @@ Font::Font(const QByteArray& fileData, int index) : impl_(std::make_unique<Impl>
 
 Font::~Font() = default;
 
-const FontLocation& Font::location() const
-{
-    return impl_->location;
-}
-const FontMetrics& Font::metrics() const
-{
-    return impl_->metrics;
-}
+const FontLocation& Font::location() const { return impl_->location; }
+const FontMetrics& Font::metrics() const { return impl_->metrics; }
 
 namespace {
 
@@ -461,59 +457,33 @@ bool isDefaultIgnorable(char32_t c)
 QByteArray languageOf(hb_script_t script, const std::vector<char32_t>& text)
 {
     switch (script) {
-        case HB_SCRIPT_ARABIC:
-            return "ar";
-        case HB_SCRIPT_HEBREW:
-            return "he";
-        case HB_SCRIPT_GREEK:
-            return "el";
-        case HB_SCRIPT_CYRILLIC:
-            return "ru";
-        case HB_SCRIPT_ARMENIAN:
-            return "hy";
-        case HB_SCRIPT_GEORGIAN:
-            return "ka";
-        case HB_SCRIPT_THAI:
-            return "th";
-        case HB_SCRIPT_LAO:
-            return "lo";
-        case HB_SCRIPT_KHMER:
-            return "km";
-        case HB_SCRIPT_MYANMAR:
-            return "my";
-        case HB_SCRIPT_DEVANAGARI:
-            return "hi";
-        case HB_SCRIPT_BENGALI:
-            return "bn";
-        case HB_SCRIPT_GURMUKHI:
-            return "pa";
-        case HB_SCRIPT_GUJARATI:
-            return "gu";
-        case HB_SCRIPT_ORIYA:
-            return "or";
-        case HB_SCRIPT_TAMIL:
-            return "ta";
-        case HB_SCRIPT_TELUGU:
-            return "te";
-        case HB_SCRIPT_KANNADA:
-            return "kn";
-        case HB_SCRIPT_MALAYALAM:
-            return "ml";
-        case HB_SCRIPT_SINHALA:
-            return "si";
-        case HB_SCRIPT_TIBETAN:
-            return "bo";
-        case HB_SCRIPT_ETHIOPIC:
-            return "am";
-        case HB_SCRIPT_SYRIAC:
-            return "syr";
-        case HB_SCRIPT_THAANA:
-            return "dv";
-        case HB_SCRIPT_HANGUL:
-            return "ko";
+        case HB_SCRIPT_ARABIC: return "ar";
+        case HB_SCRIPT_HEBREW: return "he";
+        case HB_SCRIPT_GREEK: return "el";
+        case HB_SCRIPT_CYRILLIC: return "ru";
+        case HB_SCRIPT_ARMENIAN: return "hy";
+        case HB_SCRIPT_GEORGIAN: return "ka";
+        case HB_SCRIPT_THAI: return "th";
+        case HB_SCRIPT_LAO: return "lo";
+        case HB_SCRIPT_KHMER: return "km";
+        case HB_SCRIPT_MYANMAR: return "my";
+        case HB_SCRIPT_DEVANAGARI: return "hi";
+        case HB_SCRIPT_BENGALI: return "bn";
+        case HB_SCRIPT_GURMUKHI: return "pa";
+        case HB_SCRIPT_GUJARATI: return "gu";
+        case HB_SCRIPT_ORIYA: return "or";
+        case HB_SCRIPT_TAMIL: return "ta";
+        case HB_SCRIPT_TELUGU: return "te";
+        case HB_SCRIPT_KANNADA: return "kn";
+        case HB_SCRIPT_MALAYALAM: return "ml";
+        case HB_SCRIPT_SINHALA: return "si";
+        case HB_SCRIPT_TIBETAN: return "bo";
+        case HB_SCRIPT_ETHIOPIC: return "am";
+        case HB_SCRIPT_SYRIAC: return "syr";
+        case HB_SCRIPT_THAANA: return "dv";
+        case HB_SCRIPT_HANGUL: return "ko";
         case HB_SCRIPT_HIRAGANA:
-        case HB_SCRIPT_KATAKANA:
-            return "ja";
+        case HB_SCRIPT_KATAKANA: return "ja";
         case HB_SCRIPT_HAN:
             for (char32_t c : text) {
                 if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF)) return "ja";
@@ -522,8 +492,7 @@ QByteArray languageOf(hb_script_t script, const std::vector<char32_t>& text)
                     return "ko";
             }
             return "zh-cn";
-        default:
-            return QByteArray();
+        default: return QByteArray();
     }
 }
 
@@ -561,9 +530,9 @@ void Font::Impl::shapeRun(hb_font_t* with, const QString& text, int start, int l
     hb_buffer_destroy(buffer);
 }
 
-void Font::Impl::shapeText(const Font& self, const QString& text, const std::vector<char32_t>& ucs,
-                           const std::vector<int>& unitIndex, bool rtl,
-                           const std::vector<std::uint16_t>* faces,
+void Font::Impl::shapeText(const Font& self, const QString& text,
+                           const std::vector<char32_t>& ucs, const std::vector<int>& unitIndex,
+                           bool rtl, const std::vector<std::uint16_t>* faces,
                            std::vector<ShapedGlyph>& out) const
 {
     const int n = static_cast<int>(ucs.size());
@@ -589,16 +558,15 @@ void Font::Impl::shapeText(const Font& self, const QString& text, const std::vec
     hb_script_t last = HB_SCRIPT_COMMON;
     for (int i = 0; i < n; ++i) {
         hb_script_t s = hb_unicode_script(ufuncs, ucs[i]);
-        if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) s = last;
+        if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN)
+            s = last;
         scripts[i] = s;
         last = s;
     }
     hb_script_t next = HB_SCRIPT_COMMON;
     for (int i = n - 1; i >= 0; --i) {
-        if (scripts[i] == HB_SCRIPT_COMMON)
-            scripts[i] = next;
-        else
-            next = scripts[i];
+        if (scripts[i] == HB_SCRIPT_COMMON) scripts[i] = next;
+        else next = scripts[i];
     }
 
     struct Run {
@@ -726,8 +694,8 @@ std::vector<std::uint16_t> Font::Impl::assignFaces(const Font& self,
             if (!isDefaultIgnorable(c) && self.glyphFor(c) == 0) all = false;
         if (all || cps.size() < 2) return all;
         // A letter and its marks the face has as one precomposed letter.
-        const QString composed = QString::fromUcs4(cps.data(), qsizetype(cps.size()))
-                                     .normalized(QString::NormalizationForm_C);
+        const QString composed =
+            QString::fromUcs4(cps.data(), qsizetype(cps.size())).normalized(QString::NormalizationForm_C);
         const QList<uint> one = composed.toUcs4();
         return one.size() == 1 && self.glyphFor(one[0]) != 0;
     };
@@ -739,9 +707,8 @@ std::vector<std::uint16_t> Font::Impl::assignFaces(const Font& self,
         if (!covered(cluster)) {
             const QByteArray language = languageOf(hb_unicode_script(ufuncs, ucs[i]), ucs);
             const int f = fallbackFace(self, cluster, language);
-            if (f > 0)
-                std::fill(faces.begin() + std::ptrdiff_t(i), faces.begin() + std::ptrdiff_t(j),
-                          std::uint16_t(f));
+            if (f > 0) std::fill(faces.begin() + std::ptrdiff_t(i), faces.begin() + std::ptrdiff_t(j),
+                                 std::uint16_t(f));
         }
         i = j;
     }
@@ -766,8 +733,7 @@ std::vector<std::uint16_t> Font::Impl::assignFaces(const Font& self,
             bool all = true;
             for (size_t k = i; k < j; ++k)
                 if (!isDefaultIgnorable(ucs[k]) && fallback.glyphFor(ucs[k]) == 0) all = false;
-            if (all)
-                std::fill(faces.begin() + std::ptrdiff_t(i), faces.begin() + std::ptrdiff_t(j), f);
+            if (all) std::fill(faces.begin() + std::ptrdiff_t(i), faces.begin() + std::ptrdiff_t(j), f);
         }
         i = j;
     }
@@ -788,8 +754,8 @@ QString blankControlCharacters(const QString& text)
 }
 
 std::shared_ptr<const Font::Impl::Shaped> Font::Impl::shapeCached(const Font& self,
-                                                                  const QString& text,
-                                                                  bool rtl) const
+                                                                   const QString& text,
+                                                                   bool rtl) const
 {
     QHash<QString, std::shared_ptr<const Shaped>>& texts = shaped[rtl ? 1 : 0];
     {
