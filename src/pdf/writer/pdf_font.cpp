@@ -369,9 +369,9 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     }
     // Readers take a marked span's extent from the first glyph's origin to
     // the end of the last glyph, and a moved mark's origin lies inside its
-    // letter: a span with moved glyphs takes in the clusters on either side
-    // in the same font, so that it starts and ends where its word's glyphs
-    // do. Blanks stay outside, so the words keep their breaks.
+    // letter; others break their text at a span's ends and order
+    // right-to-left text piece by piece. So a span with moved glyphs takes
+    // in its whole word (the clusters up to the blanks, in the same font).
     auto fontAt = [this](size_t i) {
         for (const PdfGlyphRun& r : LastRemappedRuns)
             if (i >= r.begin && i < r.end) return r.font;
@@ -388,8 +388,8 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         if (kind == kNoSpan) continue;
         size_t lo = s, hi = s;
         if (kind == kMovedSpan) {
-            if (s > 0 && joins(s, s - 1)) lo = s - 1;
-            if (joins(s, s + 1)) hi = s + 1;
+            while (lo > 0 && joins(s, lo - 1)) --lo;
+            while (joins(s, hi + 1)) ++hi;
         }
         const size_t begin = shownClusters[lo].begin;
         if (!LastRemappedSpans.empty() && begin < LastRemappedSpans.back().end) {

@@ -709,7 +709,9 @@ TEST(PdfFont, CharactersNoFaceHasAreReplacementCharacters)
             const auto& used = fontOf[i]->UsedAlphabet;
             widths +=
                 fontOf[i]->Widths[size_t(std::find(used.begin(), used.end(), g[i]) - used.begin())];
-            if (!font.LastRemappedPlaces.empty()) EXPECT_EQ(font.LastRemappedPlaces[i].after, 0);
+            if (!font.LastRemappedPlaces.empty()) {
+                EXPECT_EQ(font.LastRemappedPlaces[i].after, 0);
+            }
         }
         EXPECT_EQ(font.LastRemappedStrWidth, widths);
     }
