@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include FT_OUTLINE_H
 #include <hb-aat.h>
 #include <hb-ot.h>
 #include <hb.h>
@@ -371,7 +372,17 @@ void Font::Impl::readMetrics(int index)
     if (m.weight < 1 || m.weight > 1000) m.weight = 400;
     m.height = m.winAscent + m.winDescent;
     m.internalLeading = m.height - 1000;
-    if (m.capHeight == 0) m.capHeight = m.ascent;
+    if (m.capHeight == 0) {
+        // Fonts older than OS/2 version 2 do not state it: the top of "H" is.
+        const FT_UInt h = FT_Get_Char_Index(ft.face, 'H');
+        if (h != 0 && FT_Load_Glyph(ft.face, h, FT_LOAD_NO_SCALE) == 0 &&
+            ft.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
+            m.capHeight = scaled(box.yMax, upem);
+        }
+        if (m.capHeight <= 0) m.capHeight = m.ascent;
+    }
     if (m.averageCharWidth == 0) m.averageCharWidth = m.maxCharWidth / 2;
 }
 

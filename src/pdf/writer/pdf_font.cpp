@@ -46,6 +46,27 @@ QString reversedText(const QString& text)
     return QString::fromUcs4(units.data(), qsizetype(units.size()));
 }
 
+// Vowel signs of Indic and South-East Asian scripts that follow their
+// consonant in the text but are drawn before it (alone or as the left part
+// of a split vowel). Their glyph is often a variant of the character's own,
+// so the glyph order alone does not show the reordering.
+bool drawnBeforeItsBase(QChar c)
+{
+    static constexpr char16_t kLeft[] = {
+        0x093F, 0x094E,                                                  // Devanagari
+        0x09BF, 0x09C7, 0x09C8, 0x09CB, 0x09CC,                          // Bengali
+        0x0A3F,                                                          // Gurmukhi
+        0x0ABF,                                                          // Gujarati
+        0x0B47, 0x0B48, 0x0B4B, 0x0B4C,                                  // Oriya
+        0x0BC6, 0x0BC7, 0x0BC8, 0x0BCA, 0x0BCB, 0x0BCC,                  // Tamil
+        0x0D46, 0x0D47, 0x0D48, 0x0D4A, 0x0D4B, 0x0D4C,                  // Malayalam
+        0x0DD9, 0x0DDA, 0x0DDB, 0x0DDC, 0x0DDD, 0x0DDE,                  // Sinhala
+        0x1031, 0x1084,                                                  // Myanmar
+        0x17BE, 0x17BF, 0x17C0, 0x17C1, 0x17C2, 0x17C3, 0x17C4, 0x17C5,  // Khmer
+    };
+    return std::find(std::begin(kLeft), std::end(kLeft), c.unicode()) != std::end(kLeft);
+}
+
 }  // namespace
 
 QByteArray PdfFontNameText(const QString& faceName, bool bold, bool italic, bool special)
@@ -192,6 +213,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     }
 
     std::vector<QString> texts(glyphs.size());
+    // Per cluster: whether it needs its text given, and that text in the
+    // order shown.
+    enum : char { kNoSpan, kMovedSpan, kReorderedSpan };
+    std::vector<char> spanKind(starts.size(), kNoSpan);
+    std::vector<QString> clusterText(starts.size());
     std::vector<std::uint16_t> own;
     std::vector<bool> taken;
     for (size_t k = 0; k < starts.size(); ++k) {
@@ -201,16 +227,14 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         const int m = end - begin;
         const auto order = shown.begin() + std::ptrdiff_t(first[k]);
         const int n = int(first[k + 1] - first[k]);
-        // Glyphs the shaping moved off the pen (marks) are drawn there, and
-        // the cluster's text goes with them: readers cannot tell which
-        // letter a moved glyph belongs to.
+        // Glyphs the shaping moved off the pen (marks): readers cannot tell
+        // which letter such a glyph belongs to, so the cluster's text goes
+        // with them.
         bool moved = false;
         for (int o = 0; o < n; ++o)
             moved = moved || glyphs[order[o]].xOffset != 0 || glyphs[order[o]].yOffset != 0;
-        if (moved) {
-            const auto [lo, hi] = std::minmax_element(order, order + n);
-            LastRemappedSpans.push_back({*lo, *hi + 1, str.mid(begin, m)});
-        }
+        if (moved) spanKind[k] = kMovedSpan;
+        clusterText[k] = str.mid(begin, m);
         if (n == 1 && m <= 1) {
             texts[order[0]] = str.mid(begin, m);
             continue;
@@ -227,17 +251,34 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             forward += glyphs[order[j]].glyphId == own[size_t(j)];
             backward += glyphs[order[n - 1 - j]].glyphId == own[size_t(j)];
         }
+        const QChar::Direction d = m > 0 ? str[begin].direction() : QChar::DirON;
+        const bool rightToLeft =
+            d == QChar::DirR || d == QChar::DirAL ||
+            (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
         bool reversed = backward > forward;
-        if (forward == backward) {
-            const QChar::Direction d = m > 0 ? str[begin].direction() : QChar::DirON;
-            reversed = d == QChar::DirR || d == QChar::DirAL ||
-                       (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+        if (forward == backward) reversed = rightToLeft;
+        if (!rightToLeft && !moved) {
+            // A glyph drawn before one of an earlier character (a vowel sign
+            // shown before its consonant): readers would copy the cluster in
+            // the order shown, so it carries its text in logical order.
+            bool reordered = false;
+            for (int j = 1; j < m && !reordered; ++j)
+                reordered = drawnBeforeItsBase(str[begin + j]);
+            int latest = -1;
+            for (int o = 0; o < n && !reordered; ++o) {
+                const auto at = std::find(own.begin(), own.end(), glyphs[order[o]].glyphId);
+                const int j = int(at - own.begin());
+                if (at == own.end()) continue;
+                reordered = j < latest;
+                latest = std::max(latest, j);
+            }
+            if (reordered) spanKind[k] = kReorderedSpan;
         }
         if (reversed) std::reverse(order, order + n);
         // Readers put right-to-left text into reading order character by
         // character, the text given for a cluster included: it goes in the
         // order shown.
-        if (reversed && moved) LastRemappedSpans.back().text = reversedText(str.mid(begin, m));
+        if (rightToLeft) clusterText[k] = reversedText(clusterText[k]);
         if (n == m) {
             // A base and its marks: each glyph its own character.
             for (int j = 0; j < n; ++j) texts[order[j]] = str.mid(begin + j, 1);
@@ -274,7 +315,6 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     const QString missing(QChar(0xFFFD));
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const platform::ShapedGlyph& g = glyphs[i];
-        LastRemappedStrWidth += g.advance;
         QString& text = texts[i];
         const bool blank = text == QLatin1String(" ");
         if (blank) ++LastRemappedStrSpacesCount;
@@ -282,6 +322,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 
         std::uint16_t id = g.glyphId;
         int faceNumber = g.face;
+        bool replaced = false;
         if (id == 0) {
             text = missing;
             if (ReplaceMissing) {
@@ -289,6 +330,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
                 if (replacementFace_ >= 0) {
                     faceNumber = replacementFace_;
                     id = face_->face(faceNumber).glyphFor(0xFFFD);
+                    replaced = true;
                 }
             }
         } else if (text.isEmpty()) {
@@ -296,9 +338,13 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
         const int width = target->recordGlyph(id, text);
+        // A replacement glyph takes its own room, not that of the glyph it
+        // stands in for: squeezed into .notdef's, it runs into the next word.
+        const int advance = replaced ? width : g.advance;
+        LastRemappedStrWidth += advance;
         // The font program's width is what a reader advances by: where the
         // shaping placed the glyph otherwise, the pen is moved around it.
-        const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - g.advance, g.yOffset};
+        const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - advance, g.yOffset};
         if (place.before != 0 || place.after != 0 || place.rise != 0) {
             if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
             LastRemappedPlaces[i] = place;
@@ -309,8 +355,56 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             LastRemappedRuns.back().end = i + 1;
         result.push_back(id);
     }
-    std::sort(LastRemappedSpans.begin(), LastRemappedSpans.end(),
-              [](const PdfTextSpan& a, const PdfTextSpan& b) { return a.begin < b.begin; });
+
+    // The clusters as shown: glyphs [begin, end) of cluster k.
+    struct Shown {
+        size_t begin, end, k;
+    };
+    std::vector<Shown> shownClusters;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (shownClusters.empty() || shownClusters.back().k != clusterIndex[i])
+            shownClusters.push_back({i, i + 1, clusterIndex[i]});
+        else
+            shownClusters.back().end = i + 1;
+    }
+    // Readers take a marked span's extent from the first glyph's origin to
+    // the end of the last glyph, and a moved mark's origin lies inside its
+    // letter; others break their text at a span's ends and order
+    // right-to-left text piece by piece. So a span with moved glyphs takes
+    // in its whole word (the clusters up to the blanks, in the same font).
+    auto fontAt = [this](size_t i) {
+        for (const PdfGlyphRun& r : LastRemappedRuns)
+            if (i >= r.begin && i < r.end) return r.font;
+        return this;
+    };
+    auto joins = [&](size_t s, size_t next) {
+        if (next >= shownClusters.size()) return false;
+        const QString& text = clusterText[shownClusters[next].k];
+        return !text.isEmpty() && text != QLatin1String(" ") &&
+               fontAt(shownClusters[next].begin) == fontAt(shownClusters[s].begin);
+    };
+    for (size_t s = 0; s < shownClusters.size(); ++s) {
+        const char kind = spanKind[shownClusters[s].k];
+        if (kind == kNoSpan) continue;
+        size_t lo = s, hi = s;
+        if (kind == kMovedSpan) {
+            while (lo > 0 && joins(s, lo - 1)) --lo;
+            while (joins(s, hi + 1)) ++hi;
+        }
+        const size_t begin = shownClusters[lo].begin;
+        if (!LastRemappedSpans.empty() && begin < LastRemappedSpans.back().end) {
+            PdfTextSpan& last = LastRemappedSpans.back();
+            for (size_t c = lo; c <= hi; ++c)
+                if (shownClusters[c].begin >= last.end) {
+                    last.text += clusterText[shownClusters[c].k];
+                    last.end = shownClusters[c].end;
+                }
+            continue;
+        }
+        PdfTextSpan span{begin, shownClusters[hi].end, QString()};
+        for (size_t c = lo; c <= hi; ++c) span.text += clusterText[shownClusters[c].k];
+        LastRemappedSpans.push_back(std::move(span));
+    }
     GetFontFile();
     return result;
 }

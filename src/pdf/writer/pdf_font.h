@@ -105,7 +105,9 @@ public:
     // Per glyph of the last call; empty when every glyph sits at the pen and
     // advances by its font's width.
     std::vector<PdfGlyphPlace> LastRemappedPlaces;
-    // Clusters of the last call with moved glyphs, in the order shown.
+    // Stretches of the last call that carry their text (words with moved
+    // marks, clusters shown in another order than their characters), in the
+    // order shown.
     std::vector<PdfTextSpan> LastRemappedSpans;
     QString FSubstitutedFont;
 

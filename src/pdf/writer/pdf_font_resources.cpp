@@ -95,13 +95,14 @@ TPDFFont* TPDFExport::addFont(std::unique_ptr<TPDFFont> created)
 void TPDFFont::EmitResources(TPDFExport& document)
 {
     PdfSink& out = *document.pdf;
-    // Also a font that showed no text needs its file: an empty font program
-    // would make the font unusable.
     GetFontFile();
     if (!TextMetric) FillOutlineTextMetrix();
     const platform::FontMetrics& m = *TextMetric;
+    // A font that shows no glyph draws nothing: a program for it would be a
+    // subset without outlines, which readers reject.
+    const bool embed = document.EmbeddedFonts && !UsedAlphabet.empty();
     // A subset carries its tag in its name: pack first.
-    if (document.EmbeddedFonts) PackTTFFont();
+    if (embed) PackTTFFont();
     const QByteArray name = GetFontName();
     auto streamOptions = [&document](unsigned options) {
         options |= psoOpen | psoClose;
@@ -111,7 +112,7 @@ void TPDFFont::EmitResources(TPDFExport& document)
     };
 
     int program = 0;
-    if (document.EmbeddedFonts) {
+    if (embed) {
         program = document.ReserveObject();
         EmitLine(out, ObjectHeaderText(program));
         document.EmitStreamObject(out, FontData, streamOptions(psoFontProgram), program);
@@ -131,7 +132,7 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(d, "/Ascent " + IntText(m.ascent));
     EmitLine(d, "/Descent " + IntText(m.descent));
     EmitLine(d, "/Leading " + IntText(m.internalLeading));
-    EmitLine(d, "/CapHeight " + IntText(m.height));
+    EmitLine(d, "/CapHeight " + IntText(m.capHeight));
     EmitLine(d, "/StemV " + IntText(50 + qint64(stem)));
     EmitLine(d, "/AvgWidth " + IntText(m.averageCharWidth));
     EmitLine(d, "/MxWidth " + IntText(m.maxCharWidth));
@@ -150,7 +151,6 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(cmap, "/CIDSystemInfo");
     EmitLine(cmap, "<< /Registry (Adobe)");
     EmitLine(cmap, "/Ordering (UCS)");
-    EmitLine(cmap, "/Ordering (Identity)");
     EmitLine(cmap, "/Supplement 0");
     EmitLine(cmap, ">> def");
     EmitLine(cmap, "/CMapName /" + QByteArray(name).replace(',', '+') + " def");
@@ -158,13 +158,19 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(cmap, "1 begincodespacerange");
     EmitLine(cmap, "<0000> <FFFF>");
     EmitLine(cmap, "endcodespacerange");
-    EmitLine(cmap, IntText(qint64(UsedAlphabet.size())) + " beginbfchar");
-    for (size_t i = 0; i < UsedAlphabet.size(); ++i) {
-        QByteArray target;
-        for (QChar c : UsedAlphabetUnicode[i]) target += hex4(c.unicode());
-        EmitLine(cmap, '<' + hex4(UsedAlphabet[i]) + "> <" + target + '>');
-    }
-    EmitLine(cmap, "endbfchar");
+    // A block holds at most 100 entries; readers drop the whole map past it.
+    constexpr size_t kBlock = 100;
+    size_t i = 0;
+    do {
+        const size_t end = std::min(UsedAlphabet.size(), i + kBlock);
+        EmitLine(cmap, IntText(qint64(end - i)) + " beginbfchar");
+        for (; i < end; ++i) {
+            QByteArray target;
+            for (QChar c : UsedAlphabetUnicode[i]) target += hex4(c.unicode());
+            EmitLine(cmap, '<' + hex4(UsedAlphabet[i]) + "> <" + target + '>');
+        }
+        EmitLine(cmap, "endbfchar");
+    } while (i < UsedAlphabet.size());
     EmitLine(cmap, "endcmap");
     EmitLine(cmap, "CMapName currentdict /CMap defineresource pop");
     EmitLine(cmap, "end");

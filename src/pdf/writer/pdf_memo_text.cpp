@@ -110,10 +110,9 @@ double rotatedLineY(TVAlign align, double p, int i, int n, double lh)
 
 // Shows the glyphs of the font's last shaped line: each run in its own
 // font, each glyph where the shaping put it, and with `justify` (TJ units
-// per blank) every blank widened. `current` is the font set in the content,
-// `renderMode` the text rendering mode in force.
+// per blank) every blank widened. `current` is the font set in the content.
 void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int size,
-                   int renderMode, PdfFontResource*& current, const double* justify)
+                   PdfFontResource*& current, const double* justify)
 {
     BlankSpacing spacing(justify ? *justify : 0);
     const std::vector<PdfGlyphPlace>& places = f.LastRemappedPlaces;
@@ -164,59 +163,25 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
             current = r.font;
         }
         for (size_t i = r.begin; i < r.end && i < g.size(); ++i) {
-            while (span != spans.end() && span->begin < i) ++span;
-            if (span != spans.end() && span->begin == i && span->end <= r.end) {
-                // A cluster with moved glyphs, marked with its text. Readers
-                // take its extent from the first and the last glyph shown:
-                // the glyphs on the pen go first, the moved ones after, and
-                // the last glyph on the pen once more, invisible, at the end.
+            while (span != spans.end() && span->end <= i) ++span;
+            // A span of glyphs marked with the text they show together.
+            const bool marked = span != spans.end() && span->begin >= r.begin && span->begin <= i &&
+                                span->end <= r.end;
+            if (marked && span->begin == i) {
                 finish();
                 QByteArray utf16 = "FEFF";
                 for (QChar c : span->text) AppendHex4(utf16, c.unicode());
                 EmitLine(out, "/Span <</ActualText <" + utf16 + ">>> BDC");
-                const platform::Font& face = r.font->face();
-                const size_t n = span->end - span->begin;
-                std::vector<long long> at(n), width(n);
-                std::vector<size_t> order;
-                long long pen = 0;
-                for (size_t j = 0; j < n; ++j) {
-                    const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i + j];
-                    width[j] = face.glyphAdvance(g[i + j]);
-                    at[j] = pen - p.before;
-                    pen += width[j] - p.before - p.after;
-                    if (p.before == 0 && p.rise == 0) order.push_back(j);
-                }
-                const size_t unmoved = order.size();
-                for (size_t j = 0; j < n; ++j) {
-                    const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i + j];
-                    if (p.before != 0 || p.rise != 0) order.push_back(j);
-                }
-                long long cur = 0;
-                for (size_t j : order) {
-                    const int rise = places.empty() ? 0 : places[i + j].rise;
-                    show(g[i + j], cur - at[j], 0, rise);
-                    cur = at[j] + width[j];
-                }
-                if (unmoved > 0) {
-                    const size_t last = order[unmoved - 1];
-                    finish();
-                    EmitLine(out, "3 Tr");
-                    show(g[i + last], cur - at[last], 0, 0);
-                    cur = at[last] + width[last];
-                    finish();
-                    EmitLine(out, IntText(renderMode) + " Tr");
-                }
-                pending += cur - pen;
-                finish();
-                EmitLine(out, "EMC");
-                i = span->end - 1;
-                continue;
             }
             const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i];
             long long after = p.after;
             if (justify && qsizetype(i) < visual.size() && visual[qsizetype(i)] == QLatin1Char(' '))
                 after += spacing.next();
             show(g[i], p.before, after, p.rise);
+            if (marked && span->end == i + 1) {
+                finish();
+                EmitLine(out, "EMC");
+            }
         }
         finish();
     }
@@ -375,9 +340,11 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
             const PdfGlyphs g = f.RemapString(line, memo.RTLReading);
             for (const PdfGlyphRun& run : f.LastRemappedRuns)
                 if (run.font != &f) UsePageFont(run.font);
-            // Glyphs of one font, each at the pen with its font's width: the
-            // plain form (every Latin line).
-            const bool plain = f.LastRemappedRuns.size() <= 1 && f.LastRemappedPlaces.empty();
+            // Glyphs of one font, each at the pen with its font's width and
+            // in the order of their characters: the plain form (every Latin
+            // line).
+            const bool plain = f.LastRemappedRuns.size() <= 1 && f.LastRemappedPlaces.empty() &&
+                               f.LastRemappedSpans.empty();
             if (plain && !f.LastRemappedRuns.empty() && f.LastRemappedRuns[0].font != current) {
                 current = f.LastRemappedRuns[0].font;
                 ops.operand(current->Name).integer(memo.Font.Size).op("Tf");
@@ -421,14 +388,14 @@ void TPDFExport::DrawMemoView(TCustomMemoView& memo)
                     EmitLine(out, "[<" + GlyphsToHexJustified(f.LastRemappedVisual, g, adjustment) +
                                       ">] TJ");
                 else
-                    emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, &adjustment);
+                    emitShownText(out, f, g, memo.Font.Size, current, &adjustment);
             } else if (plain) {
                 ops.put('<');
                 for (std::uint16_t glyph : g) ops.hex4(glyph);
                 ops.put("> ").op("Tj");
             } else {
                 ops.flush();
-                emitShownText(out, f, g, memo.Font.Size, bold ? 2 : 0, current, nullptr);
+                emitShownText(out, f, g, memo.Font.Size, current, nullptr);
             }
             ops.op("ET");
             if (bold) ops.op("0 Tr");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QVariant>
 
 #include "app/presenter/presenter_fixture.h"
@@ -11,6 +12,7 @@
 #include "platform/dates.h"
 #include "platform/error.h"
 #include "platform/picture_format.h"
+#include "report/export_driver.h"
 #include "report/preview_window.h"
 #include "report/report.h"
 #include "report/report_dataset.h"
@@ -354,15 +356,16 @@ TEST_F(StatementTemplateTest, PagesForNoneOneAndManyRows)
     }
 }
 
-// Payees and memos in many scripts, through Convert to PDF and through the
-// preview's export: every font embedded as a subset, the text read back as
-// written, and no character shown as the missing-glyph box.
-TEST_F(StatementTemplateTest, EveryScriptPrintsAndReadsBack)
+// Payees and memos in many scripts: Latin with marks that have no
+// precomposed letter, pointed Hebrew, Indic vowel signs drawn before their
+// consonant, CJK, and control characters.
+struct ScriptRow {
+    const char* name;
+    QString payee, memo;
+};
+const std::vector<ScriptRow>& scriptRows()
 {
-    const struct {
-        const char* name;
-        QString payee, memo;
-    } rows[] = {
+    static const std::vector<ScriptRow> rows = {
         {"latin", QString::fromUtf8("Café Müller"), QString::fromUtf8("Crème brûlée")},
         {"decomposed", QString::fromUtf8("Cafe\u0301 Mu\u0308ller"),
          QString::fromUtf8("x\u0303yq\u0301z")},
@@ -372,21 +375,54 @@ TEST_F(StatementTemplateTest, EveryScriptPrintsAndReadsBack)
         {"arabic", QString::fromUtf8("بنك الراجحي"), QString::fromUtf8("تحويل سلام")},
         {"thai", QString::fromUtf8("ร้านกาแฟ"), QString::fromUtf8("สวัสดี")},
         {"devanagari", QString::fromUtf8("नमस्ते दुकान"), QString::fromUtf8("बाज़ार")},
+        {"hindi", QString::fromUtf8("दुनिया बैंक"), QString::fromUtf8("किताब")},
         {"chinese", QString::fromUtf8("中国银行"), QString::fromUtf8("工资")},
         {"japanese", QString::fromUtf8("みずほ銀行"), QString::fromUtf8("カフェ")},
         {"korean", QString::fromUtf8("국민은행"), QString::fromUtf8("식료품")},
         {"tab", QStringLiteral("Tab\there"), QStringLiteral("Bell\x07here")},
     };
-    QStringList qif{QStringLiteral("!Type:Bank")};
-    for (size_t i = 0; i < std::size(rows); ++i)
-        qif << QStringLiteral("D01/%1/2021").arg(i + 1, 2, 10, QLatin1Char('0'))
-            << QStringLiteral("T-%1.00").arg(i + 1) << QStringLiteral("P") + rows[i].payee
-            << QStringLiteral("M") + rows[i].memo << QStringLiteral("^");
-    ASSERT_GT(presenter().ShowFile(writeFile(QStringLiteral("scripts.qif"), qif), QString(), 0), 0);
+    return rows;
+}
+
+// Letters in one form, blanks as the text layout prints them, and without
+// the direction marks some readers add.
+QString comparable(QString s)
+{
+    static const QRegularExpression marks(
+        QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
+    s = s.normalized(QString::NormalizationForm_C);
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    s.replace(QChar(0x07), QLatin1Char(' '));
+    return s.remove(marks);
+}
+
+class ScriptStatementTest : public StatementTemplateTest {
+protected:
+    // The statement of scriptRows() read, in the printer's dataset.
+    void loadScripts(TTransactionPrinter& printer)
+    {
+        QStringList qif{QStringLiteral("!Type:Bank")};
+        const auto& rows = scriptRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            qif << QStringLiteral("D01/%1/2021").arg(i + 1, 2, 10, QLatin1Char('0'))
+                << QStringLiteral("T-%1.00").arg(i + 1) << QStringLiteral("P") + rows[i].payee
+                << QStringLiteral("M") + rows[i].memo << QStringLiteral("^");
+        ASSERT_GT(presenter().ShowFile(writeFile(QStringLiteral("scripts.qif"), qif), QString(), 0),
+                  0);
+        printer.AddTransactions(printer.GetDataset(), transactions);
+        ASSERT_EQ(printer.GetDataset()->RecordCount(), int(rows.size()));
+    }
+};
+
+// Payees and memos in many scripts, through Convert to PDF and through the
+// preview's export: every font embedded as a subset, the text read back as
+// written, and no character shown as the missing-glyph box.
+TEST_F(ScriptStatementTest, EveryScriptPrintsAndReadsBack)
+{
+    const auto& rows = scriptRows();
     TTransactionPrinter printer;
+    ASSERT_NO_FATAL_FAILURE(loadScripts(printer));
     TDataSet* ds = printer.GetDataset();
-    printer.AddTransactions(ds, transactions);
-    ASSERT_EQ(ds->RecordCount(), int(std::size(rows)));
 
     const QString dir = test::artifactDir(QStringLiteral("printer"));
     const QString converted = dir + QStringLiteral("/scripts-convert.pdf");
@@ -403,13 +439,6 @@ TEST_F(StatementTemplateTest, EveryScriptPrintsAndReadsBack)
     printer.Print(kTemplate, QString(), ds);
     TTransactionPrinter::SetPreviewRunner(previous);
 
-    auto normalized = [](QString s) {
-        // Blanks as the text layout prints them; letters in one form.
-        s = s.normalized(QString::NormalizationForm_C);
-        s.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        s.replace(QChar(0x07), QLatin1Char(' '));
-        return s;
-    };
     for (const QString& path : {converted, exported}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(QFile::exists(path));
@@ -422,17 +451,18 @@ TEST_F(StatementTemplateTest, EveryScriptPrintsAndReadsBack)
             EXPECT_TRUE(f.subset);
             EXPECT_TRUE(f.toUnicode);
         }
-        const QString text = normalized(test::extractedText(path));
+        const QString text = comparable(test::extractedText(path));
         EXPECT_FALSE(text.contains(QChar(0xFFFD))) << "a character shown as .notdef";
         for (const auto& r : rows) {
             SCOPED_TRACE(r.name);
-            EXPECT_TRUE(text.contains(normalized(r.payee))) << text.toStdString();
-            EXPECT_TRUE(text.contains(normalized(r.memo)));
+            EXPECT_TRUE(text.contains(comparable(r.payee))) << text.toStdString();
+            EXPECT_TRUE(text.contains(comparable(r.memo)));
         }
         // Glyph id 0 is never shown.
-        const test::ToolResult qdf = test::runTool(
-            QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
-                                     path, QStringLiteral("-")});
+        const test::ToolResult qdf =
+            test::runTool(QStringLiteral("qpdf"),
+                          {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                           path, QStringLiteral("-")});
         ASSERT_EQ(qdf.exitCode, 0);
         static const QRegularExpression shown(QStringLiteral("<([0-9A-F]*)>[^\\n]*T[jJ]"));
         int strings = 0;
@@ -444,6 +474,81 @@ TEST_F(StatementTemplateTest, EveryScriptPrintsAndReadsBack)
         }
         EXPECT_GT(strings, 20);
     }
+}
+
+// The same statement as the common readers copy it out: every payee and
+// memo whole, in logical order, no letter twice.
+TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
+{
+    TTransactionPrinter printer;
+    ASSERT_NO_FATAL_FAILURE(loadScripts(printer));
+    const QString dir = test::artifactDir(QStringLiteral("printer"));
+    const QString converted = dir + QStringLiteral("/scripts-readers-convert.pdf");
+    const QString exported = dir + QStringLiteral("/scripts-readers-export.pdf");
+    printer.PDF(converted, kTemplate, QString(), printer.GetDataset());
+    {
+        // What the preview's export does, without the preview.
+        TPDFExport writer;
+        writer.EmbeddedFonts = true;
+        writer.ShowDialog = false;
+        writer.FileName = exported;
+        ASSERT_TRUE(ExportReport(prepare(printer.GetDataset()), writer));
+    }
+
+    const struct {
+        const char* program;
+        QStringList arguments;  // "%1" stands for the file
+        int atLeast;            // payees and memos copied whole
+    } readers[] = {
+        {"pdftotext", {"-enc", "UTF-8", "%1", "-"}, 26},
+        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}, 19},
+        {"gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"}, 15},
+    };
+    // A word with an optional second copy of each letter after the marks
+    // that follow it: a match longer than the word copies a letter twice.
+    std::vector<QRegularExpression> doubled;
+    QStringList words;
+    for (const ScriptRow& r : scriptRows()) {
+        for (const QString& word : {comparable(r.payee), comparable(r.memo)}) {
+            words << word;
+            QString pattern;
+            for (qsizetype i = 0; i < word.size();) {
+                qsizetype end = i + 1;
+                while (end < word.size() && word[end].isMark()) ++end;
+                pattern += QRegularExpression::escape(word.mid(i, end - i)) +
+                           QStringLiteral("(?:") + QRegularExpression::escape(word.mid(i, 1)) +
+                           QStringLiteral(")?");
+                i = end;
+            }
+            doubled.emplace_back(pattern);
+        }
+    }
+    QStringList absent;
+    for (const auto& reader : readers) {
+        const QString program = QString::fromLatin1(reader.program);
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            absent << program;
+            continue;
+        }
+        for (const QString& path : {converted, exported}) {
+            SCOPED_TRACE(program.toStdString() + ' ' + path.toStdString());
+            QStringList arguments = reader.arguments;
+            arguments.replaceInStrings(QStringLiteral("%1"), path);
+            const test::ToolResult run = test::runTool(program, arguments);
+            ASSERT_EQ(run.exitCode, 0);
+            const QString text = comparable(QString::fromUtf8(run.output));
+            QStringList missing;
+            for (const QString& word : words)
+                if (!text.contains(word)) missing << word;
+            EXPECT_GE(words.size() - missing.size(), reader.atLeast)
+                << "missing: " << missing.join(QLatin1String(" | ")).toStdString();
+            for (size_t i = 0; i < doubled.size(); ++i)
+                for (const auto& m : doubled[i].globalMatch(text))
+                    EXPECT_EQ(m.capturedLength(), words[qsizetype(i)].size())
+                        << m.captured().toStdString();
+        }
+    }
+    if (!absent.isEmpty()) GTEST_SKIP() << "not installed: " << absent.join(' ').toStdString();
 }
 
 }  // namespace

@@ -220,6 +220,34 @@ TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
         (std::vector<QString>{QStringLiteral("q"), QString(QChar(0x0308)), QStringLiteral("x")}));
 }
 
+TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
+{
+    // The vowel sign i is drawn before the consonant it follows; the same
+    // signs in Thai are stored as drawn.
+    const struct {
+        QString text;
+        std::vector<QString> spans;
+    } cases[] = {
+        {QString::fromUtf8("\u0915\u093F\u0924\u093E\u092C"), {QString::fromUtf8("\u0915\u093F")}},
+        {QString::fromUtf8("\u0926\u0941\u0928\u093F\u092F\u093E"),
+         {QString::fromUtf8("\u0928\u093F")}},
+        {QString::fromUtf8("\u0E40\u0E01\u0E21"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TPDFFont font(reportFont(QStringLiteral("Arial")));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, false);
+        std::vector<QString> spans;
+        for (const PdfTextSpan& span : font.LastRemappedSpans) {
+            spans.push_back(span.text);
+            EXPECT_LT(span.begin, span.end);
+            EXPECT_LE(span.end, g.size());
+        }
+        EXPECT_EQ(spans, c.spans);
+    }
+}
+
 TEST(PdfFont, FontFileAndSubstitution)
 {
     // Without the face itself installed the font file is another face's, and
@@ -369,10 +397,12 @@ TEST(PdfFontResources, ObjectsOfEachFont)
         IntText(regular.fontBoxRight) + ' ' + IntText(regular.fontBoxTop) +
         " ]\r\n/ItalicAngle 0\r\n/Ascent " + IntText(regular.ascent) + "\r\n/Descent " +
         IntText(regular.descent) + "\r\n/Leading " + IntText(regular.internalLeading) +
-        "\r\n/CapHeight " + IntText(regular.height) + "\r\n/StemV 88\r\n/AvgWidth " +
+        "\r\n/CapHeight " + IntText(regular.capHeight) + "\r\n/StemV 88\r\n/AvgWidth " +
         IntText(regular.averageCharWidth) + "\r\n/MxWidth " + IntText(regular.maxCharWidth) +
         "\r\n/MissingWidth " + IntText(regular.averageCharWidth) + "\r\n>>";
     EXPECT_TRUE(f0.descriptor.contains(descriptor)) << f0.descriptor.toStdString();
+    // The top of a capital, not the line cell.
+    EXPECT_LT(regular.capHeight, regular.ascent);
     EXPECT_TRUE(f0.program.isEmpty());
     // Four distinct letters of "Hello", each with its width and its character.
     EXPECT_TRUE(f0.map.contains("/CMapName /" + base + " def\r\n"));
@@ -451,6 +481,51 @@ TEST(PdfFontResources, GlyphWithoutWidthIsMappedAndWrittenWithWidthZero)
     EXPECT_TRUE(out.contains('\n' + IntText(font->Reference) + " 0 obj\r\n<<\r\n/Type /Font"));
 }
 
+TEST(PdfFontResources, LargeMapIsWrittenInBlocksThatEveryReaderTakes)
+{
+    // Over 300 glyphs of one font: Latin, Greek and Cyrillic letters.
+    QString letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c) letters += QChar(c);
+    for (char16_t c = u'a'; c <= u'z'; ++c) letters += QChar(c);
+    for (char16_t c = 0x0100; c <= 0x017F; ++c) letters += QChar(c);
+    for (char16_t c = 0x0391; c <= 0x03C9; ++c)
+        if (c != 0x03A2) letters += QChar(c);
+    for (char16_t c = 0x0401; c <= 0x044F; ++c)
+        if (c != 0x040D) letters += QChar(c);
+    std::vector<MemoSpec> memos;
+    QStringList lines;
+    for (qsizetype i = 0; i < letters.size(); i += 30) {
+        lines << letters.mid(i, 30);
+        memos.push_back(
+            {.text = lines.back(), .top = 10 + 30.0 * double(memos.size()), .width = 700});
+    }
+    auto report = makeMemoReport(memos);
+    TPDFExport f;
+    f.EmbeddedFonts = true;
+    f.Compressed = false;
+    const QString path = exportToArtifact(*report, f, QStringLiteral("font_large_map"));
+    const QByteArray map = fontObjects(test::readFile(path), "/F0").map;
+    static const QRegularExpression block(QStringLiteral("\\n(\\d+) beginbfchar\\r"));
+    int entries = 0;
+    for (const auto& m : block.globalMatch(QString::fromLatin1(map))) {
+        EXPECT_LE(m.captured(1).toInt(), 100);
+        entries += m.captured(1).toInt();
+    }
+    EXPECT_EQ(entries, letters.size());
+    EXPECT_EQ(map.count("endbfchar"), map.count("beginbfchar"));
+    EXPECT_EQ(map.count("/Ordering "), 1);
+
+    const test::ToolResult gs = test::runTool(
+        QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+         QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), path});
+    if (gs.exitCode < 0) GTEST_SKIP() << "gs is not installed";
+    ASSERT_EQ(gs.exitCode, 0);
+    const QString text =
+        QString::fromUtf8(gs.output).remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString& line : lines) EXPECT_TRUE(text.contains(line)) << line.toStdString();
+}
+
 TEST(PdfFontResources, EmbeddingFollowsTheOptions)
 {
     const std::vector<MemoSpec> memos = {
@@ -459,7 +534,7 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         {.text = QString::fromUtf16(u"\u0421\u0447\u0451\u0442 \u2116 42"),
          .face = QStringLiteral("Liberation Serif"),
          .top = 70},
-        // A font that shows no character is embedded as a complete font too.
+        // A font that shows no glyph has nothing to embed.
         {.text = QStringLiteral("\n"), .face = QStringLiteral("DejaVu Serif"), .top = 100},
     };
     struct Case {
@@ -495,12 +570,13 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         ASSERT_EQ(rows.size(), 4u);
         for (const test::FontRow& row : rows) {
             SCOPED_TRACE(row.name.toStdString());
-            EXPECT_EQ(row.embedded, c.expectEmbedded);
+            EXPECT_EQ(row.embedded,
+                      c.expectEmbedded && !row.name.contains(QLatin1String("DejaVu")));
             EXPECT_TRUE(row.toUnicode);
         }
         const QByteArray pdf = test::readFile(path);
-        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 4 : 0);
-        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 4 : 0);
+        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 3 : 0);
+        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 3 : 0);
         const QString text = extractedText(path, c.password);
         EXPECT_TRUE(text.contains(QStringLiteral("Regular text")));
         EXPECT_TRUE(text.contains(QStringLiteral("Bold text")));
@@ -548,10 +624,11 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
     // Latin with marks that have no precomposed letter, and scripts the
     // named face lacks: each fallback face is a font of its own, shared by
     // both memo fonts.
-    const QString text = QString::fromUtf8("x\u0303yq\u0301z \u0628\u0646\u0643 \u4E2D\u6587 "
-                                           "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
-    auto report = makeMemoReport({{.text = text, .top = 10},
-                                  {.text = text, .style = fsBold, .top = 40}});
+    const QString text = QString::fromUtf8(
+        "x\u0303yq\u0301z \u0628\u0646\u0643 \u4E2D\u6587 "
+        "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
+    auto report =
+        makeMemoReport({{.text = text, .top = 10}, {.text = text, .style = fsBold, .top = 40}});
     TPDFExport f;
     f.EmbeddedFonts = true;
     f.Compressed = false;
@@ -577,8 +654,8 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
         ASSERT_FALSE(o.program.isEmpty());
         const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
         ASSERT_TRUE(m.hasMatch());
-        const QByteArray program = o.program.mid(o.program.indexOf("stream\r\n") + 8,
-                                                 m.captured(1).toLongLong());
+        const QByteArray program =
+            o.program.mid(o.program.indexOf("stream\r\n") + 8, m.captured(1).toLongLong());
         const platform::Font subset(program, 0);
         const QByteArray w = o.descendant.mid(o.descendant.indexOf("/W [")).split('\r')[0];
         int entries = 0;
@@ -625,6 +702,18 @@ TEST(PdfFont, CharactersNoFaceHasAreReplacementCharacters)
             EXPECT_EQ(shown.UsedAlphabetUnicode[size_t(at - shown.UsedAlphabet.begin())],
                       QString(QChar(0xFFFD)));
         }
+        // Every glyph takes its own width, the replacement glyph too: in
+        // .notdef's room it would run into the next word.
+        int widths = 0;
+        for (size_t i = 0; i < g.size(); ++i) {
+            const auto& used = fontOf[i]->UsedAlphabet;
+            widths +=
+                fontOf[i]->Widths[size_t(std::find(used.begin(), used.end(), g[i]) - used.begin())];
+            if (!font.LastRemappedPlaces.empty()) {
+                EXPECT_EQ(font.LastRemappedPlaces[i].after, 0);
+            }
+        }
+        EXPECT_EQ(font.LastRemappedStrWidth, widths);
     }
 }
 
