@@ -20,8 +20,9 @@ namespace ledgrove::platform {
 // (e.g. "No space left on device").
 class FileWriteError : public Error {
 public:
-    FileWriteError(const QString& message, const QString& reason)
-        : Error(message), reason_(reason) {}
+    FileWriteError(const QString& message, const QString& reason) : Error(message), reason_(reason)
+    {
+    }
     const QString& reason() const noexcept { return reason_; }
 
 private:

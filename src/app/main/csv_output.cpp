@@ -42,8 +42,9 @@ void reportSaveFailure(const QString& fileName, const Error& e)
 {
     const auto* fileError = dynamic_cast<const platform::FileWriteError*>(&e);
     const QString reason = fileError ? fileError->reason() : e.message();
-    QString text = QStringLiteral("%1 \"%2\"")
-                       .arg(presenterTexts().cannotSaveFile, QFileInfo(fileName).absoluteFilePath());
+    QString text =
+        QStringLiteral("%1 \"%2\"")
+            .arg(presenterTexts().cannotSaveFile, QFileInfo(fileName).absoluteFilePath());
     if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
     platform::uiServices().messageBox(text, AppTitle(), platform::MbOk);
 }

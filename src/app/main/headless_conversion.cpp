@@ -110,8 +110,7 @@ void HeadlessConversion::run(const QStringList& arguments)
     const CommandLine cl = parseCommandLine(arguments);
     const ConversionInputs in = checkConversionInputs(cl, presenterTexts().cannotOpenFile);
     if (!in.failure.isEmpty()) {
-        platform::uiServices().messageBox(in.failure, mainstart::productKey(),
-                                          platform::MbErrorOk);
+        platform::uiServices().messageBox(in.failure, mainstart::productKey(), platform::MbErrorOk);
         exitCode_ = 1;
         return;
     }
