@@ -149,7 +149,7 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
     write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
     const QString locked = write(QStringLiteral("locked.qfx"), ofx(QStringLiteral("9"), 1));
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    // Root reads a file whatever its mode; a folder no one reads as a file.
+    // Root reads a file whatever its mode.
     const bool lockedIsReadable = QFile(locked).open(QIODevice::ReadOnly);
     ASSERT_EQ(::symlink("out.csv", QFile::encodeName(data + QStringLiteral("link.qfx"))), 0);
     // Opens like any file, then fails at its first read.
@@ -172,10 +172,7 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
          {"a.qfx", "locked.qfx"},
          "Cannot open the file \"" + data + "locked.qfx\": Permission denied",
          lockedIsReadable},
-        {"input that opens but cannot be read",
-         {"a.qfx", "mem.ofx"},
-         "Cannot open the file",
-         false},
+        {"input that opens but cannot be read", {"a.qfx", "mem.ofx"}, "Cannot open the file", false},
         {"output named as input", {"out.csv"}, "\"" + data + "out.csv\" is also an input", false},
         {"link to the output", {"link.qfx"}, "out.csv\" is also an input", false},
     };
