@@ -34,8 +34,6 @@ QChar currentSeparator()
     return platform::formatSettings().listSeparator;
 }
 
-// Every line ends with CR LF, the last one too; UTF-8 without a byte-order
-// mark; the old file stays intact when writing fails.
 // The writers' message, with the file and why it failed, so a full disk or
 // a missing folder can be told apart.
 void reportSaveFailure(const QString& fileName, const Error& e)
@@ -49,6 +47,8 @@ void reportSaveFailure(const QString& fileName, const Error& e)
     platform::uiServices().messageBox(text, AppTitle(), platform::MbOk);
 }
 
+// Every line ends with CR LF, the last one too; UTF-8 without a byte-order
+// mark; the old file stays intact when writing fails.
 bool saveBytes(const QString& fileName, const QByteArray& bytes)
 {
     try {
