@@ -172,7 +172,10 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
          {"a.qfx", "locked.qfx"},
          "Cannot open the file \"" + data + "locked.qfx\": Permission denied",
          lockedIsReadable},
-        {"input that opens but cannot be read", {"a.qfx", "mem.ofx"}, "Cannot open the file", false},
+        {"input that opens but cannot be read",
+         {"a.qfx", "mem.ofx"},
+         "Cannot open the file",
+         false},
         {"output named as input", {"out.csv"}, "\"" + data + "out.csv\" is also an input", false},
         {"link to the output", {"link.qfx"}, "out.csv\" is also an input", false},
     };
@@ -464,20 +467,34 @@ TEST_F(LedgroveBinary, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile)
         GTEST_SKIP() << "no private mount namespace here";
     const QString disk = home.filePath(QStringLiteral("disk"));
     QDir().mkpath(disk);
+    const QString small = write(QStringLiteral("small.qfx"), ofx(QStringLiteral("222"), 2));
     // 3 keeps the old file's fate apart from the program's own status.
     const QString script = QStringLiteral(
         "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
         "printf old > \"$1/out.csv\"\n"
+        "head -c \"$4\" /dev/zero > \"$1/filler\"\n"
         "\"$2\" \"$3\" \"$1/out.csv\"; status=$?\n"
         "[ \"$(cat \"$1/out.csv\")\" = old ] || exit 3\n"
         "exit $status\n");
-    const int status = run({QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                            script, QStringLiteral("sh"), disk, kBinary, in},
-                           QString(), {}, {}, unshare);
-    if (status == 77) GTEST_SKIP() << "no tmpfs mount here";
-    EXPECT_EQ(status, 1) << "3: the old file changed";
-    EXPECT_EQ(stderrText, "Ledgrove: Cannot save to this file \"" + disk +
-                              "/out.csv\": No space left on device\n");
+    const struct {
+        const char* what;
+        QString input;
+        const char* filler;  // bytes taken before the conversion
+    } cases[] = {
+        {"a CSV larger than the disk", in, "0"},
+        {"a few lines on a disk already full", small, "61440"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status =
+            run({QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), disk, kBinary, c.input, QString::fromLatin1(c.filler)},
+                QString(), {}, {}, unshare);
+        if (status == 77) GTEST_SKIP() << "no tmpfs mount here";
+        EXPECT_EQ(status, 1) << "3: the old file changed";
+        EXPECT_EQ(stderrText, "Ledgrove: Cannot save to this file \"" + disk +
+                                  "/out.csv\": No space left on device\n");
+    }
 }
 
 }  // namespace
