@@ -1,20 +1,38 @@
 #pragma once
 
 // Files we write for the user are replaced atomically: a failure leaves the
-// old file intact. Errors are ledgrove::Error with a readable message.
+// old file intact. An existing target that is not a regular file (a named
+// pipe, a device, a link to one) is written in place instead: replacing it
+// would put a plain file where the pipe or device was. Errors are
+// FileWriteError with a readable message.
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 
-class QSaveFile;
+#include "platform/error.h"
+
+class QFileDevice;
 
 namespace ledgrove::platform {
 
+// A target that could not be written; reason() is the system's word for it
+// (e.g. "No space left on device").
+class FileWriteError : public Error {
+public:
+    FileWriteError(const QString& message, const QString& reason) : Error(message), reason_(reason)
+    {
+    }
+    const QString& reason() const noexcept { return reason_; }
+
+private:
+    QString reason_;
+};
+
 void writeFileAtomically(const QString& path, const QByteArray& data);
 
-// Streaming form: write(), then commit(); destroyed without commit, the
-// target is untouched.
+// Streaming form: write(), then commit(); destroyed without commit, a
+// regular target is untouched.
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& path);  // throws when it can't open
@@ -30,7 +48,8 @@ public:
 
 private:
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QFileDevice> file_;
+    bool inPlace_ = false;
     qint64 written_ = 0;
 };
 

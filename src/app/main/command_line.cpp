@@ -1,8 +1,13 @@
 #include "app/main/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <optional>
 
 #include "app/main/wildcard_match.h"
 
@@ -19,14 +24,29 @@ QString extensionOf(const QString& path)
     return dot > slash ? path.mid(dot) : QString();
 }
 
-// Why a pattern names no file it could read.
-QString noFileReason(const QString& pattern)
+// The file a name leads to, links followed; none when it can't be found.
+std::optional<struct stat> statOf(const QString& path, int* error = nullptr)
 {
-    if (hasWildcards(pattern.mid(pattern.lastIndexOf(QLatin1Char('/')) + 1)))
-        return QStringLiteral("No file matches this name");
-    if (QFileInfo(pattern).isDir()) return qt_error_string(EISDIR);
-    QFile f(pattern);
-    return f.open(QIODevice::ReadOnly) ? qt_error_string(ENOENT) : f.errorString();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return st;
+    if (error) *error = errno;
+    return std::nullopt;
+}
+
+bool sameFile(const struct stat& a, const std::optional<struct stat>& b)
+{
+    return b && a.st_dev == b->st_dev && a.st_ino == b->st_ino;
+}
+
+// Why a file can't be opened for reading, empty when it can. Without
+// waiting: should the name have become a pipe since it was looked at, this
+// check does not hang on it.
+QString openFailure(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return qt_error_string(errno);
+    ::close(fd);
+    return QString();
 }
 
 QString cannotOpen(const QString& cannotOpenText, const QString& name, const QString& reason)
@@ -67,27 +87,37 @@ CommandLine parseCommandLine(const QStringList& args)
 ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& cannotOpenText)
 {
     ConversionInputs in;
+    // Compared as files, so a link or another spelling of the output is
+    // caught as well.
+    const std::optional<struct stat> output = statOf(cl.outputFile);
     for (const QString& pattern : cl.inputs) {
-        const QStringList files = expandFilePattern(pattern);
-        if (files.isEmpty()) {
-            in.failure = cannotOpen(cannotOpenText, pattern, noFileReason(pattern));
+        if (hasWildcards(pattern.mid(pattern.lastIndexOf(QLatin1Char('/')) + 1))) {
+            // Only regular files match; the output is written, never read.
+            for (const QString& file : expandFilePattern(pattern)) {
+                const std::optional<struct stat> st = statOf(file);
+                if (st && S_ISREG(st->st_mode) && !sameFile(*st, output)) in.files.append(file);
+            }
+            continue;
+        }
+        int error = 0;
+        const std::optional<struct stat> st = statOf(pattern, &error);
+        if (!st) {
+            in.failure = cannotOpen(cannotOpenText, pattern, qt_error_string(error));
             return in;
         }
-        in.files += files;
-    }
-    // Compared by their real paths, so a link or another spelling of an
-    // input is caught before the CSV replaces the statement.
-    const QString output = QFileInfo(cl.outputFile).canonicalFilePath();
-    for (const QString& file : in.files) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            in.failure = cannotOpen(cannotOpenText, file, f.errorString());
-            return in;
-        }
-        if (!output.isEmpty() && QFileInfo(file).canonicalFilePath() == output) {
+        if (!S_ISREG(st->st_mode)) continue;
+        if (sameFile(*st, output)) {
             in.failure =
                 QStringLiteral("The output file \"%1\" is also an input; nothing was written.")
                     .arg(QFileInfo(cl.outputFile).absoluteFilePath());
+            return in;
+        }
+        in.files.append(pattern);
+    }
+    for (const QString& file : in.files) {
+        const QString failure = openFailure(file);
+        if (!failure.isEmpty()) {
+            in.failure = cannotOpen(cannotOpenText, file, failure);
             return in;
         }
     }

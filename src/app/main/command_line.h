@@ -21,10 +21,13 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const QStringList& args);
 
-// What a conversion reads, checked before anything is read or written: each
-// pattern names at least one file, each file opens for reading, and none is
-// the output file. `failure` says what stops it, `cannotOpenText` leading a
-// message about an input.
+// What a conversion reads, decided before anything is read or written.
+// Folders, named pipes, sockets and devices are skipped without being
+// opened; so is the output among a pattern's matches, and a pattern without
+// a match adds nothing. A plain name that is missing or can't be opened,
+// a match that can't be opened, and a plain name that is the output stop
+// the conversion: `failure` says why, `cannotOpenText` leading a message
+// about an input.
 struct ConversionInputs {
     QStringList files;
     QString failure;

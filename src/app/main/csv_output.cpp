@@ -1,6 +1,7 @@
 #include "app/main/csv_output.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,19 @@ QChar currentSeparator()
     return platform::formatSettings().listSeparator;
 }
 
+// The writers' message, with the file and why it failed, so a full disk or
+// a missing folder can be told apart.
+void reportSaveFailure(const QString& fileName, const Error& e)
+{
+    const auto* fileError = dynamic_cast<const platform::FileWriteError*>(&e);
+    const QString reason = fileError ? fileError->reason() : e.message();
+    QString text =
+        QStringLiteral("%1 \"%2\"")
+            .arg(presenterTexts().cannotSaveFile, QFileInfo(fileName).absoluteFilePath());
+    if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
+    platform::uiServices().messageBox(text, AppTitle(), platform::MbOk);
+}
+
 // Every line ends with CR LF, the last one too; UTF-8 without a byte-order
 // mark; the old file stays intact when writing fails.
 bool saveBytes(const QString& fileName, const QByteArray& bytes)
@@ -40,9 +54,8 @@ bool saveBytes(const QString& fileName, const QByteArray& bytes)
     try {
         platform::writeFileAtomically(fileName, bytes);
         return true;
-    } catch (const Error&) {
-        platform::uiServices().messageBox(presenterTexts().cannotSaveFile, AppTitle(),
-                                          platform::MbOk);
+    } catch (const Error& e) {
+        reportSaveFailure(fileName, e);
         return false;
     }
 }
@@ -409,9 +422,8 @@ bool saveList(const QString& aFileName, StatementList* lv, ListKind kind, bool h
         out.flush();
         file.commit();
         return true;
-    } catch (const Error&) {
-        platform::uiServices().messageBox(presenterTexts().cannotSaveFile, AppTitle(),
-                                          platform::MbOk);
+    } catch (const Error& e) {
+        reportSaveFailure(aFileName, e);
         return false;
     }
 }
@@ -567,9 +579,8 @@ bool SaveXLSFile(const QString& aFileName, const CsvOptions& options)
         }
         book.Save(aFileName);
         return true;
-    } catch (const Error&) {
-        platform::uiServices().messageBox(presenterTexts().cannotSaveFile, AppTitle(),
-                                          platform::MbOk);
+    } catch (const Error& e) {
+        reportSaveFailure(aFileName, e);
         return false;
     }
 }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <cstddef>
 
+#include "app/main/command_line.h"
+#include "app/main/csv_output.h"
 #include "app/main/ledgrove_application.h"
 #include "app/main/main_window_settings.h"
 #include "app/presenter/column_captions.h"
@@ -69,36 +71,6 @@ void finish(ITranslatable& form, const StatementList* transactions)
     if (presenter.ListView() == transactions) presenter.Init(nullptr, nullptr, nullptr, {}, {});
 }
 
-int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvOptions& options,
-                 const std::function<void(const QString&)>& reading)
-{
-    // A conversion that cannot read everything it was given writes nothing,
-    // so an earlier output stays as it was.
-    const ConversionInputs in = checkConversionInputs(cl, presenterTexts().cannotOpenFile);
-    if (!in.failure.isEmpty()) {
-        platform::uiServices().messageBox(in.failure, productKey(), platform::MbErrorOk);
-        return 1;
-    }
-    // The records of large statements are many small blocks of memory:
-    // about one and a half times what the files hold is readied in one step.
-    qint64 inputBytes = 0;
-    for (const QString& file : in.files) inputBytes += QFileInfo(file).size();
-    platform::reserveHeap(std::size_t(inputBytes + inputBytes / 2));
-    bool readFailed = false;
-    for (const QString& file : in.files) {
-        if (reading) reading(file);
-        // The presenter reports a file it can't read itself (at the open or
-        // part way through); the exit status has to know as well.
-        TParsedFilePresenter& presenter = GetParsedFilePresenter();
-        presenter.ShowFile(file, QString(), qifDateOrder);
-        if (presenter.LastReadFailed()) readFailed = true;
-        QCoreApplication::processEvents();
-    }
-    if (readFailed) return 1;
-    SetCSVCleanMode(clean);
-    return SaveCSVFile(cl.outputFile, options) ? 0 : 1;
-}
-
 }  // namespace mainstart
 
 HeadlessConversion::HeadlessConversion(const QStringList& arguments)
@@ -125,15 +97,42 @@ void HeadlessConversion::run(const QStringList& arguments)
     presenter.ClearListView(nullptr, 0);
 
     mainstart::openStoresAndLanguage();
+    // The stored options a conversion follows; it stores nothing back.
     const int qifDateOrder = mainstart::storedQifDateOrder();
+    const bool clean = readSettingBool(QStringLiteral("cleanforquotes"), false);
+    CsvOptions options;
+    options.fixReferences = readSettingBool(QStringLiteral("fixreferences"), false);
     mainstart::translate(*this);
     presenter.PopulateColumnHeader();
 
-    CsvOptions options;
-    options.fixReferences = readSettingBool(QStringLiteral("fixreferences"), false);
-    const bool clean = readSettingBool(QStringLiteral("cleanforquotes"), false);
-    exitCode_ = mainstart::convertToCsv(parseCommandLine(arguments), qifDateOrder, clean, options,
-                                        nullptr);
+    // A conversion that cannot read everything it was given writes nothing,
+    // so an earlier output stays as it was.
+    const CommandLine cl = parseCommandLine(arguments);
+    const ConversionInputs in = checkConversionInputs(cl, presenterTexts().cannotOpenFile);
+    if (!in.failure.isEmpty()) {
+        platform::uiServices().messageBox(in.failure, mainstart::productKey(), platform::MbErrorOk);
+        exitCode_ = 1;
+        return;
+    }
+    // The records of large statements are many small blocks of memory:
+    // about one and a half times what the files hold is readied in one step.
+    qint64 inputBytes = 0;
+    for (const QString& file : in.files) inputBytes += QFileInfo(file).size();
+    platform::reserveHeap(std::size_t(inputBytes + inputBytes / 2));
+    bool readFailed = false;
+    for (const QString& file : in.files) {
+        // The presenter reports a file it can't read itself (at the open or
+        // part way through); the exit status has to know as well.
+        presenter.ShowFile(file, QString(), qifDateOrder);
+        if (presenter.LastReadFailed()) readFailed = true;
+        QCoreApplication::processEvents();
+    }
+    if (readFailed) {
+        exitCode_ = 1;
+        return;
+    }
+    SetCSVCleanMode(clean);
+    exitCode_ = SaveCSVFile(cl.outputFile, options) ? 0 : 1;
 }
 
 void HeadlessConversion::Translate(std::uint16_t iKey, const QString& value)

@@ -8,10 +8,7 @@
 // lay out texts nobody sees.
 
 #include <QStringList>
-#include <functional>
 
-#include "app/main/command_line.h"
-#include "app/main/csv_output.h"
 #include "app/presenter/statement_list_model.h"
 #include "framework/translation/translatable.h"
 
@@ -37,13 +34,6 @@ int storedQifDateOrder();
 // it from the translator, empties the lists (freeing every record) and
 // takes them from the presenter.
 void finish(ITranslatable& form, const StatementList* transactions);
-
-// Reads every input of the conversion `cl` through the presenter and writes
-// the transaction list as CSV. `reading` is told of each file before it is
-// read. Returns the exit status: 0 written, 1 an input could not be read or
-// the CSV could not be saved.
-int convertToCsv(const CommandLine& cl, int qifDateOrder, bool clean, const CsvOptions& options,
-                 const std::function<void(const QString&)>& reading);
 
 }  // namespace mainstart
 

@@ -27,7 +27,6 @@
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/import_loading.h"
 #include "app/dialogs/report_progress.h"
-#include "app/main/command_line.h"
 #include "app/main/csv_output.h"
 #include "app/main/headless_conversion.h"
 #include "app/main/ledgrove_application.h"
@@ -111,11 +110,6 @@ void resetMainWindowTexts()
     textsInstance() = MainWindowTexts();
 }
 
-bool TfmMain::isCommandLineQuiet(const QStringList& arguments)
-{
-    return ledgrove::isCommandLineQuiet(arguments);
-}
-
 TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments)
 {
@@ -125,11 +119,10 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     buildLayout();
     buildMenus();
     // Like any handler's exception: the text is shown, creation ends there.
-    if (!LedgroveApplication::runGuarded([this] {
-            FormCreate();
-            return true;
-        }))
-        conversionExitCode_ = 1;
+    LedgroveApplication::runGuarded([this] {
+        FormCreate();
+        return true;
+    });
 }
 
 TfmMain::~TfmMain()
@@ -413,12 +406,10 @@ void TfmMain::FormCreate()
     CurrentDateFormat = cbDateFormat->currentText();
 
     TParsedFilePresenter& presenter = GetParsedFilePresenter();
-    // A conversion never shows the source page, so it is not handed the text.
-    TParsedFilePresenter::SourceView sourceView;
-    if (!ledgrove::isCommandLineQuiet(arguments_))
-        sourceView = [this](const QStringList& lines) { meFileSource->setLines(lines); };
-    presenter.Init(lvImport->listModel(), lvCategories->listModel(), lvMemorized->listModel(),
-                   std::move(sourceView), [this](const QString& s) { statusPanel->setText(s); });
+    presenter.Init(
+        lvImport->listModel(), lvCategories->listModel(), lvMemorized->listModel(),
+        [this](const QStringList& lines) { meFileSource->setLines(lines); },
+        [this](const QString& s) { statusPanel->setText(s); });
     presenter.ClearListView(nullptr, 0);
 
     mainstart::openStoresAndLanguage();
@@ -461,11 +452,7 @@ void TfmMain::FormCreate()
 
     // Files named on the command line clear FirstTime as they load.
     FirstTime = true;
-    const bool converted = LoadFromCommandLine();
-    if (converted) {
-        FirstTime = false;
-        return;
-    }
+    LoadFromCommandLine();
 
     mnEditClick();
     placeWindow();
@@ -491,19 +478,11 @@ void TfmMain::placeWindow()
     resize(width, height);
 }
 
-bool TfmMain::LoadFromCommandLine()
+// A conversion never gets here: start-up hands it to HeadlessConversion, so
+// every argument is a statement to show.
+void TfmMain::LoadFromCommandLine()
 {
-    const CommandLine cl = parseCommandLine(arguments_);
-    if (cl.convert) {
-        conversionExitCode_ = mainstart::convertToCsv(
-            cl, cbQIFDateFormat->currentIndex(), ckClean->isChecked(), csvOptions(),
-            [this](const QString& file) {
-                edFileName->setText(file);
-                FirstTime = false;
-            });
-        return true;
-    }
-    for (const QString& pattern : cl.inputs) {
+    for (const QString& pattern : arguments_) {
         for (const QString& file : expandFilePattern(pattern)) {
             edFileName->setText(file);
             GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
@@ -511,7 +490,6 @@ bool TfmMain::LoadFromCommandLine()
             FirstTime = false;
         }
     }
-    return false;
 }
 
 CsvOptions TfmMain::csvOptions() const

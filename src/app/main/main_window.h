@@ -2,10 +2,9 @@
 
 // The program's only main window: the file box, the transaction list with
 // its hidden category and memorized lists, the source view and the settings
-// page. Creation reads the settings, translates the window, loads the files
-// of the command line and, given a conversion's command line, writes the CSV
-// file and stops there (the program itself converts without any window:
-// HeadlessConversion).
+// page. Creation reads the settings, translates the window and loads the
+// files of the command line. A conversion to CSV never makes this window:
+// start-up hands it to HeadlessConversion.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -45,17 +44,11 @@ class TfmMain : public QMainWindow, public ITranslatable {
     Q_OBJECT
 
 public:
-    // `arguments` are the command line without the program name. Creation
-    // runs the whole start-up; for a conversion it also writes the CSV.
+    // `arguments` are the command line without the program name, each a
+    // statement file or pattern; creation runs the whole start-up.
     explicit TfmMain(const QStringList& arguments, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // Two or more arguments, the last with the extension ".csv" in any case.
-    static bool isCommandLineQuiet(const QStringList& arguments);
-
-    // Result of a command-line conversion: 0 written, 1 a file could not be
-    // read or the CSV could not be saved.
-    int conversionExitCode() const { return conversionExitCode_; }
     bool firstTime() const { return FirstTime; }
 
     void Translate(std::uint16_t iKey, const QString& value) override;
@@ -173,7 +166,7 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
-    bool LoadFromCommandLine();
+    void LoadFromCommandLine();
     void readSettings();
     void placeWindow();
     void readPatternSettings(const QString& key, QComboBox* box);
@@ -184,7 +177,6 @@ private:
     void previewNumberPattern(QComboBox* box, QLabel* preview);
 
     QStringList arguments_;
-    int conversionExitCode_ = 0;
 
     // Private state.
     bool FirstTime = false;

@@ -25,16 +25,12 @@ std::optional<int> runHandOver(const QStringList& arguments, const QString& runn
 {
     if (!isHandOverCommandLine(arguments)) return std::nullopt;
     const QString& target = arguments[1];
-    // Checked before anything is touched; a root process given "setup" by
-    // anyone else replaces nothing.
-    if (!TSelfUpdater::HandOverAllowed(runningExecutable, target)) {
-        ShowMessageBox(QStringLiteral("\"setup\" installs an update only when the program's own "
-                                      "updater starts it; nothing was changed."),
-                       platform::MbErrorOk);
-        return 1;
-    }
+    // Checked before anything is touched; a "setup" that doesn't come from
+    // the program's own updater copies nothing and starts as any other
+    // command line would.
+    if (!TSelfUpdater::HandOverAllowed(runningExecutable, target)) return std::nullopt;
     // Run as root, it only copies: the updater that asked for it starts the
-    // program again as the user.
+    // program again as the user, and no window runs as root.
     if (TSelfUpdater::CopyMe(runningExecutable, target)) return 0;
     ShowMessageBox(QStringLiteral("Cannot replace \"%1\" with the update.").arg(target),
                    platform::MbErrorOk);

@@ -9,9 +9,10 @@
 
 namespace ledgrove {
 
-// The hand-over for a "setup" command line, which always ends the process:
-// 0 when the update was copied, 1 when it was refused or failed (with a
-// message). Other command lines give nothing.
+// The hand-over for a "setup" command line from the program's own updater,
+// which ends the process: 0 when the update was copied, 1 when the copy
+// failed (with a message). A "setup" the hand-over refuses, and any other
+// command line, give nothing: the normal start follows.
 std::optional<int> runHandOver(const QStringList& arguments, const QString& runningExecutable);
 
 // The whole program; returns the process exit status.

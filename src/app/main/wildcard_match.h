@@ -12,9 +12,10 @@ namespace ledgrove {
 bool hasWildcards(const QString& pattern);
 bool wildcardMatches(const QString& pattern, const QString& name);
 
-// The existing files that `pattern` names: its folder part (up to the last
-// "/") joined with every matching entry of that folder, folders skipped, in
-// case-insensitive name order. A pattern without wildcards names that file
+// The existing regular files that `pattern` names: its folder part (up to
+// the last "/") joined with every matching entry of that folder, in
+// case-insensitive name order. Folders, pipes, sockets and devices are left
+// out without being opened. A pattern without wildcards names that file
 // alone, in its exact spelling, when it exists.
 QStringList expandFilePattern(const QString& pattern);
 

@@ -1,6 +1,7 @@
 #include "app/main/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -98,6 +99,7 @@ TEST(Wildcards, ExpandsToExistingFilesInCaseInsensitiveOrder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QDir().mkpath(d + QStringLiteral("folder.qfx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + QStringLiteral("pipe.qfx")).constData(), 0600), 0);
     ASSERT_EQ(::symlink("missing-target", QFile::encodeName(d + QStringLiteral("dangling.qfx"))),
               0);
     ASSERT_EQ(::symlink("b.qfx", QFile::encodeName(d + QStringLiteral("linked.qfx"))), 0);
@@ -110,6 +112,7 @@ TEST(Wildcards, ExpandsToExistingFilesInCaseInsensitiveOrder)
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("A.QFX")), QStringList{d + "A.QFX"});
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("a.q?x")), QStringList{d + "A.QFX"});
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("folder.qfx")), QStringList());
+    EXPECT_EQ(expandFilePattern(d + QStringLiteral("pipe.qfx")), QStringList());
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("nothing*")), QStringList());
     EXPECT_EQ(expandFilePattern(d), QStringList()) << "a bare folder names no file";
     EXPECT_EQ(expandFilePattern(d + QStringLiteral("missing/*.qfx")), QStringList());

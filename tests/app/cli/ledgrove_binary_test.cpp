@@ -1,12 +1,18 @@
 // The built program, run as a separate process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstring>
 
 namespace {
 
@@ -71,7 +77,7 @@ protected:
         p.setProcessEnvironment(env);
         if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
         p.start(program, args);
-        if (!p.waitForFinished(60000)) {
+        if (!p.waitForFinished(timeLimitMs)) {
             p.kill();
             p.waitForFinished();
             ADD_FAILURE() << "the program did not end";
@@ -89,8 +95,20 @@ protected:
         return lines;
     }
 
+    static mode_t typeOf(const QString& path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
     QTemporaryDir home;
     QString stderrText;
+    int timeLimitMs = 60000;
 };
 
 TEST_F(LedgroveBinary, WildcardsOverSeveralFilesGiveOneCsv)
@@ -131,9 +149,8 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
     write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
     const QString locked = write(QStringLiteral("locked.qfx"), ofx(QStringLiteral("9"), 1));
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    // Root reads a file whatever its mode; a folder no one reads as a file.
+    // Root reads a file whatever its mode.
     const bool lockedIsReadable = QFile(locked).open(QIODevice::ReadOnly);
-    QDir().mkpath(data + QStringLiteral("folder.qfx"));
     ASSERT_EQ(::symlink("out.csv", QFile::encodeName(data + QStringLiteral("link.qfx"))), 0);
     // Opens like any file, then fails at its first read.
     ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(data + QStringLiteral("mem.ofx"))), 0);
@@ -151,15 +168,15 @@ TEST_F(LedgroveBinary, InputsThatCannotAllBeReadStopTheConversionBeforeItWrites)
          "Cannot open the file \"" + data + "missing.qfx\": No such file or directory",
          false},
         {"readable and missing", {"a.qfx", "missing.qfx"}, "missing.qfx\": No such file", false},
-        {"pattern without a match", {"*.qif"}, "\"" + data + "*.qif\": No file matches", false},
         {"unreadable input",
          {"a.qfx", "locked.qfx"},
          "Cannot open the file \"" + data + "locked.qfx\": Permission denied",
          lockedIsReadable},
-        {"folder named as an input", {"folder.qfx"}, "folder.qfx\": Is a directory", false},
-        {"input that opens but cannot be read", {"a.qfx", "mem.ofx"}, "Cannot open the file", false},
+        {"input that opens but cannot be read",
+         {"a.qfx", "mem.ofx"},
+         "Cannot open the file",
+         false},
         {"output named as input", {"out.csv"}, "\"" + data + "out.csv\" is also an input", false},
-        {"pattern that takes in the output", {"*.csv"}, "out.csv\" is also an input", false},
         {"link to the output", {"link.qfx"}, "out.csv\" is also an input", false},
     };
     for (const auto& c : cases) {
@@ -294,8 +311,10 @@ TEST_F(LedgroveBinary, HandOverRunsOnlyForTheUpdaterOfTheInstalledProgram)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
+        // Refused, it copies nothing and starts as usual: here without a
+        // display, so the window run ends with its message.
         EXPECT_EQ(run({QStringLiteral("setup"), target}, QString(), c.env), 1);
-        EXPECT_TRUE(stderrText.startsWith(QStringLiteral("Ledgrove: ")))
+        EXPECT_TRUE(stderrText.startsWith(QStringLiteral("Ledgrove: No display is available")))
             << stderrText.toStdString();
         EXPECT_TRUE(targetBytes() == original) << "the target was changed";
     }
@@ -313,6 +332,168 @@ TEST_F(LedgroveBinary, HandOverRunsOnlyForTheUpdaterOfTheInstalledProgram)
     } else {
         EXPECT_EQ(status, 1) << "not elevated: nothing copied";
         EXPECT_TRUE(targetBytes() == original);
+    }
+}
+
+TEST_F(LedgroveBinary, APatternOverTheOutputsOwnFolderConvertsEveryTime)
+{
+    write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 3));
+    write(QStringLiteral("b.qfx"), ofx(QStringLiteral("222"), 2));
+    const QString data = home.filePath(QStringLiteral("data/"));
+    const QString out = data + QStringLiteral("out.csv");
+    // A monthly script: the second run finds its own earlier output.
+    QByteArray first;
+    for (int run_ = 0; run_ < 2; ++run_) {
+        SCOPED_TRACE(run_);
+        ASSERT_EQ(run({data + QLatin1Char('*'), out}), 0) << stderrText.toStdString();
+        EXPECT_EQ(stderrText, QString());
+        EXPECT_EQ(csvLines(out).size(), 6);
+        if (run_ == 0) first = bytesOf(out);
+    }
+    EXPECT_EQ(bytesOf(out), first);
+}
+
+TEST_F(LedgroveBinary, FoldersPipesSocketsAndPatternsWithoutAMatchAddNothing)
+{
+    write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
+    const QString data = home.filePath(QStringLiteral("data/"));
+    QDir().mkpath(data + QStringLiteral("folder.qfx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + QStringLiteral("pipe.qfx")).constData(), 0600), 0);
+    // Opening a pipe waits for a writer, which never comes: a hang fails.
+    timeLimitMs = 20000;
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(data + QStringLiteral("socket.qfx"));
+    ASSERT_LT(size_t(sockPath.size()), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sockPath.constData(), size_t(sockPath.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+
+    const struct {
+        const char* what;
+        QStringList inputs;  // in the data folder
+        int rows;
+    } cases[] = {
+        {"a pattern without a match beside a matching one", {"*.qfx", "*.qif"}, 2},
+        {"a pattern without a match alone", {"*.qif"}, 0},
+        {"a folder, a pipe and a socket matched", {"*.qfx"}, 2},
+        {"a folder named", {"folder.qfx", "a.qfx"}, 2},
+        {"a named pipe named", {"pipe.qfx", "a.qfx"}, 2},
+        {"a socket named", {"socket.qfx", "a.qfx"}, 2},
+    };
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(out);
+        EXPECT_EQ(run(c.inputs + QStringList{out}, data), 0) << stderrText.toStdString();
+        EXPECT_EQ(stderrText, QString());
+        EXPECT_EQ(csvLines(out).size(), c.rows + 1);
+    }
+    ::close(sock);
+    EXPECT_EQ(typeOf(data + QStringLiteral("pipe.qfx")), mode_t(S_IFIFO));
+}
+
+TEST_F(LedgroveBinary, ANamedPipeAsOutputReceivesTheCsvAndStaysAPipe)
+{
+    const QString in = write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 3));
+    const QString file = home.filePath(QStringLiteral("file.csv"));
+    ASSERT_EQ(run({in, file}), 0) << stderrText.toStdString();
+
+    const QString pipe = home.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Held open for reading and writing: the program finds a reader at once
+    // and its few lines wait in the pipe.
+    const int held = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    timeLimitMs = 20000;
+    EXPECT_EQ(run({in, pipe}), 0) << stderrText.toStdString();
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(held, buffer, sizeof buffer)) > 0;) received.append(buffer, int(n));
+    ::close(held);
+    EXPECT_EQ(received, bytesOf(file));
+    EXPECT_EQ(typeOf(pipe), mode_t(S_IFIFO));
+}
+
+TEST_F(LedgroveBinary, StoredSettingsShapeTheConversion)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("config/Vorlith")));
+    const QString qif =
+        write(QStringLiteral("s.qif"), "!Type:Bank\nD03/02/2024\nT-9.50\nPJoe \"Big\" Shop\n^\n");
+    const QString ofxFile = write(QStringLiteral("r.ofx"), ofx(QStringLiteral("7"), 1));
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    const struct {
+        const char* stored;
+        const char* header;
+        const char* qifRow;     // starts the QIF file's row
+        const char* reference;  // the OFX file's transaction ID column
+    } cases[] = {
+        {"", "Row #,Date,Payee,", "1,3/2/2024,\"Joe \"\"Big\"\" Shop\",", ",7-1,"},
+        {"inputdateformat=1\ncleanforquotes=1\nfixreferences=1\nlanguage=de\n",
+         "Zeile Nr.,Datum,Empf\u00e4nger,", "1,2/3/2024,Joe .Big. Shop,", ",R7-1,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QFile ini(home.filePath(QStringLiteral("config/Vorlith/Ledgrove.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[main]\n") + c.stored);
+        ini.close();
+        ASSERT_EQ(run({qif, ofxFile, out}), 0) << stderrText.toStdString();
+        const QStringList lines = csvLines(out);
+        ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.header))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8(c.qifRow))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].contains(QString::fromUtf8(c.reference))) << lines[2].toStdString();
+    }
+}
+
+TEST_F(LedgroveBinary, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile)
+{
+    const QString in = write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2000));
+    const QString full = home.filePath(QStringLiteral("full.csv"));
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(full).constData()), 0);
+    EXPECT_EQ(run({in, full}), 1);
+    EXPECT_EQ(stderrText,
+              "Ledgrove: Cannot save to this file \"" + full + "\": No space left on device\n");
+    EXPECT_EQ(QFile::symLinkTarget(full), QStringLiteral("/dev/full"));
+    EXPECT_EQ(typeOf(QStringLiteral("/dev/full")), mode_t(S_IFCHR));
+
+    // A regular file on a full disk: a small file system of its own, where
+    // this process may mount one.
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty() ||
+        run({QStringLiteral("-m"), QStringLiteral("true")}, QString(), {}, {}, unshare) != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    const QString disk = home.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    const QString small = write(QStringLiteral("small.qfx"), ofx(QStringLiteral("222"), 2));
+    // 3 keeps the old file's fate apart from the program's own status.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
+        "printf old > \"$1/out.csv\"\n"
+        "head -c \"$4\" /dev/zero > \"$1/filler\"\n"
+        "\"$2\" \"$3\" \"$1/out.csv\"; status=$?\n"
+        "[ \"$(cat \"$1/out.csv\")\" = old ] || exit 3\n"
+        "exit $status\n");
+    const struct {
+        const char* what;
+        QString input;
+        const char* filler;  // bytes taken before the conversion
+    } cases[] = {
+        {"a CSV larger than the disk", in, "0"},
+        {"a few lines on a disk already full", small, "61440"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status =
+            run({QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), disk, kBinary, c.input, QString::fromLatin1(c.filler)},
+                QString(), {}, {}, unshare);
+        if (status == 77) GTEST_SKIP() << "no tmpfs mount here";
+        EXPECT_EQ(status, 1) << "3: the old file changed";
+        EXPECT_EQ(stderrText, "Ledgrove: Cannot save to this file \"" + disk +
+                                  "/out.csv\": No space left on device\n");
     }
 }
 

@@ -284,7 +284,8 @@ TEST_F(CsvOutputTest, UnwritableTargetReportsAndKeepsNothingHalfWritten)
     const QString out = scratchDir() + QStringLiteral("/no/such/folder/x.csv");
     EXPECT_FALSE(SaveCSVFile(out));
     ASSERT_EQ(ui_->messages.size(), 1u);
-    EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot save to this file"));
+    EXPECT_EQ(ui_->messages[0].text,
+              "Cannot save to this file \"" + out + "\": No such file or directory");
     EXPECT_EQ(ui_->messages[0].style, platform::MbOk);
     EXPECT_FALSE(QFile::exists(out));
 }
@@ -444,7 +445,8 @@ TEST_F(CsvOutputTest, SpreadsheetReplacesTheOldFileAndReportsFailures)
         const QString missing = scratchDir() + QLatin1String(name);
         EXPECT_FALSE(SaveXLSFile(missing));
         ASSERT_EQ(ui_->messages.size(), 1u);
-        EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot save to this file"));
+        EXPECT_EQ(ui_->messages[0].text,
+                  "Cannot save to this file \"" + missing + "\": No such file or directory");
         EXPECT_EQ(ui_->messages[0].style, platform::MbOk);
         EXPECT_FALSE(QFile::exists(missing));
     }

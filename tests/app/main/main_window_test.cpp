@@ -1,6 +1,7 @@
 #include "app/main/main_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include "framework/update/update_system.h"
 #include "framework/update/update_test_server.h"
 #include "pdf/writer/pdf_export.h"
+#include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/locale_service.h"
 #include "platform/ui_services.h"
@@ -305,6 +307,17 @@ TEST_F(MainWindowTest, FirstIdleOpensTheFileDialogUnlessAFileWasGiven)
     EXPECT_EQ(w.edFileName->text(), file);
 }
 
+TEST_F(MainWindowTest, ARefusedHandOverStartsWithTheTargetAsAFileWithoutTransactions)
+{
+    // What start-up goes on with when "setup" does not come from the updater.
+    const QString target = write(QStringLiteral("ledgrove"), "ELF, not a statement");
+    TfmMain& w = create({QStringLiteral("setup"), target});
+    QApplication::processEvents();
+    EXPECT_EQ(w.edFileName->text(), target);
+    EXPECT_EQ(transactions().count(), 0);
+    EXPECT_TRUE(ui->openDialogs.empty()) << "a file was given";
+}
+
 TEST_F(MainWindowTest, BrowseAndLoadSeveralFiles)
 {
     const QString a = write(QStringLiteral("a.qfx"), ofxFile(3, QStringLiteral("111")).toUtf8());
@@ -508,13 +521,28 @@ TEST_F(MainWindowTest, ConvertWritesTheCategoryOrMemorizedListAsCsv)
         EXPECT_EQ(ui->openedFiles.back(), out);
     }
 
-    // A folder that does not exist: the message, nothing opened.
-    ui->openedFiles.clear();
-    ui->saveAnswers = {dir.filePath(QStringLiteral("missing/out.csv"))};
-    w.btSaveClick();
-    ASSERT_FALSE(ui->messages.empty());
-    EXPECT_EQ(ui->messages.back().text, QStringLiteral("Cannot save to this file"));
-    EXPECT_TRUE(ui->openedFiles.isEmpty());
+    // A folder that does not exist, a full disk: the message names the file
+    // and the reason; nothing is opened, and the device stays as it was.
+    const QString full = dir.filePath(QStringLiteral("full.csv"));
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(full).constData()), 0);
+    const struct {
+        QString file;
+        const char* reason;
+    } failures[] = {
+        {dir.filePath(QStringLiteral("missing/out.csv")), "No such file or directory"},
+        {full, "No space left on device"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.reason);
+        ui->openedFiles.clear();
+        ui->saveAnswers = {c.file};
+        w.btSaveClick();
+        ASSERT_FALSE(ui->messages.empty());
+        EXPECT_EQ(ui->messages.back().text,
+                  "Cannot save to this file \"" + c.file + "\": " + QLatin1String(c.reason));
+        EXPECT_TRUE(ui->openedFiles.isEmpty());
+    }
+    EXPECT_EQ(QFile::symLinkTarget(full), QStringLiteral("/dev/full"));
 }
 
 TEST_F(MainWindowTest, CopyToClipboardAsksAndOpensAPageOnYes)
@@ -712,6 +740,20 @@ TEST_F(MainWindowTest, ConvertCancelledOrFailedOpensNothing)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/report.pdf"))));
     EXPECT_TRUE(ui->openedFiles.isEmpty());
+
+    // A full disk: the error the application shows names the file and why.
+    const QString full = dir.filePath(QStringLiteral("full.pdf"));
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(full).constData()), 0);
+    ui->saveAnswers = {full};
+    QString shown;
+    try {
+        w.btSaveClick();
+    } catch (const Error& e) {
+        shown = e.message();
+    }
+    EXPECT_TRUE(shown.contains(full)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("No space left on device"))) << shown.toStdString();
+    EXPECT_EQ(QFile::symLinkTarget(full), QStringLiteral("/dev/full"));
 }
 
 TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
