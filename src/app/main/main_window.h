@@ -170,6 +170,7 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    void setKeyboardOrder();
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
