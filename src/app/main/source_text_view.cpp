@@ -345,16 +345,19 @@ void SourceTextView::paintLongLine(QPainter& painter, int line, int x, int basel
     auto [i, at] = clusterAtCell(line, firstCell);
     while (i < text.size() && at < endCell) {
         int next = nextColumn(text, i);
-        if (exactPitch && text.at(i).unicode() >= 0x20 && text.at(i).unicode() < 0x7F) {
+        if (exactPitch && next == i + 1 && text.at(i).unicode() >= 0x20 &&
+            text.at(i).unicode() < 0x7F) {
+            // A character with marks joined to it goes out on its own.
             while (next < text.size() && text.at(next).unicode() >= 0x20 &&
-                   text.at(next).unicode() < 0x7F && at + (next - i) < endCell)
+                   text.at(next).unicode() < 0x7F && nextColumn(text, next) == next + 1 &&
+                   at + (next - i) < endCell)
                 ++next;
         }
         QString piece = text.mid(i, next - i);
         piece.replace(QLatin1Char('\t'), QLatin1Char(' '));
         painter.drawText(QPointF(x + at * cell, baseline), piece);
-        at = cellOf(line, next);
-        i = next;
+        for (; i < next; i += characterAt(text, i).second)
+            at += cellsOf(characterAt(text, i).first);
     }
 }
 

@@ -395,6 +395,10 @@ TEST_F(MainWindowTest, TabGoesThroughEveryControlAndBackWhileArrowsMoveInTheList
     QTest::keyClick(w.lvImport, Qt::Key_Up);
     EXPECT_EQ(w.lvImport->currentIndex().row(), row + 1);
     EXPECT_EQ(QApplication::focusWidget(), w.lvImport);
+    // Ctrl+Tab turns the window's page, as in any paged window.
+    QTest::keyClick(w.lvImport, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+    EXPECT_EQ(w.lvImport->currentIndex().row(), row + 1);
 }
 
 TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)
