@@ -1,7 +1,5 @@
 #include "app/main/ledgrove_application.h"
 
-#include <QLibraryInfo>
-
 #include "framework/appinfo/product_config.h"
 #include "platform/error.h"
 #include "platform/ui_services.h"
@@ -37,18 +35,6 @@ bool LedgroveApplication::runGuarded(const std::function<bool()>& handler)
                                           platform::MbErrorOk);
     }
     return false;
-}
-
-bool LedgroveApplication::installToolkitTranslation(const QLocale& locale)
-{
-    return loadToolkitTranslation(toolkitTranslator_, locale) &&
-           installTranslator(&toolkitTranslator_);
-}
-
-bool loadToolkitTranslation(QTranslator& translator, const QLocale& locale)
-{
-    return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 }  // namespace ledgrove

@@ -4,8 +4,6 @@
 // a handler is shown in a message box with its text.
 
 #include <QApplication>
-#include <QLocale>
-#include <QTranslator>
 #include <functional>
 
 namespace ledgrove {
@@ -18,13 +16,6 @@ public:
     // Runs `handler`; an exception it throws is shown in an error box with
     // the product's caption, and the answer is then false.
     static bool runGuarded(const std::function<bool()>& handler);
-
-    // Makes the toolkit's own dialogs and buttons speak `locale`'s language
-    // (false when no translation of it is installed).
-    bool installToolkitTranslation(const QLocale& locale);
-
-private:
-    QTranslator toolkitTranslator_;
 };
 
 // The same guard for a command-line conversion, which needs neither windows
@@ -34,9 +25,5 @@ public:
     LedgroveCoreApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Loads the toolkit's translation for `locale` from where the toolkit keeps
-// them; false when there is none.
-bool loadToolkitTranslation(QTranslator& translator, const QLocale& locale);
 
 }  // namespace ledgrove

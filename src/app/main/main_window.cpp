@@ -388,6 +388,30 @@ void TfmMain::buildMenus()
             [this] { Submitselectedtranslation1Click(); });
 }
 
+// Tab goes through the controls as they stand on screen, top to bottom;
+// the hidden ones, and those of the pages not shown, are passed over.
+void TfmMain::setKeyboardOrder()
+{
+    const QList<QWidget*> order = {edFileName,
+                                   btReadFile,
+                                   pcMain,
+                                   lvImport,
+                                   ckSelectAll,
+                                   btPrint,
+                                   btCopyToClipboard,
+                                   btSave,
+                                   meFileSource,
+                                   cbQIFDateFormat,
+                                   ckFirstRowColumnNames,
+                                   cbCurrencyFormat,
+                                   cbSharesFormat,
+                                   cbDateFormat,
+                                   ckClean,
+                                   ckFixReferences,
+                                   ckOpenAfterSave};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
 // ---------------------------------------------------------------- creation
 
 void TfmMain::FormCreate()
@@ -429,6 +453,7 @@ void TfmMain::FormCreate()
     pcMain->setTabText(pcMain->indexOf(tsGrid), pcContents->tabText(0));
     grBoxOutputSettings->hide();
     grBoxInputSettings->hide();
+    setKeyboardOrder();
 
     mainstart::translate(*this);
 

@@ -163,6 +163,7 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    void setKeyboardOrder();
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();

@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QStringList>
+#include <unordered_map>
+#include <vector>
 
 class QMenu;
 
@@ -50,6 +52,26 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Where the characters of a long line start, in character cells: wide
+    // (East Asian) characters take two, combining marks none.
+    struct CellMap {
+        bool uniform = true;              // one cell per character
+        std::vector<qint64> checkpoints;  // cells before every kCheckpoint-th character
+        qint64 total = 0;
+    };
+    const CellMap& cellMap(int line) const;
+    qint64 cellOf(int line, int column) const;
+    // The character boundary nearest to `cell` (a fraction of cells).
+    int columnAtCell(int line, double cell) const;
+    // The first character of the one covering `cell`, and the cell it starts at.
+    std::pair<int, qint64> clusterAtCell(int line, qint64 cell) const;
+    void paintLongLine(QPainter& painter, int line, int x, int baseline) const;
+
+    Position nextPosition(Position p) const;
+    Position previousPosition(Position p) const;
+    void moveCursor(Position p, bool extend);
+    void ensureCursorVisible();
+
     int lineHeight() const;
     int cellWidth() const;
     bool isLong(int line) const;
@@ -66,6 +88,9 @@ private:
     int widestPixels_ = 0;
     Position anchor_;
     Position cursor_;
+    // Where Up and Down aim, kept over a run of them; -1 follows the cursor.
+    int goalX_ = -1;
+    mutable std::unordered_map<int, CellMap> cellMaps_;
 };
 
 }  // namespace ledgrove

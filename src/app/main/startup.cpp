@@ -1,6 +1,5 @@
 #include "app/main/startup.h"
 
-#include <QLocale>
 #include <cstdio>
 #include <memory>
 
@@ -121,7 +120,6 @@ int runLedgrove(int& argc, char** argv)
     int status = 0;
     {
         LedgroveApplication app(argc, argv);
-        app.installToolkitTranslation(QLocale::system());
         auto fmMain = std::make_unique<TfmMain>(args);
         fmMain->show();
         status = app.exec();

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_sort_proxy.h"
@@ -15,12 +16,33 @@ constexpr int kHeaderHeight = 25;
 constexpr int kRowHeight = 21;
 constexpr int kCaptionPadding = 20;
 
+// In a right-to-left window each cell still reads in its own direction,
+// taken from its first strong character (none, as in a number: left to
+// right), so "460 SW MT SI BLVD" and "-33.83" stay as written. The cell's
+// alignment and its check box keep the window's direction.
+class CellDirectionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->direction == Qt::RightToLeft && !option->text.isEmpty())
+            option->text = QChar(0x2068) + option->text + QChar(0x2069);  // first-strong isolate
+    }
+};
+
 }  // namespace
 
 StatementListView::StatementListView(StatementListModel* model, QWidget* parent)
     : QTableView(parent), model_(model), proxy_(new StatementSortProxy(model, this))
 {
     setModel(proxy_);
+    setItemDelegate(new CellDirectionDelegate(this));
+    // Tab leaves the list for the window's next control; the arrow keys
+    // move within it.
+    setTabKeyNavigation(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(true);
     setWordWrap(false);
@@ -111,7 +133,8 @@ int StatementListView::contentWidth(int column)
         width = itemDelegateForIndex(index)->sizeHint(option, index).width();
     }
     if (showGrid()) ++width;
-    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sectionSizeHint(column);
+    const int header =
+        horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sectionSizeHint(column);
     return std::max(width, header);
 }
 

@@ -1,13 +1,13 @@
 #include "framework/translation/translator.h"
 
-#include "platform/legacy_text.h"
-
 #include <QFile>
 
 #include "framework/translation/builtin_languages.h"
 #include "framework/translation/locale_names.h"
+#include "framework/translation/toolkit_language.h"
 #include "platform/error.h"
 #include "platform/folders.h"
+#include "platform/legacy_text.h"
 #include "platform/locale_service.h"
 #include "platform/numbers.h"
 #include "platform/registry.h"
@@ -18,6 +18,9 @@ namespace ledgrove {
 namespace p = ledgrove::platform;
 
 namespace {
+
+// The process-wide translator; its language is also the toolkit's.
+TMorvaneTranslator* gTranslator = nullptr;
 
 bool sameToken(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b)
 {
@@ -81,6 +84,7 @@ void TMorvaneTranslator::RemoveForm(ITranslatable* O)
 void TMorvaneTranslator::SetLanguage(const QString& Value)
 {
     FLanguage = Value;
+    if (this == gTranslator) followProgramLanguage(FLanguage);
     pruneDestroyed();
     // A snapshot: translating a form may register, remove or destroy forms.
     const std::vector<Registration> snapshot = FTranslatedForms;
@@ -278,8 +282,6 @@ TMyLocaleInfo TMorvaneTranslator::GetMyLocaleInfo(const QString& LocaleID,
 
 namespace {
 
-TMorvaneTranslator* gTranslator = nullptr;
-
 QString& storedAppName()
 {
     static QString name;
@@ -317,6 +319,7 @@ void resetTranslator()
     delete gTranslator;
     gTranslator = nullptr;
     storedAppName().clear();
+    resetToolkitLanguage();
 }
 
 }  // namespace ledgrove

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTranslator>
 #include <functional>
 #include <stdexcept>
 
@@ -36,14 +35,6 @@ TEST(LedgroveApplication, AnEscapedExceptionIsShownInAnErrorBoxWithTheProductCap
     platform::ScopedRecordingUi ui;
     EXPECT_TRUE(LedgroveApplication::runGuarded([] { return true; }));
     EXPECT_TRUE(ui->messages.empty());
-}
-
-TEST(LedgroveApplication, ToolkitDialogsSpeakTheSystemLanguage)
-{
-    QTranslator german;
-    ASSERT_TRUE(loadToolkitTranslation(german, QLocale(QLocale::German, QLocale::Germany)))
-        << "install the toolkit's translations (scripts/install-deps.sh)";
-    EXPECT_EQ(german.translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -364,6 +365,53 @@ TEST_F(MainWindowTest, EnterInTheFileBoxAddsTheFileOrBrowses)
     QTest::keyClick(w.edFileName, Qt::Key_Return);
     EXPECT_EQ(ui->openDialogs.size(), 1u);
     EXPECT_EQ(transactions().count(), 8);
+}
+
+TEST_F(MainWindowTest, TabGoesThroughEveryControlAndBackWhileArrowsMoveInTheList)
+{
+    const QString a = write(QStringLiteral("a.qfx"), ofxFile(5, QStringLiteral("111")).toUtf8());
+    TfmMain& w = create({a});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* tabs = w.pcMain->tabBar();
+    const struct {
+        QWidget* page;
+        std::vector<QWidget*> controls;
+    } pages[] = {
+        {w.tsGrid,
+         {w.edFileName, w.btReadFile, tabs, w.lvImport, w.ckSelectAll, w.btPrint,
+          w.btCopyToClipboard, w.btSave}},
+        {w.tsFile, {w.edFileName, w.btReadFile, tabs, w.meFileSource}},
+        {w.tsSettings, {w.edFileName, w.btReadFile, tabs, w.ckOpenAfterSave}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page->objectName().toStdString());
+        w.pcMain->setCurrentWidget(p.page);
+        w.edFileName->setFocus();
+        const size_t n = p.controls.size();
+        for (size_t i = 1; i <= n; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), p.controls[i % n]) << "forward " << i;
+        }
+        for (size_t i = 1; i <= n; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), p.controls[(n - i) % n]) << "back " << i;
+        }
+    }
+
+    w.pcMain->setCurrentWidget(w.tsGrid);
+    w.lvImport->setFocus();
+    const int row = w.lvImport->currentIndex().row();
+    QTest::keyClick(w.lvImport, Qt::Key_Down);
+    QTest::keyClick(w.lvImport, Qt::Key_Down);
+    QTest::keyClick(w.lvImport, Qt::Key_Up);
+    EXPECT_EQ(w.lvImport->currentIndex().row(), row + 1);
+    EXPECT_EQ(QApplication::focusWidget(), w.lvImport);
+    // Ctrl+Tab turns the window's page, as in any paged window.
+    QTest::keyClick(w.lvImport, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+    EXPECT_EQ(w.lvImport->currentIndex().row(), row + 1);
 }
 
 TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)
@@ -915,6 +963,91 @@ TEST_F(LanguageMenuTest, PickingALanguageTranslatesTheWindowAndStoresIt)
     resetTranslator();
     create();
     EXPECT_EQ(GetTranslator().Language(), QStringLiteral("de"));
+}
+
+TEST_F(LanguageMenuTest, TheToolkitsButtonsSpeakTheProgramsLanguage)
+{
+    TfmMain& w = create();
+    auto buttons = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return QStringList{box.button(QMessageBox::Yes)->text(),
+                           box.button(QMessageBox::No)->text()};
+    };
+    EXPECT_EQ(buttons(), (QStringList{"&Yes", "&No"}));
+    emit w.mnLanguage->aboutToShow();
+    entry(QStringLiteral("de"))->trigger();
+    EXPECT_EQ(buttons(), (QStringList{"&Ja", "&Nein"}));
+    EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+    emit w.mnLanguage->aboutToShow();
+    entry(QStringLiteral("en"))->trigger();
+    EXPECT_EQ(buttons(), (QStringList{"&Yes", "&No"}));
+}
+
+// The inked part of a cell of the list's first row, as drawn.
+QImage cellInk(StatementListView* list, int column)
+{
+    list->clearSelection();
+    const QRect cell = list->visualRect(list->model()->index(0, column));
+    const QImage image =
+        list->viewport()->grab(cell).toImage().convertToFormat(QImage::Format_Grayscale8);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    return image.copy(ink);
+}
+
+// The share of dark pixels of either inked text that the other has not
+// within a pixel (where a text starts, glyphs may fall a pixel apart).
+double inkDifference(const QImage& a, const QImage& b)
+{
+    if (a.height() != b.height() || std::abs(a.width() - b.width()) > 1) return 1;
+    auto dark = [](const QImage& image, int x, int y) {
+        return x >= 0 && x < image.width() && qGray(image.pixel(x, y)) < 128;
+    };
+    int ink = 0, unmatched = 0;
+    for (const auto& [one, other] : {std::pair(&a, &b), std::pair(&b, &a)})
+        for (int y = 0; y < one->height(); ++y)
+            for (int x = 0; x < one->width(); ++x) {
+                if (!dark(*one, x, y)) continue;
+                ++ink;
+                if (!dark(*other, x - 1, y) && !dark(*other, x, y) && !dark(*other, x + 1, y))
+                    ++unmatched;
+            }
+    return double(unmatched) / std::max(ink, 1);
+}
+
+TEST_F(LanguageMenuTest, UnderARightToLeftLanguageLatinPayeesAndAmountsReadAsWritten)
+{
+    QString ofx = ofxFile(1, QStringLiteral("111"));
+    ofx.replace(QStringLiteral("Shop 1"), QStringLiteral("460 SW MT SI BLVD"));
+    ofx.replace(QStringLiteral("-1.25"), QStringLiteral("-33.83"));
+    TfmMain& w = create({write(QStringLiteral("a.qfx"), ofx.toUtf8())});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int payee = 2, amount = 3;
+    ASSERT_EQ(transactions().cells(0).at(payee), QStringLiteral("460 SW MT SI BLVD"));
+    ASSERT_EQ(transactions().cells(0).at(amount), QStringLiteral("-33.83"));
+    const QImage payeeLtr = cellInk(w.lvImport, payee);
+    const QImage amountLtr = cellInk(w.lvImport, amount);
+
+    // A translation made in the editor for a language written right to left.
+    const QString file = GetTranslator().GetPathToWrite() + QStringLiteral("ar.lng");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[TfmMain]\n10003=\xd8\xaa\xd8\xb5\xd9\x81\xd8\xad\n");
+    f.close();
+    GetTranslator().SetLanguage(QStringLiteral("ar"));
+    QApplication::processEvents();
+    EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.lvImport->layoutDirection(), Qt::RightToLeft);
+    EXPECT_LT(inkDifference(cellInk(w.lvImport, payee), payeeLtr), 0.05);
+    EXPECT_LT(inkDifference(cellInk(w.lvImport, amount), amountLtr), 0.05);
+
+    GetTranslator().SetLanguage(QStringLiteral("en"));
+    EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+    QFile::remove(file);
 }
 
 TEST_F(LanguageMenuTest, SubmittingIsOfferedForALanguageFromAFile)

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 namespace ledgrove {
 namespace {
@@ -21,10 +23,8 @@ TEST(SourceTextViewTest, SelectionCopiesTheTextBetweenTwoPositions)
         P anchor, cursor;
         QString text;
     } cases[] = {
-        {{0, 0}, {0, 9}, "OFXHEADER"},
-        {{0, 10}, {0, 3}, "HEADER:"},  // backwards
-        {{0, 10}, {2, 2}, "100\n\n<O"},
-        {{3, 0}, {3, 99}, "\tindented"},  // clamped to the line
+        {{0, 0}, {0, 9}, "OFXHEADER"},  {{0, 10}, {0, 3}, "HEADER:"},     // backwards
+        {{0, 10}, {2, 2}, "100\n\n<O"}, {{3, 0}, {3, 99}, "\tindented"},  // clamped to the line
         {{1, 0}, {1, 0}, ""},
     };
     for (const auto& c : cases) {
@@ -79,8 +79,9 @@ TEST(SourceTextViewTest, AStatementOnOneLineScrollsToItsEndAndSelectsThere)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
     QScrollBar* h = view.horizontalScrollBar();
-    EXPECT_GE(h->maximum(), int(line.size()) * view.fontMetrics().horizontalAdvance(QLatin1Char('M')) -
-                                view.viewport()->width());
+    EXPECT_GE(h->maximum(),
+              int(line.size()) * view.fontMetrics().horizontalAdvance(QLatin1Char('M')) -
+                  view.viewport()->width());
     h->setValue(h->maximum());
     view.grab();
     const int y = view.fontMetrics().lineSpacing() / 2;
@@ -90,6 +91,142 @@ TEST(SourceTextViewTest, AStatementOnOneLineScrollsToItsEndAndSelectsThere)
     const QString selected = view.selectedText();
     EXPECT_FALSE(selected.isEmpty());
     EXPECT_TRUE(selected.endsWith(QStringLiteral("END"))) << selected.right(20).toStdString();
+}
+
+TEST(SourceTextViewTest, ShiftWithTheMovementKeysExtendsTheSelection)
+{
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("line %1 text").arg(i, 2, 10, QLatin1Char('0'));
+    lines[1] = QStringLiteral("short");
+    // A character outside the basic plane and a combining mark: one step each.
+    lines[3] = QStringLiteral("a\U0001F600\u0301b");
+    SourceTextView view;
+    view.resize(300, 200);
+    view.setLines(lines);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int page = view.visibleLineCount();
+    ASSERT_LT(page, 50);
+    QStringList firstPage = lines.mid(0, page);
+
+    using P = SourceTextView::Position;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct {
+        const char* what;
+        P start;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        QString selected;
+    } cases[] = {
+        {"right",
+         {0, 0},
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Right, shift}},
+         "lin"},
+        {"left", {0, 5}, {{Qt::Key_Left, shift}, {Qt::Key_Left, shift}}, "e "},
+        {"left over a line start", {2, 0}, {{Qt::Key_Left, shift}}, "\n"},
+        {"over a pair and a mark",
+         {3, 0},
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}},
+         QStringLiteral("a\U0001F600\u0301")},
+        {"end", {0, 5}, {{Qt::Key_End, shift}}, "00 text"},
+        {"home", {0, 5}, {{Qt::Key_Home, shift}}, "line "},
+        {"down keeps its column past a short line",
+         {0, 10},
+         {{Qt::Key_Down, shift}, {Qt::Key_Down, shift}},
+         "xt\nshort\nline 02 te"},
+        {"up on the first line", {0, 5}, {{Qt::Key_Up, shift}}, "line "},
+        {"page down", {0, 0}, {{Qt::Key_PageDown, shift}}, firstPage.join('\n') + '\n'},
+        {"page up", {page, 0}, {{Qt::Key_PageUp, shift}}, firstPage.join('\n') + '\n'},
+        {"to the end of the text", {98, 4}, {{Qt::Key_End, ctrlShift}}, " 98 text\nline 99 text"},
+        {"to the start of the text",
+         {2, 4},
+         {{Qt::Key_Home, ctrlShift}},
+         "line 00 text\nshort\nline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.setSelection(c.start, c.start);
+        for (const auto& [key, modifiers] : c.keys) QTest::keyClick(&view, key, modifiers);
+        EXPECT_EQ(view.selectedText(), c.selected);
+    }
+
+    // The cursor stays in sight.
+    view.setSelection({0, 0}, {0, 0});
+    QTest::keyClick(&view, Qt::Key_End, ctrlShift);
+    EXPECT_EQ(view.firstVisibleLine(), 100 - page);
+    QTest::keyClick(&view, Qt::Key_Home, ctrlShift);
+    EXPECT_EQ(view.firstVisibleLine(), 0);
+
+    // Without Shift a key leaves the selection, which then grows from there.
+    view.setSelection({0, 2}, {0, 5});
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.selectedText(), QString());
+    QTest::keyClick(&view, Qt::Key_Right, shift);
+    EXPECT_EQ(view.selectedText(), QStringLiteral("0"));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Down, shift);
+    EXPECT_EQ(view.selectedText(), QStringLiteral("\nline 0"));
+}
+
+// Where pixels of `a` and `b` differ, as a horizontal range.
+QRect differingPixels(const QImage& a, const QImage& b)
+{
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+TEST(SourceTextViewTest, WideCharactersInALongLineAreHighlightedAndCopiedWhereDrawn)
+{
+    // A statement on one line, long enough to be laid out in cells, with
+    // payees in wide characters.
+    const QString name = QStringLiteral("東京都港区");
+    const QString record = QStringLiteral("<NAME>") + name + QStringLiteral("</NAME>");
+    const QString line = record.repeated(300);
+    ASSERT_GT(line.size(), 4096);
+    const int c0 = 2 * int(record.size()) + 6;  // the third name
+    const int c1 = c0 + int(name.size());
+
+    SourceTextView view;
+    view.resize(700, 120);
+    view.setLines({line});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.clearFocus();
+    auto shot = [&] { return view.viewport()->grab().toImage(); };
+
+    // Where the name is drawn: what changes when it becomes blank.
+    const QImage drawn = shot();
+    QString blanked = line;
+    blanked.replace(c0, c1 - c0, QString(c1 - c0, QChar(0x3000)));
+    view.setLines({blanked});
+    const QRect ink = differingPixels(drawn, shot());
+    ASSERT_TRUE(ink.isValid());
+
+    // Where it is highlighted.
+    view.setLines({line});
+    view.setSelection({0, c0}, {0, c1});
+    const QImage selected = shot();
+    const QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
+    QRect marked;
+    for (int y = 0; y < selected.height(); ++y)
+        for (int x = 0; x < selected.width(); ++x)
+            if (selected.pixel(x, y) == highlight) marked |= QRect(x, y, 1, 1);
+    ASSERT_TRUE(marked.isValid());
+    const int cell = view.fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    EXPECT_LE(marked.left(), ink.left());
+    EXPECT_GE(marked.right(), ink.right());
+    EXPECT_GT(marked.left(), ink.left() - cell);
+    EXPECT_LT(marked.right(), ink.right() + cell);
+
+    // Selecting with the mouse over the drawn name copies the name.
+    const int y = view.fontMetrics().lineSpacing() / 2;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(ink.left() + 1, y));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(ink.right(), y));
+    EXPECT_EQ(view.selectedText(), name);
 }
 
 }  // namespace
