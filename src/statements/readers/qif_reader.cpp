@@ -441,27 +441,34 @@ void QifRead::finish()
 }
 
 // How many steps along the default orders, from the one the file was read
-// with, lead to an order that converts every date which any order converts
-// (the first such, in the order the conversion tries them); 0 for none.
+// with, lead to the order to read it again with: the first order (as the
+// conversion tries them) that converts every date which any order converts,
+// when it gives some date another day than the read did. 0 for none.
 int QifRead::stepsToOrderOfEveryDate(const QStringList& list) const
 {
     const QStringList& orders = TDateHelper::GetDefaultDateFormats();
     const int n = int(orders.size());
     TagValue tv;
-    platform::DateTime date = 0;
+    const auto convert = [&](qsizetype line, int order, std::int32_t& used) {
+        SplitQIFLine(list.at(line), tv);
+        platform::DateTime date = 0;
+        TDateHelper::ConvertDate(dateText(tv), date, orders.at(order), 0, used);
+        return date;
+    };
     for (int step = 1; step < n; ++step) {
         const int candidate = (firstOrder_ + step) % n;
         bool every = true;
-        for (const qsizetype i : dateLines_) {
-            SplitQIFLine(list.at(i), tv);
-            std::int32_t order = -1;
-            TDateHelper::ConvertDate(dateText(tv), date, orders.at(candidate), 0, order);
-            if (order >= 0 && order != candidate) {
+        bool changes = false;
+        for (const qsizetype line : dateLines_) {
+            std::int32_t used = -1;
+            const platform::DateTime date = convert(line, candidate, used);
+            if (used >= 0 && used != candidate) {
                 every = false;
                 break;
             }
+            if (!changes && used >= 0) changes = convert(line, firstOrder_, used) != date;
         }
-        if (every) return step;
+        if (every) return changes ? step : 0;
     }
     return 0;
 }

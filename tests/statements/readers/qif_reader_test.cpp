@@ -335,9 +335,10 @@ TEST_F(QifReaderTest, ThrowingCallbacks)
 }
 
 // A file is read with one date order. When a date converts only under
-// another order and one order converts them all, the reader asks, once every
-// record is handed over, for a read with that order: one restart request per
-// step along "m/d/y", "d/m/y", "y/m/d".
+// another order, and one order converts them all and reads some date
+// otherwise, the reader asks, once every record is handed over, for a read
+// with that order: one restart request per step along "m/d/y", "d/m/y",
+// "y/m/d".
 TEST_F(QifReaderTest, DatesOfAnotherOrderAskForAReadWithIt)
 {
     struct Case {
@@ -353,10 +354,13 @@ TEST_F(QifReaderTest, DatesOfAnotherOrderAskForAReadWithIt)
         {"month first", "02/03/2024 02/10/2024 02/25/2024", "d/m/y", 2},
         {"month first, German settings", "02/03/2024 02/10/2024 02/25/2024", "d/m/y", 2, true},
         {"month first, read with its order", "02/03/2024 02/10/2024 02/25/2024", "m/d/y", 0},
-        {"year first", "2024/02/03 2024/02/25", "m/d/y", 2},
+        {"day first with dots", "03.02.2024 25.02.2024", "m/d/y", 1},
+        {"year first", "2024/02/03 2024/12/25", "m/d/y", 0},
         {"no day above 12", "03/02/2024 10/02/2024", "m/d/y", 0},
-        {"no order fits every date", "25/02/2024 02/26/2024", "m/d/y", 0},
-        {"a date no order reads", "25/02/2024 31/31/2024", "m/d/y", 1},
+        {"no order fits every date", "03/02/2024 25/02/2024 02/26/2024", "m/d/y", 0},
+        {"a date no order reads", "03/02/2024 25/02/2024 31/31/2024", "m/d/y", 1},
+        // Another order would give every date the day it has already.
+        {"only unambiguous dates", "25/02/2024 8-Mar-2024", "m/d/y", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
