@@ -172,8 +172,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
 
     // With no Source page to fill, an OFX-family file is decoded line by line
     // as the reader pulls it, so its lines are never all held at once.
-    const bool stream =
-        !FSourceView && StatementReaderFor(aFileName) == StatementReaderKind::Ofx;
+    const bool stream = !FSourceView && StatementReaderFor(aFileName) == StatementReaderKind::Ofx;
     QStringList lines;
     std::unique_ptr<platform::FileLineSource> source;
     const auto cannotOpen = [this] {
@@ -191,6 +190,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         return true;
     }
 
+    QString report;  // shown once the lists and the cursor are back
     try {
         ReadingFlag reading(FReading);
         ListUpdateGuard g1(FListView);
@@ -198,25 +198,49 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         ListUpdateGuard g3(FListViewMemorized);
         WaitCursor cursor;
 
-        const QString dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
+        QString dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
+        FDateFormatIndex = TDateHelper::FirstDateOrderIndex(dateOrder);
         const auto progress = [this](std::int32_t mode, std::int32_t progress) {
             return LoadingProgress(mode, progress);
         };
         const auto view = [this](std::unique_ptr<TParsedTransaction> T) {
             TryImportCallback(std::move(T));
         };
-        const std::int32_t found =
-            source ? TOFXParser::ParseLines(*source, aFileName, progress, view)
-                   : ParseStatementStrings(
-                         lines, aFileName, progress, view,
-                         [this](std::unique_ptr<TParsedCategory> C) {
-                             TryImportCategoryCallback(std::move(C));
-                         },
-                         [this](std::unique_ptr<TParsedTransaction> M) {
-                             TryImportMemorizedCallback(std::move(M));
-                         },
-                         [this] { ChangeDateFormat(); }, dateOrder, QString());
+        const auto count = [](const StatementList* lv) { return lv ? lv->count() : 0; };
+        const int before[] = {count(FListView), count(FListViewCategories),
+                              count(FListViewMemorized)};
+        ReadOutcome outcome = ReadOutcome::Whole;
+        std::int32_t found = 0;
+        // A read that asks for another date order is dropped and the lines are
+        // read again with it; there are only so many orders to go to.
+        for (int reads = 1;; ++reads) {
+            FRereadRequested = false;
+            found = source ? TOFXParser::ParseLines(*source, aFileName, progress, view, &outcome)
+                           : ParseStatementStrings(
+                                 lines, aFileName, progress, view,
+                                 [this](std::unique_ptr<TParsedCategory> C) {
+                                     TryImportCategoryCallback(std::move(C));
+                                 },
+                                 [this](std::unique_ptr<TParsedTransaction> M) {
+                                     TryImportMemorizedCallback(std::move(M));
+                                 },
+                                 [this] { ChangeDateFormat(); }, dateOrder, QString(), &outcome);
+            if (!FRereadRequested || source || reads >= TDateHelper::GetDefaultDateFormats().size())
+                break;
+            cutBack(FListView, before[0]);
+            cutBack(FListViewCategories, before[1]);
+            cutBack(FListViewMemorized, before[2]);
+            dateOrder = TDateHelper::GetDateFormatByIndex(FDateFormatIndex);
+        }
+        FRereadRequested = false;
 
+        // Both count as files that could not be read; what an early end
+        // left is kept, as a cancel keeps it.
+        if (outcome == ReadOutcome::NotAStatement)
+            report = textStorage().noTransactionsFound;
+        else if (outcome == ReadOutcome::EndsEarly)
+            report = textStorage().endsEarly;
+        FLastReadFailed = !report.isEmpty();
         if (found <= 0) {
             SetStatusBar(textStorage().noTransactionsFound);
         } else {
@@ -237,6 +261,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         return true;
     }
 
+    if (!report.isEmpty()) reportFile(report, aFileName);
     // The lines just read are the file's text; no second read is needed.
     if (FSourceView) FSourceView(lines);
     return true;
@@ -310,8 +335,20 @@ bool TParsedFilePresenter::LoadingProgress(std::int32_t mode, std::int32_t progr
 void TParsedFilePresenter::ChangeDateFormat()
 {
     FDateFormatIndex = FDateFormatIndex >= 2 ? 0 : FDateFormatIndex + 1;
-    // Issued by a reader in the middle of its read, so not refused.
+    // The read that issues it has no undo entry yet: the last entry belongs
+    // to an earlier load, so ShowFile itself takes the read's items back.
+    if (FReading) {
+        FRereadRequested = true;
+        return;
+    }
     resetToPreviousState();
+}
+
+void TParsedFilePresenter::reportFile(const QString& text, const QString& fileName)
+{
+    platform::uiServices().messageBox(
+        QStringLiteral("\"%1\": %2").arg(QFileInfo(fileName).absoluteFilePath(), text),
+        QStringLiteral("Ledgrove"), platform::MbErrorOk);
 }
 
 void TParsedFilePresenter::cutBack(StatementList* lv, std::int32_t count)

@@ -30,6 +30,8 @@ struct PresenterTexts {
         "The file is loaded, but no bank or credit card transactions are found.");  // 10027
     QString cannotSaveFile = QStringLiteral("Cannot save to this file");            // 10063
     QString allFiles = QStringLiteral("All Files");
+    QString endsEarly = QStringLiteral(
+        "The file ends early, inside a statement; only what comes before that point is read.");
 };
 PresenterTexts& presenterTexts();
 void resetPresenterTexts();
@@ -73,7 +75,8 @@ public:
                           std::int32_t DateFormatIndex);
     bool IsReading() const { return FReading; }
     // Whether the last ShowFile could not read its file (at the open or part
-    // way through); a conversion must not report such a file as converted.
+    // way through), found no statement in it or found it cut short; a
+    // conversion must not report such a file as converted.
     bool LastReadFailed() const { return FLastReadFailed; }
 
     // Reader callbacks.
@@ -81,6 +84,9 @@ public:
     void TryImportCategoryCallback(std::unique_ptr<TParsedCategory> C);
     void TryImportMemorizedCallback(std::unique_ptr<TParsedTransaction> M);
     bool LoadingProgress(std::int32_t mode, std::int32_t progress);
+    // The reader's restart request: the next date order. Issued during a
+    // read, what that read listed goes once the reader returns, and the file
+    // is read again with the new order.
     void ChangeDateFormat();
 
     // Cuts `lv` back to `aLastCount` items, or with null every list to 0.
@@ -128,6 +134,7 @@ private:
     void cutBack(StatementList* lv, std::int32_t count);
     void resetToPreviousState();
     void populateColumns(StatementList* lv);
+    void reportFile(const QString& text, const QString& fileName);
 
     DisplayFormats FFormats;
     std::int32_t FDateFormatIndex = 0;
@@ -141,6 +148,7 @@ private:
     QStringList* FAccountMapping = nullptr;
     bool FReading = false;
     bool FLastReadFailed = false;
+    bool FRereadRequested = false;
 };
 
 // The process-wide presenter, created on first use.

@@ -105,14 +105,9 @@ void TParsedTransaction::PopulateSecurityById()
 
 void TParsedTransaction::PopulateSecurityByName()
 {
-    if (!SecurityRegistryExists()) return;
-    if (SecurityName().isEmpty()) {
-        if (rare_) {
-            rare_->SecurityID.clear();
-            rare_->SecurityType.clear();
-        }
-        return;
-    }
+    // Without a name there is nothing to look up; an identifier the
+    // statement gave (an OFX security id) stays.
+    if (!SecurityRegistryExists() || SecurityName().isEmpty()) return;
     if (const TSecurity* sec = SecurityRegistry().find(nameKey(SecurityName()))) {
         Rare& r = *rare_;
         r.SecurityID = sec->ID;

@@ -47,6 +47,8 @@ enum class Tag : std::uint8_t {
     StmtRsEnd,
     CcStmtRsEnd,
     InvStmtRsEnd,
+    OfcStmt,
+    OfcStmtEnd,
     AcctId,
     CcAcctTo,
     CcAcctToEnd,
@@ -123,6 +125,8 @@ constexpr KnownTag kKnownTags[] = {
     {u"</STMTRS>", Tag::StmtRsEnd, -1},
     {u"</CCSTMTRS>", Tag::CcStmtRsEnd, -1},
     {u"</INVSTMTRS>", Tag::InvStmtRsEnd, -1},
+    {u"<ACCTSTMT>", Tag::OfcStmt, -1},
+    {u"</ACCTSTMT>", Tag::OfcStmtEnd, -1},
     {u"<ACCTID>", Tag::AcctId, -1},
     {u"<CCACCTTO>", Tag::CcAcctTo, -1},
     {u"</CCACCTTO>", Tag::CcAcctToEnd, -1},
@@ -418,7 +422,7 @@ public:
     {
     }
 
-    std::int32_t run(platform::LineSource& lines);
+    std::int32_t run(platform::LineSource& lines, ReadOutcome* outcome);
 
 private:
     bool process(QStringView tag, QStringView value, bool cdata);
@@ -443,6 +447,7 @@ private:
     const QString& sharedType(QStringView type);
     void afterPass();
     void finish();
+    ReadOutcome endOfText(const OfxTokenizer& tokens);
 
     QString fileName_;
     LoadProgress progress_;
@@ -453,6 +458,10 @@ private:
     std::int32_t count_ = 0;
 
     bool statementOpen_ = false;
+    // A statement response opened by its own tag and not closed yet; the
+    // OFC form wraps its statement in one more.
+    bool responseOpen_ = false;
+    bool ofcResponseOpen_ = false;
     bool inCardTransfer_ = false;
     bool inTransferTo_ = false;
     bool inLedgerBalance_ = false;
@@ -632,8 +641,13 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
             break;
     }
 
+    if (ti.id == Tag::OfcStmt || ti.id == Tag::OfcStmtEnd) {
+        ofcResponseOpen_ = ti.id == Tag::OfcStmt;
+        return false;
+    }
     // Statement start and end.
     if (ti.id == Tag::StmtRs || ti.id == Tag::CcStmtRs || ti.id == Tag::InvStmtRs) {
+        responseOpen_ = true;
         inLedgerBalance_ = false;
         if (statementOpen_) {
             endStatement();
@@ -655,6 +669,7 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
         return false;
     }
     if (ti.id == Tag::StmtRsEnd || ti.id == Tag::CcStmtRsEnd || ti.id == Tag::InvStmtRsEnd) {
+        responseOpen_ = false;
         if (statementOpen_) {
             endStatement();
         } else if (current_) {
@@ -813,18 +828,39 @@ void OfxRead::finish()
     }
 }
 
-std::int32_t OfxRead::run(platform::LineSource& lines)
+ReadOutcome OfxRead::endOfText(const OfxTokenizer& tokens)
+{
+    if (!tokens.started()) return ReadOutcome::NotAStatement;
+    // The last tag of a text is left unprocessed; still, a text that ends
+    // with a statement's end tag has its statement whole.
+    const QStringView last = tokens.pendingTag();
+    if (!last.isEmpty()) {
+        const Tag id = tags_.find(last).id;
+        if (id == Tag::OfcStmtEnd) return ReadOutcome::Whole;
+        if (id == Tag::StmtRsEnd || id == Tag::CcStmtRsEnd || id == Tag::InvStmtRsEnd)
+            return ofcResponseOpen_ ? ReadOutcome::EndsEarly : ReadOutcome::Whole;
+    }
+    const bool open = responseOpen_ || ofcResponseOpen_ || (statementOpen_ && recordOpen_);
+    return open ? ReadOutcome::EndsEarly : ReadOutcome::Whole;
+}
+
+std::int32_t OfxRead::run(platform::LineSource& lines, ReadOutcome* outcome)
 {
     try {
         progress_.start();
         OfxTokenizer tokens(lines);
         bool repeat = false;
+        bool cancelled = false;
         while (repeat || tokens.hasInput()) {
-            if (!progress_.step(count_)) break;
+            if (!progress_.step(count_)) {
+                cancelled = true;
+                break;
+            }
             if (!repeat && !tokens.advance()) continue;
             repeat = process(tokens.tag(), tokens.value(), tokens.valueHasCdata());
             if (!repeat) tokens.clearToken();
         }
+        if (outcome && !cancelled) *outcome = endOfText(tokens);
         // A record still open when reading stops (a cancel, or a file cut
         // short) is completed like one closed by its statement's end.
         if (statementOpen_ && recordOpen_) {
@@ -846,18 +882,19 @@ std::int32_t OfxRead::run(platform::LineSource& lines)
 
 std::int32_t TOFXParser::ParseStrings(const QStringList& list, const QString& filename,
                                       const TLoadCallback& LoadCallback,
-                                      const TImportItemCallback& ViewCallback)
+                                      const TImportItemCallback& ViewCallback, ReadOutcome* outcome)
 {
     platform::ListLineSource lines(list);
-    return ParseLines(lines, filename, LoadCallback, ViewCallback);
+    return ParseLines(lines, filename, LoadCallback, ViewCallback, outcome);
 }
 
 std::int32_t TOFXParser::ParseLines(platform::LineSource& lines, const QString& filename,
                                     const TLoadCallback& LoadCallback,
-                                    const TImportItemCallback& ViewCallback)
+                                    const TImportItemCallback& ViewCallback, ReadOutcome* outcome)
 {
+    if (outcome) *outcome = ReadOutcome::Whole;
     OfxRead read(filename, LoadCallback, ViewCallback);
-    return read.run(lines);
+    return read.run(lines, outcome);
 }
 
 platform::DateTime TOFXParser::OFXStrToDate(const QString& s)

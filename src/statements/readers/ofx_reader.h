@@ -10,6 +10,7 @@
 
 #include "platform/dates.h"
 #include "platform/line_source.h"
+#include "statements/readers/read_outcome.h"
 #include "statements/readers/reader_callbacks.h"
 
 namespace ledgrove {
@@ -20,15 +21,19 @@ public:
 
     // Reads the file's lines into accounts and transactions, hands every
     // transaction over after the whole file is read (account by account) and
-    // returns the number of records kept while reading.
+    // returns the number of records kept while reading. `outcome`, when
+    // given, tells a file without "<OFX>" or "<OFC>" and one that ends inside
+    // a statement response or a record.
     static std::int32_t ParseStrings(const QStringList& list, const QString& filename,
                                      const TLoadCallback& LoadCallback,
-                                     const TImportItemCallback& ViewCallback);
+                                     const TImportItemCallback& ViewCallback,
+                                     ReadOutcome* outcome = nullptr);
     // The same over lines pulled one at a time; what the source throws
     // passes through, and no transaction is handed over then.
     static std::int32_t ParseLines(platform::LineSource& lines, const QString& filename,
                                    const TLoadCallback& LoadCallback,
-                                   const TImportItemCallback& ViewCallback);
+                                   const TImportItemCallback& ViewCallback,
+                                   ReadOutcome* outcome = nullptr);
     // An OFX date-time text ("YYYYMMDDHHMMSS.XXX[gmt offset:tz name]", any
     // tail may be missing); 0 when it gives no valid date-time. The zone is
     // ignored.

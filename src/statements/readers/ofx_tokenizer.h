@@ -24,6 +24,11 @@ public:
     // Lines are pulled from the source in order, one ahead of use.
     explicit OfxTokenizer(platform::LineSource& lines);
 
+    // Whether a line with the root tag ("<OFX>" or "<OFC>") was found.
+    bool started() const { return started_; }
+    // A tag the text ended after, still waiting for its value (it is never
+    // processed); empty when there is none.
+    QStringView pendingTag() const { return hasTag_ && !hasValue_ ? tag() : QStringView(); }
     // True while lines are left or the window holds text.
     bool hasInput() const { return !inputEnded() || start_ < qsizetype(buffer_.size()); }
     // One step: reads a line when needed, then takes one item. True when a

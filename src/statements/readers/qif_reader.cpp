@@ -1,6 +1,7 @@
 #include "statements/readers/qif_reader.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/legacy_text.h"
@@ -89,23 +90,33 @@ void setSignedAmount(TParsedTransaction& t, double v)
     }
 }
 
+// A date line's text as it is converted: spaces do not separate anything.
+QString dateText(const TagValue& tv)
+{
+    QString text = tv.Value;
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
 class QifRead {
 public:
     QifRead(const QString& filename, const TLoadCallback& load, const TImportItemCallback& view,
             const TImportCategoryItemCallback& categoryView,
             const TImportMemorizedItemCallback& memorizedView, const QString& dateFormat,
-            const QString& currency)
+            const QString& currency, const TImportResetCallback& reset)
         : fileName_(statementFileName(filename)),
           progress_(load),
           view_(view),
           categoryView_(categoryView),
           memorizedView_(memorizedView),
+          reset_(reset),
           dateFormat_(dateFormat),
+          firstOrder_(TDateHelper::FirstDateOrderIndex(dateFormat)),
           currency_(currency)
     {
     }
 
-    std::int32_t run(const QStringList& list);
+    std::int32_t run(const QStringList& list, ReadOutcome* outcome);
 
 private:
     void processLine(const TagValue& tv);
@@ -118,13 +129,16 @@ private:
     void handOverCategory();
     TParsedAccount* newAccount(const QString& fileName);
     void finish();
+    int stepsToOrderOfEveryDate(const QStringList& list) const;
 
     QString fileName_;
     LoadProgress progress_;
     const TImportItemCallback& view_;
     const TImportCategoryItemCallback& categoryView_;
     const TImportMemorizedItemCallback& memorizedView_;
+    const TImportResetCallback& reset_;
     const QString& dateFormat_;
+    const std::int32_t firstOrder_;  // the default order dateFormat_ stands for
     const QString& currency_;
 
     Block block_ = Block::Transactions;
@@ -135,6 +149,12 @@ private:
     QString securityName_, securitySymbol_, securityType_;
     std::int32_t count_ = 0;
     std::int32_t categoryNumber_ = 0;
+    bool sawHeader_ = false;
+    // The lines of record dates, and whether one of them converted only
+    // under another order than the file is read with.
+    qsizetype line_ = 0;
+    std::vector<qsizetype> dateLines_;
+    bool otherOrderSeen_ = false;
     // Texts that recur from record to record, kept once.
     SharedTexts payees_, categories_, memos_;
 };
@@ -157,6 +177,7 @@ void QifRead::handOverCategory()
 void QifRead::processLine(const TagValue& tv)
 {
     if (is(tv.Tag, "!")) {
+        sawHeader_ = true;
         if ((platform::sameTextAscii(tv.SubTag, QLatin1String("OPTION")) ||
              platform::sameTextAscii(tv.SubTag, QLatin1String("CLEAR"))) &&
             platform::sameTextAscii(tv.Value, QLatin1String("AUTOSWITCH"))) {
@@ -175,10 +196,14 @@ void QifRead::processLine(const TagValue& tv)
                 return;
             }
             block_ = Block::Transactions;
-            if (!current_) current_ = newAccount(fileName_);
+            const int type = accountTypeOf(tv.Value);
+            // Transactions of another type after an account's own begin an
+            // account of their own, as an account header would.
+            if (!current_ || (current_->HasTransactions() && current_->AccountType() != 0 &&
+                              type >= 0 && type != current_->AccountType()))
+                current_ = newAccount(fileName_);
             if (current_->AccountType() == 0) {
                 current_->SetAccountRawType(tv.Value);
-                const int type = accountTypeOf(tv.Value);
                 if (type >= 0) current_->SetAccountType(static_cast<std::uint8_t>(type));
                 current_->SetAccountName(tv.Value);
             }
@@ -293,13 +318,15 @@ void QifRead::recordLine(const TagValue& tv)
     if (code.size() == 1) {
         switch (code.at(0).unicode()) {
             case u'D': {
-                QString text = v;
-                text.remove(QLatin1Char(' '));
                 platform::DateTime date = 0;
-                if (TDateHelper::ConvertDate(text, date, dateFormat_, 0))
+                std::int32_t order = -1;
+                if (TDateHelper::ConvertDate(dateText(tv), date, dateFormat_, 0, order)) {
                     r.SetDate(date);
-                else
+                    if (order != firstOrder_) otherOrderSeen_ = true;
+                } else {
                     r.SetDate(platform::today());
+                }
+                dateLines_.push_back(line_);
                 break;
             }
             case u'M':
@@ -413,19 +440,62 @@ void QifRead::finish()
     }
 }
 
-std::int32_t QifRead::run(const QStringList& list)
+// How many steps along the default orders, from the one the file was read
+// with, lead to the order to read it again with: the first order (as the
+// conversion tries them) that converts every date which any order converts,
+// when it gives some date another day than the read did. 0 for none.
+int QifRead::stepsToOrderOfEveryDate(const QStringList& list) const
+{
+    const QStringList& orders = TDateHelper::GetDefaultDateFormats();
+    const int n = int(orders.size());
+    TagValue tv;
+    const auto convert = [&](qsizetype line, int order, std::int32_t& used) {
+        SplitQIFLine(list.at(line), tv);
+        platform::DateTime date = 0;
+        TDateHelper::ConvertDate(dateText(tv), date, orders.at(order), 0, used);
+        return date;
+    };
+    for (int step = 1; step < n; ++step) {
+        const int candidate = (firstOrder_ + step) % n;
+        bool every = true;
+        bool changes = false;
+        for (const qsizetype line : dateLines_) {
+            std::int32_t used = -1;
+            const platform::DateTime date = convert(line, candidate, used);
+            if (used >= 0 && used != candidate) {
+                every = false;
+                break;
+            }
+            if (!changes && used >= 0) changes = convert(line, firstOrder_, used) != date;
+        }
+        if (every) return changes ? step : 0;
+    }
+    return 0;
+}
+
+std::int32_t QifRead::run(const QStringList& list, ReadOutcome* outcome)
 {
     try {
         progress_.start();
         TagValue tv;
-        for (const QString& line : list) {
-            if (!progress_.step(count_)) break;
-            SplitQIFLine(line, tv);
+        bool cancelled = false;
+        for (line_ = 0; line_ < list.size(); ++line_) {
+            if (!progress_.step(count_)) {
+                cancelled = true;
+                break;
+            }
+            SplitQIFLine(list.at(line_), tv);
             processLine(tv);
         }
         handOverCategory();
         if (record_ && record_->isTouched()) record_->PopulateSecurityByName();
         endRecord();
+        if (outcome && !cancelled && !sawHeader_ && count_ == 0)
+            *outcome = ReadOutcome::NotAStatement;
+        // Only a file that has a date needing another order is looked at again.
+        if (otherOrderSeen_ && !cancelled && reset_) {
+            for (int step = stepsToOrderOfEveryDate(list); step > 0; --step) reset_();
+        }
     } catch (...) {
         finish();
         progress_.finish();
@@ -443,12 +513,14 @@ std::int32_t TQIFParser::ParseStrings(const QStringList& list, const QString& fi
                                       const TImportItemCallback& ViewCallback,
                                       const TImportCategoryItemCallback& ViewCategoryCallback,
                                       const TImportMemorizedItemCallback& ViewMemorizedCallback,
-                                      const TImportResetCallback& /*ResetCallback*/,
-                                      const QString& aDateFormat, const QString& aCurrency)
+                                      const TImportResetCallback& ResetCallback,
+                                      const QString& aDateFormat, const QString& aCurrency,
+                                      ReadOutcome* outcome)
 {
+    if (outcome) *outcome = ReadOutcome::Whole;
     QifRead read(filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
-                 aDateFormat, aCurrency);
-    return read.run(list);
+                 aDateFormat, aCurrency, ResetCallback);
+    return read.run(list, outcome);
 }
 
 std::int32_t TQIFParser::ParseFile(const QString& filename, const TLoadCallback& LoadCallback,

@@ -23,7 +23,8 @@ using TImportMemorizedItemCallback = std::function<void(std::unique_ptr<TParsedT
 // Progress: mode 0 once first, mode 1 with a count while reading (false asks
 // the reader to stop), mode 2 once last. Answers to modes 0 and 2 are ignored.
 using TLoadCallback = std::function<bool(std::int32_t loadmode, std::int32_t progress)>;
-// Restart request; no reader issues it.
+// Restart request: the file was read with the wrong date order and is to be
+// read again with the next one (issued by the QIF reader, at the end).
 using TImportResetCallback = std::function<void()>;
 
 }  // namespace ledgrove

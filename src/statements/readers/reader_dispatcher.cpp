@@ -23,15 +23,17 @@ std::int32_t ParseStatementStrings(const QStringList& list, const QString& filen
                                    const TImportCategoryItemCallback& ViewCategoryCallback,
                                    const TImportMemorizedItemCallback& ViewMemorizedCallback,
                                    const TImportResetCallback& ResetCallback,
-                                   const QString& aDateFormat, const QString& aCurrency)
+                                   const QString& aDateFormat, const QString& aCurrency,
+                                   ReadOutcome* outcome)
 {
+    if (outcome) *outcome = ReadOutcome::Whole;
     switch (StatementReaderFor(filename)) {
         case StatementReaderKind::Ofx:
-            return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback);
+            return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback, outcome);
         case StatementReaderKind::Qif:
             return TQIFParser::ParseStrings(list, filename, LoadCallback, ViewCallback,
                                             ViewCategoryCallback, ViewMemorizedCallback,
-                                            ResetCallback, aDateFormat, aCurrency);
+                                            ResetCallback, aDateFormat, aCurrency, outcome);
         case StatementReaderKind::None:
             break;
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "statements/readers/read_outcome.h"
 #include "statements/readers/reader_callbacks.h"
 
 namespace ledgrove {
@@ -22,13 +23,15 @@ StatementReaderKind StatementReaderFor(const QString& filename);
 // Reads the file's (decoded) lines with the reader its name picks and
 // returns the number of transactions kept; 0 when no reader applies, in
 // which case no callback is called. The OFX reader uses only the lines, the
-// name, LoadCallback and ViewCallback.
+// name, LoadCallback and ViewCallback. `outcome`, when given, receives how
+// the chosen reader's read ended (Whole when no reader applies).
 std::int32_t ParseStatementStrings(const QStringList& list, const QString& filename,
                                    const TLoadCallback& LoadCallback,
                                    const TImportItemCallback& ViewCallback,
                                    const TImportCategoryItemCallback& ViewCategoryCallback,
                                    const TImportMemorizedItemCallback& ViewMemorizedCallback,
                                    const TImportResetCallback& ResetCallback,
-                                   const QString& aDateFormat, const QString& aCurrency);
+                                   const QString& aDateFormat, const QString& aCurrency,
+                                   ReadOutcome* outcome = nullptr);
 
 }  // namespace ledgrove

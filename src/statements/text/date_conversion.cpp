@@ -153,26 +153,23 @@ std::optional<platform::DateTime> tryOrder(const QString& order, const DateParts
     return *date;
 }
 
-// Tries the default date orders on the parts, starting with aDateFormat.
+// Tries the default date orders on the parts, starting with aDateFormat;
+// orderUsed is set to the index of the order that converted them.
 bool tryOrders(const DateParts& parts, const QString& splitText, const QString& original,
-               const QString& aDateFormat, platform::DateTime& aDate)
+               const QString& aDateFormat, platform::DateTime& aDate, std::int32_t& orderUsed)
 {
     const QStringList& orders = TDateHelper::GetDefaultDateFormats();
     if (orders.isEmpty()) return false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < orders.size(); ++i)
-        if (platform::sameTextAscii(orders.at(i), aDateFormat)) {
-            start = i;
-            break;
-        }
+    const qsizetype start = TDateHelper::FirstDateOrderIndex(aDateFormat);
     for (qsizetype k = 0; k < orders.size(); ++k) {
-        const QString& order = orders.at((start + k) % orders.size());
+        const qsizetype at = (start + k) % orders.size();
         bool noSuchDay = false;
-        const auto d = tryOrder(order, parts, splitText, original, noSuchDay);
+        const auto d = tryOrder(orders.at(at), parts, splitText, original, noSuchDay);
         if (noSuchDay) return false;
         if (d) {
             // Converted dates carry 13:00, away from any day boundary.
             aDate = *d > 0 ? platform::dateOf(*d) + 780.0 / 1440.0 : *d;
+            orderUsed = std::int32_t(at);
             return true;
         }
     }
@@ -206,7 +203,7 @@ bool splitPlainDate(const QString& s, DateParts& parts)
 }
 
 bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
-             std::int32_t YearToUse)
+             std::int32_t YearToUse, std::int32_t& orderUsed)
 {
     if (YearToUse == 0) YearToUse = detail::dateHelperDefaultYear();
     if (aDateFormat.isEmpty()) aDateFormat = TDateHelper::PreferredDateFormat();
@@ -214,7 +211,7 @@ bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
     DateParts plain;
     if (splitPlainDate(s, plain)) {
         if (!containsDigit1to9(s)) return false;
-        return tryOrders(plain, s, s, aDateFormat, aDate);
+        return tryOrders(plain, s, s, aDateFormat, aDate, orderUsed);
     }
 
     QString t = s;
@@ -318,7 +315,7 @@ bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
         else
             return false;
     }
-    return tryOrders({parts.at(0), parts.at(1), parts.at(2)}, t, s, aDateFormat, aDate);
+    return tryOrders({parts.at(0), parts.at(1), parts.at(2)}, t, s, aDateFormat, aDate, orderUsed);
 }
 
 }  // namespace
@@ -326,10 +323,19 @@ bool convert(const QString& s, platform::DateTime& aDate, QString aDateFormat,
 bool TDateHelper::ConvertDate(const QString& s, platform::DateTime& aDate,
                               const QString& aDateFormat, std::int32_t YearToUse)
 {
+    std::int32_t orderUsed = -1;
+    return ConvertDate(s, aDate, aDateFormat, YearToUse, orderUsed);
+}
+
+bool TDateHelper::ConvertDate(const QString& s, platform::DateTime& aDate,
+                              const QString& aDateFormat, std::int32_t YearToUse,
+                              std::int32_t& orderUsed)
+{
     aDate = 0;
+    orderUsed = -1;
     try {
         platform::DateTime d = 0;
-        if (convert(s, d, aDateFormat, YearToUse)) {
+        if (convert(s, d, aDateFormat, YearToUse, orderUsed)) {
             aDate = d;
             return true;
         }

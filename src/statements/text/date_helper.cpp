@@ -90,6 +90,15 @@ std::int32_t TDateHelper::GetDateFormatIndex(const QString& aShortDateFormat)
     return -1;
 }
 
+std::int32_t TDateHelper::FirstDateOrderIndex(const QString& aDateFormat)
+{
+    const QString& f = aDateFormat.isEmpty() ? PreferredDateFormat() : aDateFormat;
+    const QStringList& orders = GetDefaultDateFormats();
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        if (platform::sameTextAscii(orders.at(i), f)) return static_cast<std::int32_t>(i);
+    return 0;
+}
+
 QString TDateHelper::GetCurrentDateFormat()
 {
     return GetDateFormatByIndex(GetDateFormatIndex(QString()), nullptr);

@@ -29,6 +29,10 @@ public:
     // an empty argument stands for the preferred date format; -1 for none.
     static std::int32_t GetDateFormatIndex(const QString& aShortDateFormat);
     static QString GetCurrentDateFormat();
+    // The index of the default order that ConvertDate tries first for
+    // aDateFormat: the order of the same text (ignoring case), else the
+    // first; an empty text stands for the preferred date format.
+    static std::int32_t FirstDateOrderIndex(const QString& aDateFormat);
     static std::int32_t CurrentYear();
     static void SetCurrentYear(std::int32_t y);
     static void InitCurrentYear();
@@ -46,6 +50,10 @@ public:
     // texts without one, < 0 refuses such texts. False always leaves aDate 0.
     static bool ConvertDate(const QString& s, platform::DateTime& aDate, const QString& aDateFormat,
                             std::int32_t YearToUse);
+    // The same; orderUsed is the index among the default orders of the
+    // order that converted the text, -1 when none did.
+    static bool ConvertDate(const QString& s, platform::DateTime& aDate, const QString& aDateFormat,
+                            std::int32_t YearToUse, std::int32_t& orderUsed);
     // With GetCurrentDateFormat() as the order.
     static bool ConvertDate(const QString& s, platform::DateTime& aDate, std::int32_t YearToUse);
     static QString MonthToEnglish(const QString& s);

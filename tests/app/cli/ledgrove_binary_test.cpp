@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "app/presenter/parsed_file_presenter.h"
+
 namespace {
 
 const QString kBinary = QStringLiteral(LEDGROVE_BINARY_DIR "/src/ledgrove");
@@ -498,3 +500,134 @@ TEST_F(LedgroveBinary, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile)
 }
 
 }  // namespace
+
+// Files that are no statement, or that end inside one, cannot be converted:
+// one line names the file and the reason, and the earlier output stays.
+TEST_F(LedgroveBinary, FilesThatAreNoStatementOrEndEarlyFailAndKeepTheOldOutput)
+{
+    const QString data = home.filePath(QStringLiteral("data/"));
+    write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
+    const QByteArray sgml = ofx(QStringLiteral("222"), 3);
+    QByteArray xml = sgml;
+    for (const char* tag : {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID", "NAME"}) {
+        // Each element closed before the next tag: the XML form.
+        const QByteArray open = QByteArray("<") + tag + '>';
+        for (qsizetype at = xml.indexOf(open); at >= 0; at = xml.indexOf(open, at + 1))
+            xml.insert(xml.indexOf('<', at + open.size()), QByteArray("</") + tag + '>');
+    }
+    ASSERT_TRUE(xml.contains("<NAME>Payee 3</NAME></STMTTRN>"));
+    const auto cut = [](const QByteArray& text, const char* before, int skip) {
+        return text.left(text.lastIndexOf(before) + skip);
+    };
+    const QString out = data + QStringLiteral("out.csv");
+    const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
+    const QString endsEarly = ledgrove::presenterTexts().endsEarly;
+    const QString noStatement = ledgrove::presenterTexts().noTransactionsFound;
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString reason;
+    } cases[] = {
+        {"sgml-in-record.ofx", cut(sgml, "Payee 3", 3), endsEarly},
+        {"sgml-between-records.ofx", cut(sgml, "<STMTTRN>", 0), endsEarly},
+        {"xml-in-record.ofx", cut(xml, "Payee 3", 3), endsEarly},
+        {"xml-between-records.ofx", cut(xml, "<STMTTRN>", 0), endsEarly},
+        {"statement.qfx", "<!DOCTYPE html>\n<html><body><h1>Sorry</h1></body></html>\n",
+         noStatement},
+        {"empty.ofx", "", noStatement},
+        {"one-byte.ofx", "x", noStatement},
+        {"garbage.ofx", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), noStatement},
+        {"empty.qif", "", noStatement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QString::fromLatin1(c.name), c.content);
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(previous);
+        }
+        EXPECT_EQ(run({data + QStringLiteral("a.qfx"), file, out}), 1);
+        EXPECT_EQ(stderrText, QStringLiteral("Ledgrove: \"%1\": %2\n").arg(file, c.reason));
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), previous);
+        QFile::remove(file);
+    }
+
+    // A whole statement with no transactions in its period still converts.
+    const QString none = write(QStringLiteral("none.ofx"), ofx(QStringLiteral("333"), 0));
+    ASSERT_EQ(run({none, out}), 0) << stderrText.toStdString();
+    EXPECT_EQ(csvLines(out).size(), 1);
+}
+
+// A QIF file is read with the one date order that all its dates have.
+TEST_F(LedgroveBinary, QifFilesAreReadWithTheirOwnDateOrder)
+{
+    const QByteArray dayFirst =
+        "!Type:Bank\nD03/02/2024\nT-1\n^\nD10/02/2024\nT-2\n^\n"
+        "D25/02/2024\nT-3\n^\n";
+    const QByteArray monthFirst =
+        "!Type:Bank\nD02/03/2024\nT-1\n^\nD02/10/2024\nT-2\n^\n"
+        "D02/25/2024\nT-3\n^\n";
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    const QStringList german = {QStringLiteral("LC_ALL=de_DE.UTF-8"),
+                                QStringLiteral("LANG=de_DE.UTF-8")};
+    const struct {
+        const char* what;
+        QByteArray content;
+        QStringList env;
+        QChar separator;
+        QStringList dates;
+    } cases[] = {
+        {"day first, English settings", dayFirst, {}, u',', {"2/3/2024", "2/10/2024", "2/25/2024"}},
+        {"month first, German settings",
+         monthFirst,
+         german,
+         u';',
+         {"03.02.2024", "10.02.2024", "25.02.2024"}},
+        {"month first, English settings",
+         monthFirst,
+         {},
+         u',',
+         {"2/3/2024", "2/10/2024", "2/25/2024"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString in = write(QStringLiteral("dates.qif"), c.content);
+        ASSERT_EQ(run({in, out}, QString(), c.env), 0) << stderrText.toStdString();
+        QStringList dates;
+        for (const QString& line : csvLines(out).mid(1)) dates << line.section(c.separator, 1, 1);
+        EXPECT_EQ(dates, c.dates);
+    }
+}
+
+// An investment statement's security identifier stays when another
+// investment file registers securities in the same conversion; investment
+// records after bank records in one QIF file read their actions.
+TEST_F(LedgroveBinary, InvestmentFieldsSurviveOtherFilesAndBlocks)
+{
+    const QString a =
+        write(QStringLiteral("a.ofx"),
+              "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVTRANLIST><BUYSTOCK><INVBUY>"
+              "<INVTRAN><FITID>B1<DTTRADE>20240105</INVTRAN><SECID><UNIQUEID>744316100"
+              "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>3<UNITPRICE>10<TOTAL>-30</INVBUY></BUYSTOCK>"
+              "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\n");
+    const QString b = write(QStringLiteral("b.qif"),
+                            "!Type:Security\nNAcme Fund\nSACME\nTStock\n^\n"
+                            "!Type:Bank\nD01/05/2024\nT-20\nN101\nPShop\n^\n"
+                            "!Type:Invst\nD01/06/2024\nNBuy\nYAcme Fund\nQ10\nT-126\n^\n");
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    ASSERT_EQ(run({a, b, out}), 0) << stderrText.toStdString();
+    const QStringList lines = csvLines(out);
+    ASSERT_EQ(lines.size(), 4);
+    const QStringList header = lines[0].split(u',');
+    const auto cell = [&](int row, const char* caption) {
+        return lines[row].split(u',').value(header.indexOf(QLatin1String(caption)));
+    };
+    EXPECT_EQ(cell(1, "Security ID"), QStringLiteral("744316100"));
+    EXPECT_EQ(cell(2, "Check #"), QStringLiteral("101"));
+    EXPECT_EQ(cell(3, "Investment Action"), QStringLiteral("Buy"));
+    EXPECT_EQ(cell(3, "Check #"), QString());
+    EXPECT_EQ(cell(3, "Ticker"), QStringLiteral("ACME"));
+}

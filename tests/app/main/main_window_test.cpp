@@ -414,6 +414,25 @@ TEST_F(MainWindowTest, TabGoesThroughEveryControlAndBackWhileArrowsMoveInTheList
     EXPECT_EQ(w.lvImport->currentIndex().row(), row + 1);
 }
 
+// A file cut short inside its statement: the window lists what came before
+// the cut and says so in a box that names the file.
+TEST_F(MainWindowTest, AFileCutShortListsWhatCameBeforeAndSaysSo)
+{
+    QString text = ofxFile(5, QStringLiteral("111"));
+    text.truncate(text.indexOf(QStringLiteral("Shop 4")) + 3);
+    const QString cut = write(QStringLiteral("cut.qfx"), text.toUtf8());
+    TfmMain& w = create();
+    w.edFileName->setText(cut);
+    QTest::keyClick(w.edFileName, Qt::Key_Return);
+    EXPECT_EQ(transactions().count(), 4);
+    EXPECT_EQ(transactions().cells(3).at(tcPayee), QStringLiteral("Sho"));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text,
+              QStringLiteral("\"%1\": %2")
+                  .arg(QFileInfo(cut).absoluteFilePath(), presenterTexts().endsEarly));
+    EXPECT_EQ(ui->messages[0].style, platform::MbErrorOk);
+}
+
 TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)
 {
     const QString a = write(QStringLiteral("a.qfx"), ofxFile(3, QStringLiteral("111")).toUtf8());

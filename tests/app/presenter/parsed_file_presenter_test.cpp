@@ -1,4 +1,6 @@
+#include <QLocale>
 #include <QTimer>
+#include <optional>
 
 #include "app/presenter/row_texts.h"
 #include "app/presenter/statement_list_view.h"
@@ -111,8 +113,7 @@ TEST_F(PresenterTest, CategoryOnlyFileListsCategoriesWithoutAnUndoEntry)
     EXPECT_EQ(transactions.count(), 0);
     ASSERT_EQ(categories.count(), 2);
     EXPECT_TRUE(categories.item(0).checked);
-    EXPECT_EQ(categories.cells(1),
-              (QStringList{"2", "Salary", "", "I", "1500.00", "Yes", ""}));
+    EXPECT_EQ(categories.cells(1), (QStringList{"2", "Salary", "", "I", "1500.00", "Yes", ""}));
     EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
     EXPECT_TRUE(presenter().LoadList().isEmpty());
     EXPECT_TRUE(presenter().CategoriesLoadList().isEmpty());
@@ -126,8 +127,7 @@ TEST_F(PresenterTest, MemorizedRecordsGoToTheirOwnList)
                                               "!Type:Bank", "D02/01/2021", "T-1.00", "PShop", "^"});
     ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
     ASSERT_EQ(memorized.count(), 1);
-    EXPECT_EQ(memorized.cells(0),
-              (QStringList{"1", "Rent", "", "-700.00", "Payment transaction"}));
+    EXPECT_EQ(memorized.cells(0), (QStringList{"1", "Rent", "", "-700.00", "Payment transaction"}));
     EXPECT_EQ(transactions.count(), 1);
     // Memorized items are not cut back by undo.
     ASSERT_TRUE(presenter().ResetToPreviousState());
@@ -155,11 +155,10 @@ TEST_F(PresenterTest, OfxFileWithoutASourceView)
 {
     presenter().Init(&transactions, &categories, &memorized, {},
                      [this](const QString& s) { statusText = s; });
-    const QString ofx = writeFile(
-        QStringLiteral("s.ofx"),
-        {"<OFX><STMTRS><BANKACCTFROM><ACCTID>9</ACCTID></BANKACCTFROM>",
-         "<STMTTRN><TRNAMT>-1.50<NAME>Shop</STMTTRN>", "<STMTTRN><TRNAMT>2<NAME>Pay</STMTTRN>",
-         "</STMTRS></OFX>"});
+    const QString ofx = writeFile(QStringLiteral("s.ofx"),
+                                  {"<OFX><STMTRS><BANKACCTFROM><ACCTID>9</ACCTID></BANKACCTFROM>",
+                                   "<STMTTRN><TRNAMT>-1.50<NAME>Shop</STMTTRN>",
+                                   "<STMTTRN><TRNAMT>2<NAME>Pay</STMTTRN>", "</STMTRS></OFX>"});
     ASSERT_TRUE(presenter().ShowFile(ofx, QString(), 0));
     ASSERT_TRUE(presenter().ShowFile(scratchDir() + QStringLiteral("/missing.ofx"), QString(), 0));
 
@@ -177,6 +176,90 @@ TEST_F(PresenterTest, SuccessfulLoadLeavesAnEarlierStatusText)
     ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("y.qif"), {"Y"}), QString(), 0));
     EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
     EXPECT_EQ(sourceLines, (QStringList{"!Type:Bank", "D01/01/2021", "T-1.00", "PY", "^"}));
+}
+
+// Both are files that could not be read, reported by name; what was read
+// before an early end stays listed, as a load that can be undone.
+TEST_F(PresenterTest, FilesThatAreNoStatementOrEndEarlyAreReportedByName)
+{
+    const struct {
+        const char* name;
+        QStringList lines;
+        int listed;
+        QString message;  // empty: no message, and the read did not fail
+    } cases[] = {
+        {"cut.ofx",
+         {"<OFX><STMTRS><STMTTRN><TRNAMT>-1<NAME>Shop</STMTTRN>", "<STMTTRN><TRNAMT>-2<NAME>GOO"},
+         2,
+         presenterTexts().endsEarly},
+        {"page.qfx",
+         {"<html><body>Try again later</body></html>"},
+         0,
+         presenterTexts().noTransactionsFound},
+        {"empty.qif", {""}, 0, presenterTexts().noTransactionsFound},
+        {"none.ofx", {"<OFX><STMTRS><BANKTRANLIST></BANKTRANLIST></STMTRS></OFX>"}, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(presenter().ClearListView(nullptr, 0));
+        ui_->messages.clear();
+        const QString path = writeFile(QString::fromLatin1(c.name), c.lines);
+        ASSERT_TRUE(presenter().ShowFile(path, QString(), 0));
+        EXPECT_EQ(transactions.count(), c.listed);
+        EXPECT_EQ(presenter().LastReadFailed(), !c.message.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ui_->messages.empty());
+            continue;
+        }
+        ASSERT_EQ(ui_->messages.size(), 1u);
+        EXPECT_EQ(ui_->messages[0].text, QStringLiteral("\"%1\": %2").arg(path, c.message));
+        EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
+    }
+    EXPECT_EQ(presenter().LoadList(), QStringList{"2"});
+}
+
+// A QIF file whose dates need another order than the one asked for is
+// listed once, every date in that order; earlier loads stay as they were.
+TEST_F(PresenterTest, AQifFileIsListedWithTheDateOrderOfAllItsDates)
+{
+    ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("first.qif"), {"A"}), QString(), 0));
+    const QStringList records = {"!Type:Memorized", "KP", "PRent", "T-700.00", "^", "!Type:Bank"};
+    const struct {
+        const char* what;
+        QStringList dates;
+        std::int32_t order;
+        bool german;
+        std::int32_t orderUsed;
+    } cases[] = {
+        {"day first", {"03/02/2024", "10/02/2024", "25/02/2024"}, 0, false, 1},
+        {"month first, German settings", {"02/03/2024", "02/10/2024", "02/25/2024"}, 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<platform::ScopedFormatSettings> german;
+        if (c.german)
+            german.emplace(
+                platform::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany)));
+        ASSERT_TRUE(presenter().ClearListView(nullptr, 0));
+        ASSERT_TRUE(
+            presenter().ShowFile(bankQif(QStringLiteral("first.qif"), {"A"}), QString(), 0));
+        QStringList lines = records;
+        for (const QString& d : c.dates)
+            lines << "D" + d << "T-1.00"
+                  << "PShop"
+                  << "^";
+        ASSERT_TRUE(presenter().ShowFile(writeFile(QStringLiteral("dates.qif"), lines), QString(),
+                                         c.order));
+        EXPECT_EQ(column(transactions, tcDate),
+                  (QStringList{"2021-01-01", "2024-02-03", "2024-02-10", "2024-02-25"}));
+        EXPECT_EQ(column(transactions, tcRow), numbers(1, 4));
+        EXPECT_EQ(memorized.count(), 1);
+        EXPECT_EQ(presenter().LoadList().mid(presenter().LoadList().size() - 2),
+                  (QStringList{"1", "4"}));
+        EXPECT_EQ(presenter().DateFormatIndex(), c.orderUsed);
+        EXPECT_FALSE(presenter().LastReadFailed());
+        EXPECT_TRUE(ui_->messages.empty());
+    }
 }
 
 TEST_F(PresenterTest, ListChangingCommandsAreRefusedWhileAReadRuns)

@@ -8,20 +8,22 @@ namespace {
 
 class SecurityRegistryTest : public test::StatementTest {};
 
-TEST_F(SecurityRegistryTest, EmptyNameClearsOnlyOnceARegistryExists)
+// An identifier the statement gave stays when there is no name to look up,
+// before any registration and after.
+TEST_F(SecurityRegistryTest, EmptyNameKeepsTheIdentifier)
 {
     TParsedTransaction t;
-    t.SetSecurityID(QStringLiteral("X"));
+    t.SetSecurityID(QStringLiteral("744316100"));
     t.SetSecurityType(QStringLiteral("CUSIP"));
     t.PopulateSecurityByName();
-    EXPECT_EQ(t.SecurityID(), QStringLiteral("X"));
+    EXPECT_EQ(t.SecurityID(), QStringLiteral("744316100"));
     EXPECT_FALSE(SecurityRegistryExists());
 
     RegisterQIFSecurity(QStringLiteral("Acme"), QStringLiteral("ACM"), QString());
     t.SetNotTouched();
     t.PopulateSecurityByName();
-    EXPECT_EQ(t.SecurityID(), QString());
-    EXPECT_EQ(t.SecurityType(), QString());
+    EXPECT_EQ(t.SecurityID(), QStringLiteral("744316100"));
+    EXPECT_EQ(t.SecurityType(), QStringLiteral("CUSIP"));
     EXPECT_FALSE(t.isTouched());
 }
 

@@ -437,6 +437,81 @@ TEST_F(OfxReaderTest, StartOfText)
     }
 }
 
+// A file cut inside a statement is reported; what came before the cut is
+// read and handed over as a cancel would leave it.
+TEST_F(OfxReaderTest, TextEndingInsideAStatementIsReported)
+{
+    struct Case {
+        const char* what;
+        Shape shape;
+        const char* cutBefore;  // the last occurrence of this text, plus `skip` characters
+        int skip;
+        int kept;
+        ReadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"SGML, inside a record", Shape::SgmlLines, "Payroll", 3, 2, ReadOutcome::EndsEarly},
+        {"SGML, between records", Shape::SgmlLines, "<STMTTRN>", 0, 2, ReadOutcome::EndsEarly},
+        {"XML, inside a record", Shape::XmlIndented, "Payroll", 3, 2, ReadOutcome::EndsEarly},
+        {"XML, between records", Shape::XmlIndented, "<STMTTRN>", 0, 2, ReadOutcome::EndsEarly},
+        {"XML, inside the statement's end tag", Shape::XmlIndented, "</STMTRS>", 4, 3,
+         ReadOutcome::EndsEarly},
+        {"XML, after the statement", Shape::XmlIndented, "</STMTTRNRS>", 0, 3, ReadOutcome::Whole},
+        {"SGML, whole", Shape::SgmlOneLine, "", 0, 3, ReadOutcome::Whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = ofxFile(sampleBank(), c.shape).join(QLatin1Char('\n'));
+        if (*c.cutBefore) text.truncate(text.lastIndexOf(QLatin1String(c.cutBefore)) + c.skip);
+        ReaderSpy local;
+        ReadOutcome outcome = ReadOutcome::NotAStatement;
+        EXPECT_EQ(TOFXParser::ParseStrings(text.split(QLatin1Char('\n')), "s.ofx", local.load(),
+                                           local.view(), &outcome),
+                  c.kept);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(int(local.items.size()), c.kept);
+        local.expectWellFormedProgress();
+        resetParsedAccounts();
+    }
+}
+
+TEST_F(OfxReaderTest, OutcomeOfTextsThatAreNoWholeStatement)
+{
+    struct Case {
+        const char* text;
+        ReadOutcome outcome;
+        int kept;
+    };
+    const Case cases[] = {
+        {"", ReadOutcome::NotAStatement, 0},
+        {"x", ReadOutcome::NotAStatement, 0},
+        {"<html><body><h1>Service unavailable</h1></body></html>", ReadOutcome::NotAStatement, 0},
+        {"<ofx><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></ofx>", ReadOutcome::NotAStatement, 0},
+        // A statement without transactions in its period is a statement.
+        {"<OFX><STMTRS><BANKTRANLIST></BANKTRANLIST></STMTRS></OFX>", ReadOutcome::Whole, 0},
+        {"<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>", ReadOutcome::Whole, 0},
+        {"<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></ACCTSTMT></OFC>",
+         ReadOutcome::Whole, 1},
+        {"<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS>", ReadOutcome::EndsEarly, 1},
+        {"<OFX><CCSTMTRS><STMTTRN><TRNAMT>1</STMTTRN>", ReadOutcome::EndsEarly, 1},
+        {"<OFX><INVSTMTRS><BUYSTOCK><TOTAL>-5", ReadOutcome::EndsEarly, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReadOutcome outcome = ReadOutcome::EndsEarly;
+        EXPECT_EQ(TOFXParser::ParseStrings(linesOf(c.text), "s.ofx", {}, {}, &outcome), c.kept);
+        EXPECT_EQ(outcome, c.outcome);
+        resetParsedAccounts();
+    }
+    // A cancel is no fault of the file.
+    ReaderSpy local;
+    local.cancelAtStep = 5;
+    ReadOutcome outcome = ReadOutcome::EndsEarly;
+    TOFXParser::ParseStrings(ofxFile(sampleBank(), Shape::SgmlLines), "s.ofx", local.load(),
+                             local.view(), &outcome);
+    EXPECT_EQ(outcome, ReadOutcome::Whole);
+}
+
 TEST(OfxStrToDate, Conversions)
 {
     struct Case {

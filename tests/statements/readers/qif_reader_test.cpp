@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "statements/model/parsed_account.h"
 #include "statements/model/parsed_transaction.h"
 #include "statements/model/security_registry.h"
+#include "statements/model/statement_fixture.h"
 #include "statements/readers/reader_test_support.h"
 #include "support/test_env.h"
 
@@ -112,14 +114,14 @@ TEST_F(QifReaderTest, NoHeaderReadsTransactionsIntoOneAccount)
 TEST_F(QifReaderTest, AccountsFromHeaders)
 {
     const int before = ParsedAccounts().count();
-    ASSERT_EQ(read("!Account\nNChecking\nTBank\n^\n!Type:Bank\nT10\n^\n!Type:CCard\nT-3\n^\n"
+    ASSERT_EQ(read("!Account\nNChecking\nTBank\n^\n!Type:Bank\nT10\n^\n!Type:Bank\nT-3\n^\n"
                    "!Account\nNCard\nTCCard\n^\n!Type:CCard\nT-5\n^\n"
                    "!account\nNUnused\n^\n!TYPE:oth l\nT1\n^"),
               4);
     const auto accounts = accountsSince(before);
     ASSERT_EQ(accounts.size(), 3);  // the third header's account got the last record
     EXPECT_EQ(accounts[0]->AccountName(), "Checking");
-    EXPECT_EQ(accounts[0]->AccountType(), 1);  // the card header finds the type set
+    EXPECT_EQ(accounts[0]->AccountType(), 1);  // the same type again goes on in it
     EXPECT_EQ(accounts[0]->Balance(), 7);
     EXPECT_EQ(accounts[1]->AccountName(), "Card");
     EXPECT_EQ(accounts[1]->AccountType(), 2);
@@ -146,6 +148,32 @@ TEST_F(QifReaderTest, AccountsFromHeaders)
     EXPECT_EQ(t.Quantity(), 10);
     EXPECT_EQ(t.Price(), 12.5);
     EXPECT_EQ(t.Commission(), 1);
+}
+
+// Records of another type after an account's records, without an account
+// header between them, are another account's: investment records after bank
+// records read their actions.
+TEST_F(QifReaderTest, ATypeHeaderOfAnotherTypeAfterRecordsStartsAnAccount)
+{
+    const int before = ParsedAccounts().count();
+    ASSERT_EQ(read("!Type:Bank\nD01/05/2024\nT-20\nN101\nPShop\n^\n"
+                   "!Type:Invst\nD01/06/2024\nNBuy\nYAcme Fund\nQ10\nT-126\n^\n"
+                   "!Type:Bank\nT5\n^\n"
+                   "!Type:CCard\nT-7\n^"),
+              4);
+    const auto accounts = accountsSince(before);
+    ASSERT_EQ(accounts.size(), 4);
+    const std::pair<int, double> expected[] = {{1, -20}, {4, -126}, {1, 5}, {2, -7}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(accounts[i]->AccountType(), expected[i].first);
+        EXPECT_EQ(accounts[i]->Balance(), expected[i].second);
+        EXPECT_EQ(spy.items.at(std::size_t(i))->Account(), accounts[i]);
+    }
+    EXPECT_EQ(spy.items[0]->CheckNum(), "101");
+    EXPECT_EQ(spy.items[1]->InvestmentAction(), "Buy");
+    EXPECT_EQ(spy.items[1]->CheckNum(), "");
+    EXPECT_EQ(spy.items[1]->SecurityName(), "Acme Fund");
 }
 
 TEST_F(QifReaderTest, SplitsAreHandedOverWithTheirParent)
@@ -303,6 +331,96 @@ TEST_F(QifReaderTest, ThrowingCallbacks)
         EXPECT_EQ(std::count(log.begin(), log.end(), std::make_pair(2, 0)), 1);
         kept.clear();
         resetParsedAccounts();
+    }
+}
+
+// A file is read with one date order. When a date converts only under
+// another order, and one order converts them all and reads some date
+// otherwise, the reader asks, once every record is handed over, for a read
+// with that order: one restart request per step along "m/d/y", "d/m/y",
+// "y/m/d".
+TEST_F(QifReaderTest, DatesOfAnotherOrderAskForAReadWithIt)
+{
+    struct Case {
+        const char* what;
+        const char* dates;  // one record per date
+        const char* order;
+        int restarts;
+        bool german = false;
+    };
+    const Case cases[] = {
+        {"day first", "03/02/2024 10/02/2024 25/02/2024", "m/d/y", 1},
+        {"day first, read with its order", "03/02/2024 10/02/2024 25/02/2024", "d/m/y", 0},
+        {"month first", "02/03/2024 02/10/2024 02/25/2024", "d/m/y", 2},
+        {"month first, German settings", "02/03/2024 02/10/2024 02/25/2024", "d/m/y", 2, true},
+        {"month first, read with its order", "02/03/2024 02/10/2024 02/25/2024", "m/d/y", 0},
+        {"day first with dots", "03.02.2024 25.02.2024", "m/d/y", 1},
+        {"year first", "2024/02/03 2024/12/25", "m/d/y", 0},
+        {"no day above 12", "03/02/2024 10/02/2024", "m/d/y", 0},
+        {"no order fits every date", "03/02/2024 25/02/2024 02/26/2024", "m/d/y", 0},
+        {"a date no order reads", "03/02/2024 25/02/2024 31/31/2024", "m/d/y", 1},
+        // Another order would give every date the day it has already.
+        {"only unambiguous dates", "25/02/2024 8-Mar-2024", "m/d/y", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<platform::ScopedFormatSettings> german;
+        if (c.german) german.emplace(germanSettings());
+        spy = ReaderSpy();
+        const QList<QByteArray> dates = QByteArray(c.dates).split(' ');
+        QByteArray text = "!Type:Bank\n";
+        for (const QByteArray& d : dates) text += "D" + d + "\nT-1\n^\n";
+        int restarts = 0;
+        EXPECT_EQ(TQIFParser::ParseStrings(
+                      linesOf(text.constData()), "d.qif", spy.load(), spy.view(), {}, {},
+                      [&] {
+                          EXPECT_EQ(spy.modeCount(2), 0) << "before the read ends";
+                          EXPECT_EQ(spy.items.size(), std::size_t(dates.size()))
+                              << "after every record";
+                          ++restarts;
+                      },
+                      QString::fromLatin1(c.order), QString()),
+                  dates.size());
+        EXPECT_EQ(restarts, c.restarts);
+        spy.expectWellFormedProgress();
+    }
+}
+
+TEST_F(QifReaderTest, ADayFirstFileReadWithItsOrderHasOneOrder)
+{
+    const char* text = "!Type:Bank\nD03/02/2024\nT-1\n^\nD10/02/2024\nT-2\n^\nD25/02/2024\nT-3\n^";
+    ASSERT_EQ(TQIFParser::ParseStrings(
+                  linesOf(text), "d.qif", spy.load(), spy.view(), {}, {},
+                  [] { ADD_FAILURE() << "no restart"; }, QStringLiteral("d/m/y"), QString()),
+              3);
+    EXPECT_EQ(spy.items[0]->Date(), fromYmd(2024, 2, 3, 13));
+    EXPECT_EQ(spy.items[1]->Date(), fromYmd(2024, 2, 10, 13));
+    EXPECT_EQ(spy.items[2]->Date(), fromYmd(2024, 2, 25, 13));
+}
+
+TEST_F(QifReaderTest, TextWithoutHeaderOrRecordIsNoStatement)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        ReadOutcome outcome;
+        int kept;
+    };
+    const Case cases[] = {
+        {"empty", "", ReadOutcome::NotAStatement, 0},
+        {"one byte", "x", ReadOutcome::NotAStatement, 0},
+        {"only record ends", "^\n^", ReadOutcome::NotAStatement, 0},
+        {"records without a header", "D1/2/2024\nT100\n^", ReadOutcome::Whole, 1},
+        {"a header and no records", "!Type:Bank\n", ReadOutcome::Whole, 0},
+        {"only categories", "!Type:Cat\nNFood\n^", ReadOutcome::Whole, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadOutcome outcome = ReadOutcome::EndsEarly;
+        EXPECT_EQ(TQIFParser::ParseStrings(linesOf(c.text), "x.qif", {}, {}, {}, {}, {},
+                                           QStringLiteral("m/d/y"), QString(), &outcome),
+                  c.kept);
+        EXPECT_EQ(outcome, c.outcome);
     }
 }
 
