@@ -12,11 +12,15 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/format_settings.h"
 #include "platform/ui_services.h"
 #include "report/draw_text.h"
 #include "report/export_filter.h"
 #include "report/preview_painter.h"
+#include "report/report_dataset.h"
+#include "report/transaction_table.h"
 #include "support/test_env.h"
 
 namespace ledgrove {
@@ -168,17 +172,17 @@ TEST(PreviewPainter, PaintsEveryKindAtItsPlaceAndKeepsTheMarginsBlank)
     EXPECT_EQ(image.height(), 1056);
     ASSERT_TRUE(image.save(QDir(test::artifactDir("preview")).filePath("page_kinds.png")));
 
-    EXPECT_EQ(image.pixel(140, 200), QColor(255, 0, 0).rgb());   // rectangle fill
-    EXPECT_EQ(image.pixel(240, 200), QColor(0, 0, 255).rgb());   // ellipse centre
-    EXPECT_EQ(image.pixel(203, 163), QColor(Qt::white).rgb());   // outside the ellipse
-    EXPECT_EQ(image.pixel(580, 190), QColor(0, 200, 0).rgb());   // stretched picture
-    EXPECT_EQ(image.pixel(645, 120), QColor(255, 255, 0).rgb()); // rotated memo's fill
-    EXPECT_GT(darkPixels(image, QRect(105, 105, 290, 30)), 100);   // memo text
-    EXPECT_GT(darkPixels(image, QRect(300, 195, 50, 10)), 50);     // line and arrow head
-    EXPECT_GT(darkPixels(image, QRect(485, 165, 30, 30)), 20);     // check mark
-    EXPECT_GT(darkPixels(image, QRect(630, 110, 30, 180)), 30);    // sideways text
-    EXPECT_EQ(darkPixels(image, QRect(0, 0, 816, 37)), 0);         // top margin
-    EXPECT_EQ(darkPixels(image, QRect(0, 600, 816, 456)), 0);      // below the band
+    EXPECT_EQ(image.pixel(140, 200), QColor(255, 0, 0).rgb());    // rectangle fill
+    EXPECT_EQ(image.pixel(240, 200), QColor(0, 0, 255).rgb());    // ellipse centre
+    EXPECT_EQ(image.pixel(203, 163), QColor(Qt::white).rgb());    // outside the ellipse
+    EXPECT_EQ(image.pixel(580, 190), QColor(0, 200, 0).rgb());    // stretched picture
+    EXPECT_EQ(image.pixel(645, 120), QColor(255, 255, 0).rgb());  // rotated memo's fill
+    EXPECT_GT(darkPixels(image, QRect(105, 105, 290, 30)), 100);  // memo text
+    EXPECT_GT(darkPixels(image, QRect(300, 195, 50, 10)), 50);    // line and arrow head
+    EXPECT_GT(darkPixels(image, QRect(485, 165, 30, 30)), 20);    // check mark
+    EXPECT_GT(darkPixels(image, QRect(630, 110, 30, 180)), 30);   // sideways text
+    EXPECT_EQ(darkPixels(image, QRect(0, 0, 816, 37)), 0);        // top margin
+    EXPECT_EQ(darkPixels(image, QRect(0, 600, 816, 456)), 0);     // below the band
 
     const QImage twice = RenderPreparedPage(page, 2.0);
     EXPECT_EQ(twice.width(), 1632);
@@ -238,7 +242,8 @@ TEST_F(PreviewWindowTest, WholePageShowsEachLineAsLaidOut)
     // A long line in a memo much wider than it: at the whole-page zoom its
     // ink ends where the layout ends it, not further (where a memo of its
     // own width would cut it off).
-    const QString text = QStringLiteral("Hardware store, main street branch - invoice 2021-0042 paid");
+    const QString text =
+        QStringLiteral("Hardware store, main street branch - invoice 2021-0042 paid");
     TReport one;
     auto page = std::make_unique<TPreparedPage>();
     page->SetPaperSize(215.9, 279.4);
@@ -404,6 +409,55 @@ TEST_F(PreviewWindowTest, WithoutFiltersTheExportMenuIsEmpty)
     TPreviewWindow window(*report, {nullptr});
     EXPECT_TRUE(window.ExportMenu()->actions().isEmpty());
     EXPECT_FALSE(window.Export(0));
+}
+
+// The statement report as the program prints it, some rows in scripts the
+// template's face lacks, at actual size and as whole pages.
+TEST(PreviewScreenshots, StatementAtActualSizeAndWholePage)
+{
+    platform::FakeClock clock;
+    clock.current = platform::encodeDate(2024, 3, 1);
+    platform::ScopedClock fixed(clock);
+    platform::ScopedFormatSettings us(platform::FormatSettings::usEnglish());
+    TClientDataSet table;
+    test::addTransactionFields(table);
+    table.CreateDataSet();
+    const char* const payees[] = {"中国银行", "नमस्ते दुकान", "Καφενείο", "Кафе"};
+    for (int i = 0; i < 4; ++i) {
+        test::TestRow r;
+        r.date = platform::encodeDate(2023, 12, 28 + i);
+        r.out = 10.5 * (i + 1);
+        r.payee = QString::fromUtf8(payees[i]);
+        r.memo = QStringLiteral("Memo %1").arg(i);
+        test::appendRow(table, r);
+    }
+    test::fillGeneratedRows(table, 80);
+    TDBDataset adapter;
+    adapter.UserName = QStringLiteral("ReportDB");
+    adapter.DataSet = &table;
+    TReport report;
+    report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
+    report.AddDataSet(&adapter);
+    report.PrepareReport();
+
+    TPreviewWindow window(report, {});
+    window.resize(900, 700);
+    window.show();
+    const QDir dir(test::artifactDir("preview"));
+    struct Shot {
+        const char* file;
+        std::function<void()> zoom;
+    };
+    const Shot shots[] = {{"statement_100.png", [&] { window.SetZoom(1.0); }},
+                          {"statement_whole_page.png", [&] { window.FitWholePage(); }}};
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.file);
+        s.zoom();
+        QApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(dir.filePath(QString::fromLatin1(s.file))));
+    }
 }
 
 int pdfPages(const QString& file)
