@@ -1,7 +1,6 @@
 #include "report/preview_painter.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -180,13 +179,14 @@ void drawJustified(QPainter& p, const QFontMetricsF& fm, QPointF at, const QStri
     }
 }
 
-// The face of `file` as Qt's font database serves it, which a PDF paint
-// engine (printers, PDF files) writes as text of an embedded subset font; a
-// face read from its bytes it writes as outlines, glyph by glyph, many
-// times larger and slower. Invalid unless it is the very face of `opened`.
-QRawFont databaseFont(const QString& file, const QRawFont& opened)
+// The face `opened` as Qt's font database serves it (the system's fonts are
+// the ones we find faces among), which a PDF paint engine (printers, PDF
+// files) writes as text of an embedded subset font; a face read from its
+// bytes it writes as outlines, glyph by glyph, many times larger and
+// slower. Invalid unless it is the very face of `opened`.
+QRawFont databaseFont(const QRawFont& opened)
 {
-    if (!opened.isValid() || QFontDatabase::addApplicationFont(file) < 0) return QRawFont();
+    if (!opened.isValid()) return QRawFont();
     QFont font(opened.familyName());
     font.setStyleName(opened.styleName());
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -227,7 +227,7 @@ QRawFont rawFont(const platform::Font& face, double pixels, bool forPdf)
         Faces& faces = it->second;
         raw = faces.opened;
         if (forPdf) {
-            if (!faces.served) faces.served = databaseFont(at.file, faces.opened);
+            if (!faces.served) faces.served = databaseFont(faces.opened);
             if (faces.served->isValid()) raw = *faces.served;
         }
     }
