@@ -3,28 +3,27 @@
 // statement list, split into preparing the report and writing the file.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "app/presenter/parsed_file_presenter.h"
-#include "app/presenter/statement_list_model.h"
 #include "app/report/transaction_printer.h"
-#include "bench_statements.h"
+#include "bench_main.h"
+#include "loaded_statement.h"
 #include "pdf/writer/pdf_export.h"
 #include "platform/format_settings.h"
-#include "bench_main.h"
 #include "report/export_driver.h"
 #include "report/report.h"
 #include "report/report_dataset.h"
-#include "statements/model/parsed_account.h"
 
 namespace {
 
 using namespace ledgrove;
+using bench::kReportResource;
+using bench::LoadedList;
+using bench::peakResidentMb;
 
 std::unique_ptr<TReport> generateReport(int pageCount)
 {
@@ -76,47 +75,6 @@ void BM_PdfWrite500Pages(benchmark::State& state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_PdfWrite500Pages)->Unit(benchmark::kMillisecond);
-
-double peakResidentMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-// A generated statement of `n` transactions loaded into the list as the
-// window loads it.
-class LoadedList {
-public:
-    explicit LoadedList(int n) : n_(n), presenter_(GetParsedFilePresenter())
-    {
-        presenter_.Init(&transactions, &categories_, &memorized_, {}, {});
-        presenter_.ShowFile(bench::generateOfx(n), QString(), 0);
-    }
-    // Whether every transaction was loaded; the benchmark fails otherwise.
-    bool ready(benchmark::State& state) const
-    {
-        if (transactions.count() == n_) return true;
-        state.SkipWithError("unexpected transaction count");
-        return false;
-    }
-    ~LoadedList()
-    {
-        presenter_.ClearListView(nullptr, 0);
-        FreeParsedFilePresenter();
-        resetParsedAccounts();
-    }
-
-    StatementListModel transactions{ListKind::Transactions};
-
-private:
-    int n_;
-    StatementListModel categories_{ListKind::Categories};
-    StatementListModel memorized_{ListKind::Memorized};
-    TParsedFilePresenter& presenter_;
-};
-
-const QString kReportResource = QStringLiteral("REP_PARSED_TRANSACTIONS");
 
 // Convert to PDF from a loaded list to a closed file, as the window runs it
 // through the transaction printer. peak_MB is the process's peak, the list

@@ -38,4 +38,11 @@ void reserveHeap(std::size_t bytes)
 #endif
 }
 
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace ledgrove::platform

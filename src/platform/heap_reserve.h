@@ -12,4 +12,9 @@ namespace ledgrove::platform {
 // where the system or allocator can't do it.
 void reserveHeap(std::size_t bytes);
 
+// Hands the heap's free memory back to the system, so that what a big
+// piece of work allocated and freed stops counting against the process.
+// Does nothing where the allocator can't do it.
+void releaseFreedHeap();
+
 }  // namespace ledgrove::platform

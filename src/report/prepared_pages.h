@@ -1,8 +1,12 @@
 #pragma once
 
-// The prepared report: its pages, named anchors and outline.
+// The prepared report: its pages, named anchors and outline. The pages are
+// either all kept, or made again on demand by a page source, of which only
+// the few most recently asked for are held.
 
+#include <QSizeF>
 #include <QString>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,11 +21,35 @@ struct TAnchor {
     double Top = 0;  // pixels from the page's top
 };
 
+// Makes the pages of a report that are not kept.
+class TPageSource {
+public:
+    virtual ~TPageSource() = default;
+    virtual int Count() const = 0;
+    virtual QSizeF PageSize(int index) const = 0;  // the paper in pixels
+    virtual std::unique_ptr<TPreparedPage> MakePage(int index) = 0;
+};
+
 class TPreparedPages {
 public:
+    // How many pages made on demand are held at most.
+    static constexpr int kHeldPages = 12;
+
     TPreparedPage* AddPage(std::unique_ptr<TPreparedPage> page);
-    int Count() const { return int(Pages.size()); }
-    TPreparedPage* Page(int index) const;  // null when out of range
+    int Count() const;
+    // Null when out of range. A page made on demand stays valid until
+    // kHeldPages other pages have been asked for, or Release().
+    TPreparedPage* Page(int index) const;
+    // The paper of a page in pixels, without making it.
+    QSizeF PageSize(int index) const;
+
+    // From now on the pages come from `source`; kept pages are dropped.
+    void SetSource(std::unique_ptr<TPageSource> source);
+    bool OnDemand() const { return source_ != nullptr; }
+    // Pages made on demand that are held now.
+    int HeldPages() const { return int(held_.size()); }
+    // Drops the pages made on demand that are held; the source stays.
+    void Release();
 
     void AddAnchor(const QString& name, int page, double top);
     // The first anchor of that name, or null.
@@ -32,6 +60,11 @@ public:
     std::vector<std::unique_ptr<TPreparedPage>> Pages;
     std::vector<TAnchor> Anchors;
     TPreviewOutline Outline;
+
+private:
+    std::unique_ptr<TPageSource> source_;
+    // Most recently asked for first.
+    mutable std::deque<std::pair<int, std::unique_ptr<TPreparedPage>>> held_;
 };
 
 }  // namespace ledgrove

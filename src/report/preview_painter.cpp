@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/error.h"
 #include "platform/fonts.h"
@@ -177,13 +179,37 @@ void drawJustified(QPainter& p, const QFontMetricsF& fm, QPointF at, const QStri
     }
 }
 
+// The face `opened` as Qt's font database serves it (the system's fonts are
+// the ones we find faces among), which a PDF paint engine (printers, PDF
+// files) writes as text of an embedded subset font; a face read from its
+// bytes it writes as outlines, glyph by glyph, many times larger and
+// slower. Invalid unless it is the very face of `opened`.
+QRawFont databaseFont(const QRawFont& opened)
+{
+    if (!opened.isValid()) return QRawFont();
+    QFont font(opened.familyName());
+    font.setStyleName(opened.styleName());
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    font.setPixelSize(100);
+    const QRawFont served = QRawFont::fromFont(font);
+    // The header holds the file's checksum and dates.
+    return served.isValid() && served.fontTable("head") == opened.fontTable("head") ? served
+                                                                                    : QRawFont();
+}
+
 // A face as Qt draws it from its own file, without hinting, at `pixels` to
 // the em; invalid when Qt cannot load it (Qt reads only the first face of a
-// collection file).
-QRawFont rawFont(const platform::Font& face, double pixels)
+// collection file). For a PDF paint engine the same face from Qt's font
+// database where it has it.
+QRawFont rawFont(const platform::Font& face, double pixels, bool forPdf)
 {
+    struct Faces {
+        QRawFont opened;
+        std::optional<QRawFont> served;  // looked up when first printed
+    };
     static std::mutex mutex;
-    static std::map<QString, QRawFont> loaded;
+    static std::map<QString, Faces> loaded;
     const platform::FontLocation& at = face.location();
     if (at.file.isEmpty() || at.index != 0) return QRawFont();
     QRawFont raw;
@@ -196,9 +222,14 @@ QRawFont rawFont(const platform::Font& face, double pixels)
                 opened.loadFromData(platform::readFontFile(at), 1000, QFont::PreferNoHinting);
             } catch (const Error&) {
             }
-            it = loaded.emplace(at.file, opened).first;
+            it = loaded.emplace(at.file, Faces{opened, std::nullopt}).first;
         }
-        raw = it->second;
+        Faces& faces = it->second;
+        raw = faces.opened;
+        if (forPdf) {
+            if (!faces.served) faces.served = databaseFont(faces.opened);
+            if (faces.served->isValid()) raw = *faces.served;
+        }
     }
     if (raw.isValid()) raw.setPixelSize(pixels);
     return raw;
@@ -253,9 +284,10 @@ bool drawShapedLine(QPainter& p, const TReportFont& rf, const ShapedLine& line, 
         pen += g.advance * unit + spacing;
         if (g.cluster < line.text.size() && line.text[g.cluster] == QLatin1Char(' ')) pen += blankGap;
     }
+    const bool forPdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
     std::vector<QGlyphRun> runs;
     for (const auto& [face, glyphs] : byFace) {
-        const QRawFont raw = rawFont(line.font->face(face), pixels);
+        const QRawFont raw = rawFont(line.font->face(face), pixels, forPdf);
         if (!raw.isValid()) return false;
         QGlyphRun run;
         run.setRawFont(raw);

@@ -9,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/ui_services.h"
 #include "report/export_filter.h"
+#include "report/preview_pages.h"
 #include "report/preview_painter.h"
 
 namespace ledgrove {
@@ -27,27 +27,26 @@ namespace ledgrove {
 namespace {
 
 constexpr double kZoomStep = 1.25;
-constexpr double kMinZoom = 0.1;
-constexpr double kMaxZoom = 8.0;
 
-QPageSize pageSizeOf(const TPreparedPage& page)
+// The paper of a page in pixels.
+QPageSize pageSizeOf(const QSizeF& paper)
 {
-    return QPageSize(QSizeF(page.Width / kPixelsPerMillimetre, page.Height / kPixelsPerMillimetre),
-                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageSize(paper / kPixelsPerMillimetre, QPageSize::Millimeter, QString(),
+                     QPageSize::ExactMatch);
 }
 
-QPageLayout::Orientation orientationOf(const TPreparedPage& page)
+QPageLayout::Orientation orientationOf(const QSizeF& paper)
 {
-    return page.Width > page.Height ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return paper.width() > paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 // The printer's page for one prepared page: its paper, no printer margins
 // (the report places its objects from the paper's corner).
-void setPrinterPage(QPrinter& printer, const TPreparedPage& page)
+void setPrinterPage(QPrinter& printer, const QSizeF& paper)
 {
-    const QPageSize size = pageSizeOf(page);
-    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(),
-                                      QPageLayout::Millimeter));
+    const QPageSize size = pageSizeOf(paper);
+    printer.setPageLayout(
+        QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
 }
 
 }  // namespace
@@ -58,7 +57,6 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
       report_(report),
       filters_(std::move(filters)),
       previousPreview_(report.Preview),
-      previewPrinter_(new QPrinter(QPrinter::ScreenResolution)),
       preview_(nullptr),
       exportMenu_(nullptr),
       exportButton_(nullptr),
@@ -70,13 +68,9 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
     setModal(true);
     resize(900, 700);
 
-    previewPrinter_->setFullPage(true);
-    if (report_.PreparedPages.Count() > 0) setPrinterPage(*previewPrinter_, *report_.PreparedPages.Page(0));
-    preview_ = new QPrintPreviewWidget(previewPrinter_, this);
+    preview_ = new TPreviewPages(report_.PreparedPages, this);
     preview_->setObjectName(QStringLiteral("preview"));
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { paintPages(printer); });
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { updateStatus(); });
+    connect(preview_, &TPreviewPages::currentPageChanged, this, [this] { updateStatus(); });
 
     auto* bar = new QToolBar(this);
     auto add = [&](const QString& text, const QKeySequence& key, auto slot) {
@@ -119,17 +113,20 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);
 
-    preview_->updatePreview();
-    preview_->fitToWidth();
+    preview_->FitToWidth();
     updateStatus();
 }
 
 TPreviewWindow::~TPreviewWindow()
 {
     if (report_.Preview == this) report_.Preview = previousPreview_;
-    delete preview_;
-    preview_ = nullptr;
-    delete previewPrinter_;
+    report_.PreparedPages.Release();
+}
+
+void TPreviewWindow::done(int result)
+{
+    QDialog::done(result);
+    report_.PreparedPages.Release();
 }
 
 bool TPreviewWindow::OutlineVisible() const
@@ -139,7 +136,7 @@ bool TPreviewWindow::OutlineVisible() const
 
 int TPreviewWindow::PageNo() const
 {
-    return PageCount() > 0 ? std::clamp(preview_->currentPage(), 1, PageCount()) : 1;
+    return PageCount() > 0 ? std::clamp(preview_->CurrentPage(), 1, PageCount()) : 1;
 }
 
 int TPreviewWindow::PageCount() const
@@ -150,7 +147,7 @@ int TPreviewWindow::PageCount() const
 void TPreviewWindow::SetPageNo(int pageNo)
 {
     if (PageCount() <= 0) return;
-    preview_->setCurrentPage(std::clamp(pageNo, 1, PageCount()));
+    preview_->SetCurrentPage(std::clamp(pageNo, 1, PageCount()));
     updateStatus();
 }
 
@@ -176,13 +173,12 @@ void TPreviewWindow::LastPage()
 
 double TPreviewWindow::Zoom() const
 {
-    return preview_->zoomFactor();
+    return preview_->ZoomFactor();
 }
 
 void TPreviewWindow::SetZoom(double factor)
 {
-    preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    preview_->setZoomFactor(std::clamp(factor, kMinZoom, kMaxZoom));
+    preview_->SetZoomFactor(factor);
 }
 
 void TPreviewWindow::ZoomIn()
@@ -197,12 +193,12 @@ void TPreviewWindow::ZoomOut()
 
 void TPreviewWindow::FitPageWidth()
 {
-    preview_->fitToWidth();
+    preview_->FitToWidth();
 }
 
 void TPreviewWindow::FitWholePage()
 {
-    preview_->fitInView();
+    preview_->FitWholePage();
 }
 
 bool TPreviewWindow::Export(int index)
@@ -247,20 +243,29 @@ bool TPreviewWindow::PrintTo(QPrinter& printer)
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = PageNo();
     }
+    const TPreparedPages& pages = report_.PreparedPages;
     printer.setFullPage(true);
-    setPrinterPage(printer, *report_.PreparedPages.Page(from - 1));
+    QSizeF paper = pages.PageSize(from - 1);
+    setPrinterPage(printer, paper);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
+    // Page by page: pages made on demand are made as they are printed, and
+    // only the last few are held.
     for (int i = from; i <= to; ++i) {
-        const TPreparedPage& page = *report_.PreparedPages.Page(i - 1);
         if (i > from) {
-            setPrinterPage(printer, page);
+            // Only a paper that differs is set: a printer at work warns of every change.
+            if (pages.PageSize(i - 1) != paper) {
+                paper = pages.PageSize(i - 1);
+                setPrinterPage(printer, paper);
+            }
             printer.newPage();
         }
+        const TPreparedPage* page = pages.Page(i - 1);
+        if (!page) continue;
         painter.save();
         const double scale = printer.resolution() / 96.0;
         painter.scale(scale, scale);
-        PaintPreparedPage(painter, page, PaintTarget::Print);
+        PaintPreparedPage(painter, *page, PaintTarget::Print);
         painter.restore();
     }
     return painter.end();
@@ -270,8 +275,8 @@ void TPreviewWindow::Print()
 {
     if (PageCount() <= 0) return;
     QPrinter printer(QPrinter::HighResolution);
-    setPrinterPage(printer, *report_.PreparedPages.Page(0));
-    printer.setPageOrientation(orientationOf(*report_.PreparedPages.Page(0)));
+    setPrinterPage(printer, report_.PreparedPages.PageSize(0));
+    printer.setPageOrientation(orientationOf(report_.PreparedPages.PageSize(0)));
     printer.setFromTo(1, PageCount());
     printer.setDocName(report_.Description.isEmpty() ? report_.Name : report_.Description);
     QPrintDialog dialog(&printer, this);
@@ -286,39 +291,6 @@ void TPreviewWindow::Print()
 int TPreviewWindow::ShowModal()
 {
     return exec();
-}
-
-void TPreviewWindow::paintPages(QPrinter* printer)
-{
-    const int count = PageCount();
-    if (count <= 0 || cancelled_) return;
-    QPainter painter;
-    if (!painter.begin(printer)) return;
-    // A stop ends the painting: no error may leave a paint request.
-    auto goOn = [&](int done) {
-        try {
-            report_.ReportProgress(TReportWork::Pages, done, count);
-            return true;
-        } catch (const TReportCancelled&) {
-            cancelled_ = true;
-            return false;
-        }
-    };
-    for (int i = 0; i < count; ++i) {
-        if (!goOn(i)) break;
-        const TPreparedPage& page = *report_.PreparedPages.Page(i);
-        if (i > 0) {
-            setPrinterPage(*printer, page);
-            printer->newPage();
-        }
-        painter.save();
-        const double scale = printer->resolution() / 96.0;
-        painter.scale(scale, scale);
-        PaintPreparedPage(painter, page, PaintTarget::Preview);
-        painter.restore();
-    }
-    painter.end();
-    if (!cancelled_) goOn(count);
 }
 
 void TPreviewWindow::updateStatus()

@@ -1,8 +1,10 @@
 #pragma once
 
 // The report's modal preview window: shows the prepared pages, pages and
-// zooms through them, prints them through QPrinter and exports them through
-// the export filters handed to it (the engine knows no writer of its own).
+// zooms through them, prints them through QPrinter one page at a time and
+// exports them through the export filters handed to it (the engine knows no
+// writer of its own). Only the pages in view are painted; pages made on
+// demand are given back when the window closes.
 
 #include <QDialog>
 #include <functional>
@@ -14,12 +16,12 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
-class QPrintPreviewWidget;
 class QToolButton;
 
 namespace ledgrove {
 
 class TCustomExportFilter;
+class TPreviewPages;
 
 class TPreviewWindow : public QDialog, public TReportPreview {
     Q_OBJECT
@@ -67,27 +69,22 @@ public:
 
     // Modal; returns the dialog's result.
     int ShowModal();
+    // Closing gives back the pages made on demand.
+    void done(int result) override;
 
-    QPrintPreviewWidget* PreviewWidget() const { return preview_; }
-
-    // Whether the report's progress callback stopped the painting of the
-    // pages; the window is not worth showing then.
-    bool Cancelled() const { return cancelled_; }
+    TPreviewPages* PreviewWidget() const { return preview_; }
 
 private:
-    void paintPages(QPrinter* printer);
     void updateStatus();
     void runExport(int index);
 
     TReport& report_;
     std::vector<TCustomExportFilter*> filters_;
     TReportPreview* previousPreview_;
-    QPrinter* previewPrinter_;
-    QPrintPreviewWidget* preview_;
+    TPreviewPages* preview_;
     QMenu* exportMenu_;
     QToolButton* exportButton_;
     QLabel* pageLabel_;
-    bool cancelled_ = false;
 };
 
 }  // namespace ledgrove

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 #include "platform/clock.h"
@@ -61,18 +62,38 @@ TExprValue fieldToValue(const TField& field, const QVariant& v)
     return {};
 }
 
+// Sums over all rows so far, carried on as rows are added, so totals
+// printed on every page do not add up every earlier row again.
+struct RunningSum {
+    size_t rows = 0;
+    double sum = 0;
+};
+
+// Where a page begins: what the layout needs to lay it out again from there.
+struct PageStart {
+    int row = -1;         // the row its headers see
+    size_t rowsDone = 0;  // rows printed before it
+    std::vector<std::pair<const TExpression*, RunningSum>> sums;
+    bool fromRow = true;  // false for a page only the report summary begins
+};
+
 class Preparer final : public TExprContext {
 public:
     // Pages go to `sink` when given, else into the report's prepared pages.
     // Rows laid out are reported unless the pages handed on are.
-    Preparer(TReport& report, int totalPages, const TPageSink* sink = nullptr,
-             bool reportRows = true)
-        : report_(report), totalPages_(totalPages), sink_(sink), reportRows_(reportRows)
+    Preparer(TReport& report, int totalPages, TPageSink sink = {}, bool reportRows = true)
+        : report_(report), totalPages_(totalPages), sink_(std::move(sink)), reportRows_(reportRows)
     {
     }
 
     // Returns the number of pages laid out.
     int run();
+    // Notes where each page begins while laying out (null: stop noting).
+    void noteStarts(std::vector<PageStart>* starts) { starts_ = starts; }
+    // Page `index` of a layout whose starts were noted, laid out again with
+    // `total` pages, the rows and the date as they were.
+    std::unique_ptr<TPreparedPage> layPage(const std::vector<PageStart>& starts, int index,
+                                           int total);
     // Cells showing the page total whose text waits for the total.
     void deferTotalPages() { deferTotal_ = true; }
     // Lays out only what decides the page breaks; the pages are not for use.
@@ -92,7 +113,10 @@ private:
     };
     const ParsedCell& parsed(const TTemplateMemo& m);
     QString expand(const TTemplateMemo& m);
-    void newPage();
+    void setUp();
+    void layRowsFrom(int firstRow);
+    void placeRow(int row);
+    void newPage(bool fromRow = true);
     void finishPage(bool last);
     void place(std::unique_ptr<TBand> band);
     double usableBottom() const;
@@ -100,12 +124,14 @@ private:
     TReport& report_;
     const TReportTemplate* t_ = nullptr;
     int totalPages_;
-    const TPageSink* sink_;
+    TPageSink sink_;
     bool reportRows_;
     platform::DateTime now_ = 0;
 
     TDataSet* data_ = nullptr;       // of the data band
     const TTemplateBand* dataBand_ = nullptr;
+    int rowCount_ = 0;
+    double columnFooterHeight_ = 0;
     int currentRow_ = -1;            // -1: fields read as null
     std::vector<int> pageRows_;      // rows printed on the current page
     std::vector<int> allRows_;       // rows printed so far
@@ -118,12 +144,6 @@ private:
         TField* field = nullptr;
     };
     std::unordered_map<const QString*, ResolvedField> fields_;
-    // Sums over all rows so far, carried on as rows are added, so totals
-    // printed on every page do not add up every earlier row again.
-    struct RunningSum {
-        size_t rows = 0;
-        double sum = 0;
-    };
     std::unordered_map<const TExpression*, RunningSum> runningSums_;
 
     struct DeferredCell {
@@ -135,6 +155,8 @@ private:
     bool deferTotal_ = false;
     bool countOnly_ = false;
     std::vector<DeferredCell> deferred_;
+    std::vector<PageStart>* starts_ = nullptr;
+    bool done_ = false;  // the page asked for is laid out
 
     std::unique_ptr<TPreparedPage> pending_;  // the page being filled, with a sink
     TPreparedPage* page_ = nullptr;
@@ -309,8 +331,13 @@ void Preparer::place(std::unique_ptr<TBand> band)
     page_->AddBand(std::move(band));
 }
 
-void Preparer::newPage()
+void Preparer::newPage(bool fromRow)
 {
+    if (starts_) {
+        PageStart start{currentRow_, allRows_.size(), {}, fromRow};
+        start.sums.assign(runningSums_.begin(), runningSums_.end());
+        starts_->push_back(std::move(start));
+    }
     auto page = std::make_unique<TPreparedPage>();
     page->Name = QStringLiteral("Page%1").arg(pageNo_ + 1);
     page->SetPaperSize(t_->PaperWidth, t_->PaperHeight);
@@ -350,7 +377,7 @@ void Preparer::finishPage(bool last)
             auto band = buildBand(*b, y_);
             if (y_ + band->Height > usableBottom() && y_ > 0) {
                 finishPage(false);
-                newPage();
+                newPage(false);
                 scope_ = &allRows_;
                 band = buildBand(*b, y_);
             }
@@ -364,54 +391,108 @@ void Preparer::finishPage(bool last)
     }
     if (sink_) {
         page_ = nullptr;
-        (*sink_)(std::move(pending_), totalPages_);
+        sink_(std::move(pending_), totalPages_);
     }
 }
 
-int Preparer::run()
+void Preparer::setUp()
 {
     if (!report_.HasTemplate()) throw Error(QStringLiteral("The report has no template"));
     t_ = &report_.Template();
     now_ = platform::now();
     dataBand_ = t_->FindBand(btMasterData);
-    int rowCount = 0;
+    rowCount_ = 0;
     if (dataBand_) {
         TDBDataset* db = report_.FindDataSet(dataBand_->DataSetName);
         if (!db || !db->DataSet)
             throw Error(QStringLiteral("The report has no dataset named '%1'")
                             .arg(dataBand_->DataSetName));
         data_ = db->DataSet;
-        rowCount = data_->Active() ? data_->RecordCount() : 0;
+        rowCount_ = data_->Active() ? data_->RecordCount() : 0;
     }
-    currentRow_ = rowCount > 0 ? 0 : -1;
-    if (reportRows_) report_.ReportProgress(TReportWork::Rows, 0, rowCount);
-    newPage();
     const TTemplateBand* columnFooter = t_->FindBand(btColumnFooter);
-    const double columnFooterHeight = columnFooter ? columnFooter->Height : 0;
+    columnFooterHeight_ = columnFooter ? columnFooter->Height : 0;
+}
+
+int Preparer::run()
+{
+    setUp();
+    currentRow_ = rowCount_ > 0 ? 0 : -1;
+    if (reportRows_) report_.ReportProgress(TReportWork::Rows, 0, rowCount_);
+    newPage();
+    layRowsFrom(0);
+    return pageNo_;
+}
+
+void Preparer::placeRow(int row)
+{
+    currentRow_ = row;
+    auto band = buildBand(*dataBand_, y_);
+    const bool pageHasRows = !pageRows_.empty();
+    if (pageHasRows && y_ + band->Height + columnFooterHeight_ > usableBottom()) {
+        finishPage(false);
+        if (done_) return;
+        newPage();  // its headers see the row about to be printed
+        band = buildBand(*dataBand_, y_);
+    }
+    place(std::move(band));
+    if (row >= 0) {
+        pageRows_.push_back(row);
+        allRows_.push_back(row);
+    }
+}
+
+void Preparer::layRowsFrom(int firstRow)
+{
     if (dataBand_) {
-        auto placeRow = [&](int row) {
-            currentRow_ = row;
-            auto band = buildBand(*dataBand_, y_);
-            const bool pageHasRows = !pageRows_.empty();
-            if (pageHasRows && y_ + band->Height + columnFooterHeight > usableBottom()) {
-                finishPage(false);
-                newPage();  // its headers see the row about to be printed
-                band = buildBand(*dataBand_, y_);
-            }
-            place(std::move(band));
-            if (row >= 0) {
-                pageRows_.push_back(row);
-                allRows_.push_back(row);
-            }
-        };
-        if (rowCount == 0 && dataBand_->PrintIfEmpty) placeRow(-1);
-        for (int row = 0; row < rowCount; ++row) {
+        if (rowCount_ == 0 && dataBand_->PrintIfEmpty) placeRow(-1);
+        for (int row = firstRow; row < rowCount_ && !done_; ++row) {
             placeRow(row);
-            if (reportRows_) report_.ReportProgress(TReportWork::Rows, row + 1, rowCount);
+            if (reportRows_) report_.ReportProgress(TReportWork::Rows, row + 1, rowCount_);
         }
     }
-    finishPage(true);
-    return pageNo_;
+    if (!done_) finishPage(true);
+}
+
+std::unique_ptr<TPreparedPage> Preparer::layPage(const std::vector<PageStart>& starts, int index,
+                                                 int total)
+{
+    // A page the summary begins is laid out from the page before it.
+    int from = index;
+    while (from > 0 && !starts[size_t(from)].fromRow) --from;
+    const PageStart& start = starts[size_t(from)];
+    std::unique_ptr<TPreparedPage> result;
+    int next = from;
+    sink_ = [&](std::unique_ptr<TPreparedPage> page, int) {
+        if (next++ != index) return;
+        result = std::move(page);
+        done_ = true;
+    };
+    totalPages_ = total;
+    reportRows_ = false;
+    starts_ = nullptr;
+    done_ = false;
+    pageNo_ = from;
+    currentRow_ = start.row;
+    pageRows_.clear();
+    // Rows are printed in order, each once: the first rowsDone of them.
+    allRows_.resize(start.rowsDone);
+    std::iota(allRows_.begin(), allRows_.end(), 0);
+    scope_ = &pageRows_;
+    runningSums_ = decltype(runningSums_)(start.sums.begin(), start.sums.end());
+    deferred_.clear();
+    try {
+        newPage();
+        layRowsFrom(std::max(start.row, 0));
+    } catch (...) {
+        sink_ = nullptr;
+        pending_.reset();
+        throw;
+    }
+    sink_ = nullptr;
+    pending_.reset();
+    page_ = nullptr;
+    return result;
 }
 
 template <class Test>
@@ -442,8 +523,7 @@ bool totalPagesCanWait(const TReportTemplate& t)
 // Counts the pages by a layout whose pages are dropped as they complete.
 int countPages(TReport& report)
 {
-    const TPageSink drop = [](std::unique_ptr<TPreparedPage>, int) {};
-    Preparer counter(report, 0, &drop);
+    Preparer counter(report, 0, [](std::unique_ptr<TPreparedPage>, int) {});
     counter.countOnly();
     return counter.run();
 }
@@ -479,7 +559,46 @@ void PreparePagesInto(TReport& report, const TPageSink& sink)
     report.PreparedPages.Clear();
     const int total =
         report.HasTemplate() && needsTotalPages(report.Template()) ? countPages(report) : 0;
-    Preparer(report, total, &sink, false).run();
+    Preparer(report, total, sink, false).run();
+}
+
+namespace {
+
+// Pages laid out again whenever they are asked for, from where each begins.
+class PagesOnDemand final : public TPageSource {
+public:
+    PagesOnDemand(std::unique_ptr<Preparer> layout, std::vector<PageStart> starts, QSizeF paper)
+        : layout_(std::move(layout)), starts_(std::move(starts)), paper_(paper)
+    {
+    }
+    int Count() const override { return int(starts_.size()); }
+    QSizeF PageSize(int) const override { return paper_; }
+    std::unique_ptr<TPreparedPage> MakePage(int index) override
+    {
+        return layout_->layPage(starts_, index, Count());
+    }
+
+private:
+    std::unique_ptr<Preparer> layout_;
+    std::vector<PageStart> starts_;
+    QSizeF paper_;
+};
+
+}  // namespace
+
+void PrepareReportOnDemand(TReport& report)
+{
+    report.PreparedPages.Clear();
+    auto layout = std::make_unique<Preparer>(report, 0, [](std::unique_ptr<TPreparedPage>, int) {});
+    std::vector<PageStart> starts;
+    layout->noteStarts(&starts);
+    layout->run();
+    layout->noteStarts(nullptr);
+    starts.shrink_to_fit();
+    TPreparedPage paper;
+    paper.SetPaperSize(report.Template().PaperWidth, report.Template().PaperHeight);
+    report.PreparedPages.SetSource(std::make_unique<PagesOnDemand>(
+        std::move(layout), std::move(starts), QSizeF(paper.Width, paper.Height)));
 }
 
 }  // namespace ledgrove

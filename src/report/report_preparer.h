@@ -25,6 +25,13 @@ void PrepareReportPages(TReport& report);
 using TPageSink = std::function<void(std::unique_ptr<TPreparedPage> page, int totalPages)>;
 void PreparePagesInto(TReport& report, const TPageSink& sink);
 
+// The same layout, run once to count the pages and note where each begins
+// (rows reported as by PrepareReportPages); report.PreparedPages then lays
+// each page out again when it is asked for and holds only the last few.
+// The report's template and datasets must stay as they are while its
+// pages are used.
+void PrepareReportOnDemand(TReport& report);
+
 // Sets the layout object up for a memo exactly as the PDF writer does
 // before it writes the memo's text: font, options, gaps, the text
 // rectangle inside frame and gaps, and the memo's lines.

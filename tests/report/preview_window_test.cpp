@@ -6,17 +6,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStringList>
+#include <numeric>
+#include <set>
 
+#include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/format_settings.h"
 #include "platform/ui_services.h"
 #include "report/draw_text.h"
 #include "report/export_filter.h"
+#include "report/preview_pages.h"
 #include "report/preview_painter.h"
+#include "report/report_dataset.h"
+#include "report/report_preparer.h"
+#include "report/transaction_table.h"
 #include "support/test_env.h"
 
 namespace ledgrove {
@@ -49,13 +59,11 @@ public:
 constexpr TColor kRed = rgbColor(255, 0, 0);
 constexpr TColor kBlue = rgbColor(0, 0, 255);
 
-// A report of `pages` Letter pages, each with one object of every kind at
-// known places (band at 100,100 from the paper's corner).
-std::unique_ptr<TReport> makeReport(int pages)
+// Page `p` of `pages` Letter pages, with one object of every kind at known
+// places (band at 100,100 from the paper's corner).
+std::unique_ptr<TPreparedPage> makePage(int p, int pages)
 {
-    auto report = std::make_unique<TReport>();
-    report->Description = QStringLiteral("Preview test");
-    for (int p = 0; p < pages; ++p) {
+    {
         auto page = std::make_unique<TPreparedPage>();
         page->SetPaperSize(215.9, 279.4);
         page->LeftMargin = page->TopMargin = page->RightMargin = page->BottomMargin = 10;
@@ -138,10 +146,38 @@ std::unique_ptr<TReport> makeReport(int pages)
         band->Add(std::move(rotated));
 
         page->AddBand(std::move(band));
-        report->PreparedPages.AddPage(std::move(page));
+        return page;
     }
+}
+
+std::unique_ptr<TReport> makeReport(int pages)
+{
+    auto report = std::make_unique<TReport>();
+    report->Description = QStringLiteral("Preview test");
+    for (int p = 0; p < pages; ++p) report->PreparedPages.AddPage(makePage(p, pages));
     return report;
 }
+
+// Pages made on demand from makePage, noting each page made.
+class CountingSource : public TPageSource {
+public:
+    CountingSource(int count, std::vector<int>& made) : count_(count), made_(made) {}
+    int Count() const override { return count_; }
+    QSizeF PageSize(int index) const override
+    {
+        const auto page = makePage(index, count_);
+        return QSizeF(page->Width, page->Height);
+    }
+    std::unique_ptr<TPreparedPage> MakePage(int index) override
+    {
+        made_.push_back(index);
+        return makePage(index, count_);
+    }
+
+private:
+    int count_;
+    std::vector<int>& made_;
+};
 
 bool isDark(QRgb c)
 {
@@ -168,17 +204,17 @@ TEST(PreviewPainter, PaintsEveryKindAtItsPlaceAndKeepsTheMarginsBlank)
     EXPECT_EQ(image.height(), 1056);
     ASSERT_TRUE(image.save(QDir(test::artifactDir("preview")).filePath("page_kinds.png")));
 
-    EXPECT_EQ(image.pixel(140, 200), QColor(255, 0, 0).rgb());   // rectangle fill
-    EXPECT_EQ(image.pixel(240, 200), QColor(0, 0, 255).rgb());   // ellipse centre
-    EXPECT_EQ(image.pixel(203, 163), QColor(Qt::white).rgb());   // outside the ellipse
-    EXPECT_EQ(image.pixel(580, 190), QColor(0, 200, 0).rgb());   // stretched picture
-    EXPECT_EQ(image.pixel(645, 120), QColor(255, 255, 0).rgb()); // rotated memo's fill
-    EXPECT_GT(darkPixels(image, QRect(105, 105, 290, 30)), 100);   // memo text
-    EXPECT_GT(darkPixels(image, QRect(300, 195, 50, 10)), 50);     // line and arrow head
-    EXPECT_GT(darkPixels(image, QRect(485, 165, 30, 30)), 20);     // check mark
-    EXPECT_GT(darkPixels(image, QRect(630, 110, 30, 180)), 30);    // sideways text
-    EXPECT_EQ(darkPixels(image, QRect(0, 0, 816, 37)), 0);         // top margin
-    EXPECT_EQ(darkPixels(image, QRect(0, 600, 816, 456)), 0);      // below the band
+    EXPECT_EQ(image.pixel(140, 200), QColor(255, 0, 0).rgb());    // rectangle fill
+    EXPECT_EQ(image.pixel(240, 200), QColor(0, 0, 255).rgb());    // ellipse centre
+    EXPECT_EQ(image.pixel(203, 163), QColor(Qt::white).rgb());    // outside the ellipse
+    EXPECT_EQ(image.pixel(580, 190), QColor(0, 200, 0).rgb());    // stretched picture
+    EXPECT_EQ(image.pixel(645, 120), QColor(255, 255, 0).rgb());  // rotated memo's fill
+    EXPECT_GT(darkPixels(image, QRect(105, 105, 290, 30)), 100);  // memo text
+    EXPECT_GT(darkPixels(image, QRect(300, 195, 50, 10)), 50);    // line and arrow head
+    EXPECT_GT(darkPixels(image, QRect(485, 165, 30, 30)), 20);    // check mark
+    EXPECT_GT(darkPixels(image, QRect(630, 110, 30, 180)), 30);   // sideways text
+    EXPECT_EQ(darkPixels(image, QRect(0, 0, 816, 37)), 0);        // top margin
+    EXPECT_EQ(darkPixels(image, QRect(0, 600, 816, 456)), 0);     // below the band
 
     const QImage twice = RenderPreparedPage(page, 2.0);
     EXPECT_EQ(twice.width(), 1632);
@@ -238,7 +274,8 @@ TEST_F(PreviewWindowTest, WholePageShowsEachLineAsLaidOut)
     // A long line in a memo much wider than it: at the whole-page zoom its
     // ink ends where the layout ends it, not further (where a memo of its
     // own width would cut it off).
-    const QString text = QStringLiteral("Hardware store, main street branch - invoice 2021-0042 paid");
+    const QString text =
+        QStringLiteral("Hardware store, main street branch - invoice 2021-0042 paid");
     TReport one;
     auto page = std::make_unique<TPreparedPage>();
     page->SetPaperSize(215.9, 279.4);
@@ -305,7 +342,7 @@ TEST_F(PreviewWindowTest, OpensWithEveryPageAndPagesThroughThem)
         EXPECT_EQ(report->Preview, &window);
         window.show();
         EXPECT_EQ(window.PageCount(), 3);
-        EXPECT_EQ(window.PreviewWidget()->pageCount(), 3);
+        EXPECT_EQ(window.PreviewWidget()->PageCount(), 3);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Preview test"));
         EXPECT_EQ(window.PageNo(), 1);
         window.NextPage();
@@ -406,6 +443,64 @@ TEST_F(PreviewWindowTest, WithoutFiltersTheExportMenuIsEmpty)
     EXPECT_FALSE(window.Export(0));
 }
 
+// The statement report as the program prints it, some rows in scripts the
+// template's face lacks, its pages made as Print makes them: each laid out
+// when it is shown.
+class StatementPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.current = platform::encodeDate(2024, 3, 1);
+        test::addTransactionFields(table);
+        table.CreateDataSet();
+        const char* const payees[] = {"中国银行", "नमस्ते दुकान", "Καφενείο", "Кафе"};
+        for (int i = 0; i < 4; ++i) {
+            test::TestRow r;
+            r.date = platform::encodeDate(2023, 12, 28 + i);
+            r.out = 10.5 * (i + 1);
+            r.payee = QString::fromUtf8(payees[i]);
+            r.memo = QStringLiteral("Memo %1").arg(i);
+            test::appendRow(table, r);
+        }
+        test::fillGeneratedRows(table, 80);
+        adapter.UserName = QStringLiteral("ReportDB");
+        adapter.DataSet = &table;
+        report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
+        report.AddDataSet(&adapter);
+        PrepareReportOnDemand(report);
+    }
+
+    platform::FakeClock clock;
+    platform::ScopedClock fixed{clock};
+    platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
+    TClientDataSet table;
+    TDBDataset adapter;
+    TReport report;
+};
+
+// At actual size and as whole pages.
+TEST_F(StatementPreviewTest, Screenshots)
+{
+    TPreviewWindow window(report, {});
+    window.resize(900, 700);
+    window.show();
+    const QDir dir(test::artifactDir("preview"));
+    struct Shot {
+        const char* file;
+        std::function<void()> zoom;
+    };
+    const Shot shots[] = {{"statement_100.png", [&] { window.SetZoom(1.0); }},
+                          {"statement_whole_page.png", [&] { window.FitWholePage(); }}};
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.file);
+        s.zoom();
+        QApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(dir.filePath(QString::fromLatin1(s.file))));
+    }
+}
+
 int pdfPages(const QString& file)
 {
     QProcess info;
@@ -414,6 +509,177 @@ int pdfPages(const QString& file)
     for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
         if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+QString toolOutput(const QString& tool, const QStringList& arguments)
+{
+    QProcess run;
+    run.start(tool, arguments);
+    if (!run.waitForFinished(30000) || run.exitCode() != 0) return QString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+TEST_F(StatementPreviewTest, PrintedPagesCarryTheirTextInEmbeddedFonts)
+{
+    TPreviewWindow window(report, {});
+    const QString file = QDir(test::artifactDir("preview")).filePath("statement_printed.pdf");
+    QFile::remove(file);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(window.PrintTo(printer));
+    EXPECT_EQ(pdfPages(file), window.PageCount());
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    for (const char* expected : {"Transactions", "Payee 79", "Page 4 of 4", "Καφενείο", "Кафе"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    const QString fonts = toolOutput(QStringLiteral("pdffonts"), {file});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
+    // Text, not each glyph's outline.
+    EXPECT_LT(QFileInfo(file).size(), 30000 * window.PageCount());
+}
+
+// A long report whose pages are made on demand.
+class OnDemandPreviewTest : public ::testing::Test {
+protected:
+    OnDemandPreviewTest()
+    {
+        report.Description = QStringLiteral("Long report");
+        report.PreparedPages.SetSource(std::make_unique<CountingSource>(kPages, made));
+    }
+    // The pages painted while `work` runs and the window is painted again.
+    std::set<int> paintedBy(TPreviewWindow& window, const std::function<void()>& work)
+    {
+        std::set<int> painted;
+        const QMetaObject::Connection watch = QObject::connect(
+            window.PreviewWidget(), &TPreviewPages::pagePainted, [&](int i) { painted.insert(i); });
+        work();
+        QApplication::processEvents();
+        window.PreviewWidget()->viewport()->repaint();
+        QObject::disconnect(watch);
+        return painted;
+    }
+    static QString label(const TPreviewWindow& window)
+    {
+        return window.findChild<QLabel*>(QStringLiteral("pageLabel"))->text();
+    }
+
+    static constexpr int kPages = 5000;
+    TReport report;
+    std::vector<int> made;
+};
+
+TEST_F(OnDemandPreviewTest, KnowsEveryPageAtOnceAndPaintsOnlyThoseInView)
+{
+    TPreviewWindow window(report, {});
+    EXPECT_EQ(window.PageCount(), kPages);
+    EXPECT_EQ(label(window), QStringLiteral("Page 1 of 5000"));
+    EXPECT_TRUE(made.empty()) << "no page is made before it is shown";
+    window.resize(900, 700);
+    window.show();
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        int page;
+        int most;  // pages in view at most
+    };
+    const Case cases[] = {
+        {"page width", [&] { window.FitPageWidth(); }, 1, 2},
+        {"whole page", [&] { window.FitWholePage(); }, 1, 2},
+        {"next page", [&] { window.NextPage(); }, 2, 2},
+        {"page 4000", [&] { window.SetPageNo(4000); }, 4000, 2},
+        {"actual size", [&] { window.SetZoom(1.0); }, 4000, 2},
+        {"a tenth", [&] { window.SetZoom(0.1); }, 4000, 7},
+        {"last page", [&] { window.LastPage(); }, 5000, 7},
+        {"first page", [&] { window.FirstPage(); }, 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        made.clear();
+        const std::set<int> painted = paintedBy(window, c.work);
+        EXPECT_EQ(window.PageNo(), c.page);
+        EXPECT_EQ(label(window), QStringLiteral("Page %1 of 5000").arg(c.page));
+        ASSERT_FALSE(painted.empty());
+        EXPECT_LE(int(painted.size()), c.most);
+        EXPECT_LE(*painted.rbegin() - *painted.begin(), c.most - 1) << "pages side by side";
+        EXPECT_TRUE(painted.count(c.page - 1)) << "the page shown is painted";
+        for (int index : made) EXPECT_TRUE(painted.count(index)) << "made but not shown: " << index;
+        EXPECT_LE(report.PreparedPages.HeldPages(), TPreparedPages::kHeldPages);
+    }
+    // Whole pages: one page fills the view, and zooming keeps the page.
+    window.FitWholePage();
+    const double whole = window.Zoom();
+    EXPECT_LT(whole, 1.0);
+    window.ZoomIn();
+    EXPECT_NEAR(window.Zoom(), whole * 1.25, 1e-9);
+    EXPECT_EQ(window.PageNo(), 1);
+}
+
+TEST_F(OnDemandPreviewTest, ScrollingReachesEveryPage)
+{
+    TPreviewWindow window(report, {});
+    window.resize(900, 700);
+    window.show();
+    window.FitWholePage();
+    QScrollBar* bar = window.PreviewWidget()->verticalScrollBar();
+    struct Case {
+        const char* name;
+        int value;
+        int page;
+    };
+    const Case cases[] = {
+        {"bottom", bar->maximum(), kPages},
+        {"one page up", bar->maximum() - bar->pageStep(), kPages - 1},
+        {"middle", bar->maximum() / 2, kPages / 2},
+        {"top", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::set<int> painted = paintedBy(window, [&] { bar->setValue(c.value); });
+        EXPECT_NEAR(window.PageNo(), c.page, 1);
+        EXPECT_EQ(label(window), QStringLiteral("Page %1 of 5000").arg(window.PageNo()));
+        EXPECT_TRUE(painted.count(window.PageNo() - 1));
+    }
+}
+
+TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnceAndHoldFew)
+{
+    const int pages = 30;
+    report.PreparedPages.SetSource(std::make_unique<CountingSource>(pages, made));
+    RecordingFilter filter;
+    filter.ShowDialog = false;
+    TPreviewWindow window(report, {&filter});
+    std::vector<int> each(pages);
+    std::iota(each.begin(), each.end(), 0);
+
+    const QString file = QDir(test::artifactDir("preview")).filePath("print_on_demand.pdf");
+    QFile::remove(file);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(window.PrintTo(printer));
+    EXPECT_EQ(pdfPages(file), pages);
+    EXPECT_EQ(made, each);
+    EXPECT_LE(report.PreparedPages.HeldPages(), TPreparedPages::kHeldPages);
+
+    made.clear();
+    report.PreparedPages.Release();
+    ASSERT_TRUE(window.Export(0));
+    EXPECT_EQ(filter.calls.count(QStringLiteral("memo")), pages);
+    EXPECT_EQ(made, each);
+}
+
+TEST_F(OnDemandPreviewTest, ClosingGivesThePagesBack)
+{
+    TPreviewWindow window(report, {});
+    window.resize(900, 700);
+    window.show();
+    window.SetZoom(0.1);
+    QApplication::processEvents();
+    window.PreviewWidget()->viewport()->repaint();
+    EXPECT_GT(report.PreparedPages.HeldPages(), 1);
+    window.reject();
+    EXPECT_EQ(report.PreparedPages.HeldPages(), 0);
+    EXPECT_EQ(report.PreparedPages.Count(), kPages) << "the report's own pages stay";
 }
 
 TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)

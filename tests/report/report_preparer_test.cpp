@@ -267,15 +267,22 @@ QStringList pageTexts(const TPreparedPage& page)
     return texts;
 }
 
-TEST_F(ReportPreparerTest, PagesHandedOnOneAtATimeMatchTheKeptPages)
+TEST_F(ReportPreparerTest, PagesHandedOnOneAtATimeOrMadeOnDemandMatchTheKeptPages)
 {
     // The page total sits in a fixed cell of the shipped template; the
-    // second template shows it in a cell that grows with its text.
+    // second template shows it in a cell that grows with its text, and ends
+    // with a summary too tall for the last page's room.
     const QByteArray growingTotal(
         "<report format=\"1\"><page>"
         "<band type=\"MasterData\" height=\"20\" dataset=\"ReportDB\" stretch=\"true\">"
         "<memo name=\"M\" width=\"300\" height=\"20\" stretch=\"true\">"
-        "[ReportDB.\"payee\"] [PAGE#]/[TOTALPAGES#]</memo></band></page></report>");
+        "[ReportDB.\"payee\"] [PAGE#]/[TOTALPAGES#]</memo></band>"
+        "<band type=\"ColumnFooter\" height=\"20\">"
+        "<memo name=\"F\" width=\"300\" height=\"20\">[COUNT()] "
+        "[SUM(&lt;ReportDB.\"inflow\"&gt;)]</memo>"
+        "</band><band type=\"ReportSummary\" height=\"1000\">"
+        "<memo name=\"S\" width=\"300\" height=\"20\">[PAGE#] [COUNT()]</memo>"
+        "</band></page></report>");
     for (const bool shipped : {true, false}) {
         SCOPED_TRACE(shipped);
         if (!shipped) {
@@ -306,6 +313,17 @@ TEST_F(ReportPreparerTest, PagesHandedOnOneAtATimeMatchTheKeptPages)
             });
             EXPECT_EQ(report.PreparedPages.Count(), 0);
             EXPECT_EQ(handed, kept);
+
+            // Made again in any order, each page is the one laid out in one go.
+            PrepareReportOnDemand(report);
+            ASSERT_EQ(report.PreparedPages.Count(), int(kept.size()));
+            EXPECT_TRUE(report.PreparedPages.Pages.empty());
+            for (int i = int(kept.size()) - 1; i >= 0; --i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(pageTexts(*report.PreparedPages.Page(i)), kept[size_t(i)]);
+                EXPECT_EQ(pageTexts(*report.PreparedPages.Page(0)), kept[0]);
+            }
+            EXPECT_LE(report.PreparedPages.HeldPages(), TPreparedPages::kHeldPages);
         }
     }
 }

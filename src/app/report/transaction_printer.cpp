@@ -8,10 +8,12 @@
 #include "app/presenter/statement_list.h"
 #include "pdf/writer/pdf_export.h"
 #include "report/export_driver.h"
+#include "platform/heap_reserve.h"
 #include "platform/ui_services.h"
 #include "report/preview_window.h"
 #include "report/report.h"
 #include "report/report_dataset.h"
+#include "report/report_preparer.h"
 #include "report/report_resources.h"
 #include "statements/model/parsed_transaction.h"
 
@@ -68,7 +70,13 @@ void loadReport(TReport& report, TDBDataset& adapter, const QString& resourceNam
 
 TTransactionPrinter::TTransactionPrinter() = default;
 
-TTransactionPrinter::~TTransactionPrinter() = default;
+TTransactionPrinter::~TTransactionPrinter()
+{
+    FDataset.reset();
+    // The table and the report's pages of a long statement leave the heap
+    // full of free blocks, which go back to the system with the printer.
+    platform::releaseFreedHeap();
+}
 
 TDataSet* TTransactionPrinter::GetDataset()
 {
@@ -202,10 +210,13 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
     report.FileName = FStatementFileName;
     ControlsDisabled quiet(*aDataset);
-    report.PrepareReport();
+    // The pages are counted now and laid out as the preview shows them.
+    PrepareReportOnDemand(report);
+    // Every page is ready: the work is over, and its progress goes before
+    // the preview shows.
+    const int pages = report.PreparedPages.Count();
+    report.ReportProgress(TReportWork::Pages, pages, pages);
     TPreviewWindow window(report, {&writer});
-    // Stopped while its pages were painted: nothing to show.
-    if (window.Cancelled()) throw TReportCancelled();
     // Exports from the preview run with progress of their own, not with
     // that of the preview's making.
     report.OnProgress = nullptr;

@@ -54,7 +54,7 @@ public:
     // offers the PDF writer with its options dialog; its save box proposes
     // the name of the first row's statement file with ".pdf". Throws
     // TReportCancelled, showing nothing, when the progress callback stops
-    // the preparing or the painting of the pages.
+    // the preparing of the pages.
     void Print(const QString& aResourceName, const QString& aTitle, TDataSet* aDataset);
 
     // Handed to the report for its long work (see TReport::OnProgress):

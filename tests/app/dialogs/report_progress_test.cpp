@@ -44,15 +44,15 @@ protected:
     }
 
     // The progress callback, watching the window and clicking its Cancel
-    // once `cancelAtPage` pages are done (never when negative).
-    std::function<bool(TReportWork, int, int)> watched(ReportProgress& progress, int cancelAtPage)
+    // once `cancelAt` pages (or rows) are done (never when negative).
+    std::function<bool(TReportWork, int, int)> watched(ReportProgress& progress, int cancelAt,
+                                                       TReportWork cancelWork = TReportWork::Pages)
     {
-        return [this, &progress, cancelAtPage](TReportWork work, int done, int total) {
+        return [this, &progress, cancelAt, cancelWork](TReportWork work, int done, int total) {
             const bool go = progress(work, done, total);
             if (TfmReportProgress* w = progress.window()) {
                 if (w->isVisible()) labels << w->laProgress->text();
-                if (cancelAtPage >= 0 && work == TReportWork::Pages && done >= cancelAtPage)
-                    w->btCancel->click();
+                if (cancelAt >= 0 && work == cancelWork && done >= cancelAt) w->btCancel->click();
             }
             return go;
         };
@@ -115,8 +115,8 @@ TEST_F(ReportProgressTest, ConvertToPdfShowsProgressAndCancelKeepsTheOldFile)
 
 TEST_F(ReportProgressTest, PreviewShowsAfterItsProgressAndNotWhenCancelled)
 {
-    for (const int cancelAtPage : {-1, 3}) {
-        SCOPED_TRACE(cancelAtPage);
+    for (const int cancelAtRow : {-1, 100}) {
+        SCOPED_TRACE(cancelAtRow);
         labels.clear();
         ReportProgress progress;
         bool shown = false;
@@ -126,17 +126,19 @@ TEST_F(ReportProgressTest, PreviewShowsAfterItsProgressAndNotWhenCancelled)
             EXPECT_GT(window.PageCount(), 3);
         });
         TTransactionPrinter printer;
-        printer.OnProgress = watched(progress, cancelAtPage);
+        printer.OnProgress = watched(progress, cancelAtRow, TReportWork::Rows);
         const auto print = [&] {
             printer.Print(QStringLiteral("REP_PARSED_TRANSACTIONS"), QString(), &table);
         };
-        if (cancelAtPage < 0)
+        if (cancelAtRow < 0)
             print();
         else
             EXPECT_THROW(print(), TReportCancelled);
         TTransactionPrinter::SetPreviewRunner(previous);
-        EXPECT_EQ(shown, cancelAtPage < 0);
-        EXPECT_FALSE(labels.isEmpty());
+        EXPECT_EQ(shown, cancelAtRow < 0);
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_TRUE(labels.last().startsWith(QStringLiteral("Rows prepared: ")))
+            << labels.last().toStdString();
     }
 }
 
