@@ -204,7 +204,12 @@ void TPreviewWindow::FitWholePage()
 bool TPreviewWindow::Export(int index)
 {
     if (index < 0 || index >= int(filters_.size())) return false;
-    if (!ExportProgress) return report_.Export(*filters_[size_t(index)]);
+    return exportThrough(*filters_[size_t(index)]);
+}
+
+bool TPreviewWindow::exportThrough(TCustomExportFilter& filter)
+{
+    if (!ExportProgress) return report_.Export(filter);
     // The report's own callback comes back however the export ends, and
     // the export's goes with its window.
     struct Restore {
@@ -213,15 +218,20 @@ bool TPreviewWindow::Export(int index)
         ~Restore() { report.OnProgress = std::move(saved); }
     } restore{report_, std::move(report_.OnProgress)};
     report_.OnProgress = ExportProgress();
-    return report_.Export(*filters_[size_t(index)]);
+    return report_.Export(filter);
 }
 
 void TPreviewWindow::runExport(int index)
 {
-    // Nothing may escape into the event loop: a failed export is reported
-    // like any other failed command.
+    reportFailures([&] { Export(index); });
+}
+
+void TPreviewWindow::reportFailures(const std::function<void()>& command)
+{
+    // Nothing may escape into the event loop: a failed export or print is
+    // reported like any other failed command.
     try {
-        Export(index);
+        command();
     } catch (const TReportCancelled&) {
         // Stopped by the user: nothing was written, nothing to tell.
     } catch (const Error& e) {
@@ -242,6 +252,17 @@ bool TPreviewWindow::PrintTo(QPrinter& printer)
         to = std::clamp(printer.toPage() > 0 ? printer.toPage() : count, from, count);
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = PageNo();
+    }
+    if (PrintToFileFilter && printer.outputFormat() == QPrinter::PdfFormat &&
+        !printer.outputFileName().isEmpty()) {
+        TCustomExportFilter& filter = *PrintToFileFilter;
+        filter.FileName = printer.outputFileName();
+        filter.ShowDialog = false;
+        filter.OverwritePrompt = false;
+        filter.CurPage = false;
+        filter.PageNumbers =
+            from == 1 && to == count ? QString() : QStringLiteral("%1-%2").arg(from).arg(to);
+        return exportThrough(filter);
     }
     const TPreparedPages& pages = report_.PreparedPages;
     printer.setFullPage(true);
@@ -283,9 +304,11 @@ void TPreviewWindow::Print()
     dialog.setMinMax(1, PageCount());
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintTo(printer))
-        platform::uiServices().messageBox(tr("The report could not be printed."), AppTitle(),
-                                          platform::MbErrorOk);
+    reportFailures([&] {
+        if (!PrintTo(printer))
+            platform::uiServices().messageBox(tr("The report could not be printed."), AppTitle(),
+                                              platform::MbErrorOk);
+    });
 }
 
 int TPreviewWindow::ShowModal()

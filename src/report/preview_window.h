@@ -62,8 +62,13 @@ public:
     // filter propagate, a stop asked for by the user as TReportCancelled.
     bool Export(int index);
     // Paints the pages the printer's print range selects; false when the
-    // printer could not start.
+    // printer could not start. A printer writing a PDF file hands the
+    // pages to PrintToFileFilter instead, when one is set.
     bool PrintTo(QPrinter& printer);
+    // Writes the document when the print dialog's output is a PDF file:
+    // the printer's own PDF output draws every glyph on its own and packs
+    // slowly, several times the cost of the report's writer. Not owned.
+    TCustomExportFilter* PrintToFileFilter = nullptr;
     // Print dialog, then PrintTo.
     void Print();
 
@@ -77,6 +82,8 @@ public:
 private:
     void updateStatus();
     void runExport(int index);
+    bool exportThrough(TCustomExportFilter& filter);
+    void reportFailures(const std::function<void()>& command);
 
     TReport& report_;
     std::vector<TCustomExportFilter*> filters_;

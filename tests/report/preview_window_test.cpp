@@ -710,8 +710,28 @@ TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
         printer.setPrintRange(c.range);
         if (c.from > 0) printer.setFromTo(c.from, c.to);
         window.SetPageNo(c.current);
+        window.PrintToFileFilter = nullptr;
         ASSERT_TRUE(window.PrintTo(printer));
         EXPECT_EQ(pdfPages(file), c.pages);
+
+        // With a writer for PDF files, the same selection goes to it instead.
+        RecordingFilter toFile;
+        window.PrintToFileFilter = &toFile;
+        ASSERT_TRUE(window.PrintTo(printer));
+        EXPECT_EQ(toFile.FileName, file);
+        EXPECT_FALSE(toFile.ShowDialog);
+        EXPECT_EQ(toFile.calls.filter(QStringLiteral("page ")).size(), c.pages);
+        EXPECT_EQ(toFile.calls.value(1), QStringLiteral("page %1").arg(c.from > 0 ? c.from - 1
+                                                                     : c.range ==
+                                                                             QPrinter::CurrentPage
+                                                                         ? c.current - 1
+                                                                         : 0));
+        // A printer with no file to write (paper) never goes to the writer;
+        // this machine may have no printer, so only that is checked.
+        QPrinter paper(QPrinter::HighResolution);
+        toFile.calls.clear();
+        window.PrintTo(paper);
+        EXPECT_TRUE(toFile.calls.isEmpty());
     }
 }
 

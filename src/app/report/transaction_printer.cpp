@@ -7,9 +7,9 @@
 
 #include "app/presenter/statement_list.h"
 #include "pdf/writer/pdf_export.h"
-#include "report/export_driver.h"
 #include "platform/heap_reserve.h"
 #include "platform/ui_services.h"
+#include "report/export_driver.h"
 #include "report/preview_window.h"
 #include "report/report.h"
 #include "report/report_dataset.h"
@@ -216,7 +216,12 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     // the preview shows.
     const int pages = report.PreparedPages.Count();
     report.ReportProgress(TReportWork::Pages, pages, pages);
+    // A print to a PDF file is written by the same writer, plainly: none of
+    // the export dialog's choices (passwords, PDF/A) apply to a printout.
+    TPDFExport toFile;
+    toFile.EmbeddedFonts = true;
     TPreviewWindow window(report, {&writer});
+    window.PrintToFileFilter = &toFile;
     // Exports from the preview run with progress of their own, not with
     // that of the preview's making.
     report.OnProgress = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVariant>
@@ -427,19 +428,26 @@ TEST_F(ScriptStatementTest, EveryScriptPrintsAndReadsBack)
     const QString dir = test::artifactDir(QStringLiteral("printer"));
     const QString converted = dir + QStringLiteral("/scripts-convert.pdf");
     const QString exported = dir + QStringLiteral("/scripts-preview.pdf");
+    const QString printed = dir + QStringLiteral("/scripts-printed.pdf");
     QFile::remove(converted);
     QFile::remove(exported);
+    QFile::remove(printed);
     printer.PDF(converted, kTemplate, QString(), ds);
     const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& preview) {
         TPDFExport::SetDialogRunner([](TPDFExport&) { return int(platform::MrOk); });
         ui_->saveAnswers = {exported};
         EXPECT_TRUE(preview.Export(0));
         TPDFExport::SetDialogRunner(nullptr);
+        // Printed to a PDF file: written by the same writer, without its dialog.
+        QPrinter toFile(QPrinter::HighResolution);
+        toFile.setOutputFormat(QPrinter::PdfFormat);
+        toFile.setOutputFileName(printed);
+        EXPECT_TRUE(preview.PrintTo(toFile));
     });
     printer.Print(kTemplate, QString(), ds);
     TTransactionPrinter::SetPreviewRunner(previous);
 
-    for (const QString& path : {converted, exported}) {
+    for (const QString& path : {converted, exported, printed}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(QFile::exists(path));
         test::expectValidPdf(path);
