@@ -721,11 +721,10 @@ TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
         EXPECT_EQ(toFile.FileName, file);
         EXPECT_FALSE(toFile.ShowDialog);
         EXPECT_EQ(toFile.calls.filter(QStringLiteral("page ")).size(), c.pages);
-        EXPECT_EQ(toFile.calls.value(1), QStringLiteral("page %1").arg(c.from > 0 ? c.from - 1
-                                                                     : c.range ==
-                                                                             QPrinter::CurrentPage
-                                                                         ? c.current - 1
-                                                                         : 0));
+        EXPECT_EQ(toFile.calls.value(1),
+                  QStringLiteral("page %1").arg(c.from > 0                         ? c.from - 1
+                                                : c.range == QPrinter::CurrentPage ? c.current - 1
+                                                                                   : 0));
         // A printer with no file to write (paper) never goes to the writer;
         // this machine may have no printer, so only that is checked.
         QPrinter paper(QPrinter::HighResolution);
