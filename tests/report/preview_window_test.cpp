@@ -701,8 +701,8 @@ TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = QDir(test::artifactDir("preview"))
-                                 .filePath(QStringLiteral("print_%1.pdf").arg(c.pages) +
-                                           QString::fromLatin1(c.name).replace(' ', '_'));
+                                 .filePath(QStringLiteral("print_%1.pdf")
+                                               .arg(QString::fromLatin1(c.name).replace(' ', '_')));
         QFile::remove(file);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
