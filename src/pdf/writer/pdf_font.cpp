@@ -136,6 +136,20 @@ int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
     usedSlot_[glyph] = std::uint32_t(UsedAlphabet.size());
     return width;
 }
+
+std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width)
+{
+    if (glyph >= usedSlot_.size() || usedSlot_[glyph] == 0 ||
+        UsedAlphabetUnicode[usedSlot_[glyph] - 1] == text)
+        return glyph;
+    for (const PdfGlyphAlias& a : Aliases)
+        if (a.glyph == glyph && a.text == text) return a.code;
+    const int code = face_->glyphCount() + int(Aliases.size());
+    if (code > 0xFFFF) return glyph;
+    Aliases.push_back({std::uint16_t(code), glyph, width, text});
+    return std::uint16_t(code);
+}
+
 PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 {
     LastRemappedStrWidth = 0;
@@ -213,6 +227,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     }
 
     std::vector<QString> texts(glyphs.size());
+    std::vector<QString> drawnTexts(glyphs.size());
     // Per cluster: whether it needs its text given, and that text in the
     // order shown.
     enum : char { kNoSpan, kMovedSpan, kReorderedSpan };
@@ -274,6 +289,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             }
             if (reordered) spanKind[k] = kReorderedSpan;
         }
+        // Readers that ignore the span's text copy the glyphs in the order
+        // drawn: a reordered cluster with a glyph per character gives them
+        // its characters in that order, under codes of their own.
+        if (spanKind[k] == kReorderedSpan && n == m)
+            for (int o = 0; o < n; ++o) drawnTexts[order[o]] = str.mid(begin + o, 1);
         if (reversed) std::reverse(order, order + n);
         // Readers put right-to-left text into reading order character by
         // character, the text given for a cluster included: it goes in the
@@ -338,6 +358,8 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
         const int width = target->recordGlyph(id, text);
+        if (!drawnTexts[i].isEmpty() && g.glyphId != 0)
+            id = target->codeFor(id, drawnTexts[i], width);
         // A replacement glyph takes its own room, not that of the glyph it
         // stands in for: squeezed into .notdef's, it runs into the next word.
         const int advance = replaced ? width : g.advance;

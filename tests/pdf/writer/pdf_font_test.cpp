@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "../truetype/ttf_test_fonts.h"
 #include "pdf/truetype/true_type_collection.h"
@@ -223,7 +224,8 @@ TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
 TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
 {
     // The vowel sign i is drawn before the consonant it follows; the same
-    // signs in Thai are stored as drawn.
+    // signs in Thai are stored as drawn. Readers that ignore the spans copy
+    // each code's text in the order drawn: that too is the logical order.
     const struct {
         QString text;
         std::vector<QString> spans;
@@ -245,6 +247,23 @@ TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
             EXPECT_LE(span.end, g.size());
         }
         EXPECT_EQ(spans, c.spans);
+        QString copied;
+        for (const PdfGlyphRun& r : font.LastRemappedRuns)
+            for (size_t i = r.begin; i < r.end; ++i) {
+                const TPDFFont& f = *r.font;
+                const auto alias =
+                    std::find_if(f.Aliases.begin(), f.Aliases.end(),
+                                 [&](const PdfGlyphAlias& a) { return a.code == g[i]; });
+                if (alias != f.Aliases.end()) {
+                    EXPECT_GE(alias->code, f.face().glyphCount()) << "an alias is no glyph";
+                    copied += alias->text;
+                    continue;
+                }
+                const auto at = std::find(f.UsedAlphabet.begin(), f.UsedAlphabet.end(), g[i]);
+                ASSERT_NE(at, f.UsedAlphabet.end());
+                copied += f.UsedAlphabetUnicode[size_t(at - f.UsedAlphabet.begin())];
+            }
+        EXPECT_EQ(copied, c.text);
     }
 }
 
