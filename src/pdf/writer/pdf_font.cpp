@@ -150,6 +150,34 @@ std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int wi
     return std::uint16_t(code);
 }
 
+std::vector<std::uint16_t> TPDFFont::carriersFor(QString& text)
+{
+    const qsizetype first = text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1;
+    if (text.size() <= first) return {};
+    const std::uint16_t blank = face_->glyphFor(U' ');
+    if (blank == 0 || face_->glyphCount() + Aliases.size() + size_t(text.size()) > 0x10000)
+        return {};
+    recordGlyph(blank, QStringLiteral(" "));
+    std::vector<std::uint16_t> codes;
+    for (qsizetype j = first; j < text.size();) {
+        const qsizetype n = text[j].isHighSurrogate() && j + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(j, n);
+        const auto known =
+            std::find_if(Aliases.begin(), Aliases.end(), [&](const PdfGlyphAlias& a) {
+                return a.glyph == blank && a.width == 0 && a.text == c;
+            });
+        if (known != Aliases.end()) {
+            codes.push_back(known->code);
+        } else {
+            codes.push_back(std::uint16_t(face_->glyphCount() + int(Aliases.size())));
+            Aliases.push_back({codes.back(), blank, 0, c});
+        }
+        j += n;
+    }
+    text.truncate(first);
+    return codes;
+}
+
 PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 {
     LastRemappedStrWidth = 0;
@@ -330,6 +358,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         if (reversed) text = reversedText(text);
     }
 
+    std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
     // .notdef stands for every character no face has: it copies as the
     // replacement character, never as one of them.
     const QString missing(QChar(0xFFFD));
@@ -357,9 +386,15 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             text = missing;
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
+        // Some readers misread a glyph's text of several characters: the
+        // glyph carries the first, blank glyphs of no width drawn after it
+        // the others.
+        QString carried = drawnTexts[i].isEmpty() ? text : drawnTexts[i];
+        if (g.glyphId != 0 && !replaced) carriers[i] = target->carriersFor(carried);
+        if (!carriers[i].empty() && drawnTexts[i].isEmpty()) text = carried;
         const int width = target->recordGlyph(id, text);
-        if (!drawnTexts[i].isEmpty() && g.glyphId != 0)
-            id = target->codeFor(id, drawnTexts[i], width);
+        if (g.glyphId != 0 && (!drawnTexts[i].isEmpty() || !carriers[i].empty()))
+            id = target->codeFor(id, carried, width);
         // A replacement glyph takes its own room, not that of the glyph it
         // stands in for: squeezed into .notdef's, it runs into the next word.
         const int advance = replaced ? width : g.advance;
@@ -427,8 +462,44 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t c = lo; c <= hi; ++c) span.text += clusterText[shownClusters[c].k];
         LastRemappedSpans.push_back(std::move(span));
     }
+    insertCarriers(result, carriers);
     GetFontFile();
     return result;
+}
+
+void TPDFFont::insertCarriers(PdfGlyphs& result,
+                              const std::vector<std::vector<std::uint16_t>>& carriers)
+{
+    if (std::all_of(carriers.begin(), carriers.end(), [](const auto& c) { return c.empty(); }))
+        return;
+    // Where each glyph goes once the carriers follow the glyphs they belong to.
+    std::vector<size_t> at(result.size() + 1, 0);
+    for (size_t i = 0; i < result.size(); ++i) at[i + 1] = at[i] + 1 + carriers[i].size();
+    PdfGlyphs glyphs;
+    QString visual;
+    std::vector<PdfGlyphPlace> places;
+    glyphs.reserve(at.back());
+    for (size_t i = 0; i < result.size(); ++i) {
+        glyphs.push_back(result[i]);
+        visual += LastRemappedVisual[qsizetype(i)];
+        if (!LastRemappedPlaces.empty()) places.push_back(LastRemappedPlaces[i]);
+        for (std::uint16_t c : carriers[i]) {
+            glyphs.push_back(c);
+            visual += QLatin1Char('x');
+            if (!LastRemappedPlaces.empty()) places.emplace_back();
+        }
+    }
+    result = std::move(glyphs);
+    LastRemappedVisual = visual;
+    LastRemappedPlaces = std::move(places);
+    for (PdfGlyphRun& r : LastRemappedRuns) {
+        r.begin = at[r.begin];
+        r.end = at[r.end];
+    }
+    for (PdfTextSpan& span : LastRemappedSpans) {
+        span.begin = at[span.begin];
+        span.end = at[span.end];
+    }
 }
 
 TPDFFont* TPDFFont::fallbackFont(int faceNumber)

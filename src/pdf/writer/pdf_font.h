@@ -138,6 +138,12 @@ private:
     // The code that shows a recorded glyph standing for `text`: its own id
     // when that is the text it was recorded with or no code is left.
     std::uint16_t codeFor(std::uint16_t glyph, const QString& text, int width);
+    // Codes of a blank glyph of no width for the characters of `text` after
+    // its first, which is all `text` keeps; none (and `text` whole) for a
+    // single character or without a blank glyph or free codes.
+    std::vector<std::uint16_t> carriersFor(QString& text);
+    // Puts the carriers of each glyph of the last call after it.
+    void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers);
     // The width of a glyph recorded before, or -1.
     int recordedWidth(std::uint16_t glyph) const;
     TPDFFont* fallbackFont(int faceNumber);

@@ -35,6 +35,29 @@ TReportFont reportFont(const QString& face, TFontStyles style = 0)
     return f;
 }
 
+// The text of each code of `g` in the order shown: what readers copy that
+// take no text from marked spans.
+QString copiedText(const TPDFFont& font, const PdfGlyphs& g)
+{
+    QString copied;
+    for (const PdfGlyphRun& r : font.LastRemappedRuns)
+        for (size_t i = r.begin; i < r.end; ++i) {
+            const TPDFFont& f = *r.font;
+            const auto alias = std::find_if(f.Aliases.begin(), f.Aliases.end(),
+                                            [&](const PdfGlyphAlias& a) { return a.code == g[i]; });
+            if (alias != f.Aliases.end()) {
+                EXPECT_GE(alias->code, f.face().glyphCount()) << "an alias is no glyph";
+                copied += alias->text;
+                continue;
+            }
+            const auto at = std::find(f.UsedAlphabet.begin(), f.UsedAlphabet.end(), g[i]);
+            EXPECT_NE(at, f.UsedAlphabet.end());
+            if (at != f.UsedAlphabet.end())
+                copied += f.UsedAlphabetUnicode[size_t(at - f.UsedAlphabet.begin())];
+        }
+    return copied;
+}
+
 TEST(PdfFont, NameText)
 {
     struct Case {
@@ -164,28 +187,25 @@ TEST(PdfFont, GlyphsStandForTheirOwnCharactersInAnyDirection)
 TEST(PdfFont, LigatureCarriesAllItsCharacters)
 {
     const QString dejavu = QStringLiteral("DejaVu Sans");
-    // Seen, lam, alef, meem, a blank and seen: lam and alef join into one glyph.
+    // Seen, lam, alef, meem, a blank and seen: lam and alef join into one
+    // glyph, which carries the first of them; a blank glyph of no width
+    // after it carries the other (some readers misread a glyph's text of
+    // several characters).
     const QString text = QString::fromUtf16(u"\u0633\u0644\u0627\u0645 \u0633");
     TPDFFont font(reportFont(dejavu));
     font.FillOutlineTextMetrix();
     const PdfGlyphs g = font.RemapString(text, true);
-    ASSERT_EQ(g.size(), 5u);
+    ASSERT_EQ(g.size(), 6u);
     // The blank is still found, in its place in visual order.
     EXPECT_EQ(font.LastRemappedStrSpacesCount, 1);
-    EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("x xxx"));
-    QStringList mapped;
-    for (const QString& t : font.UsedAlphabetUnicode) mapped << t;
-    // The ligature's letters in the order shown: readers put right-to-left
-    // text into reading order character by character.
-    EXPECT_TRUE(mapped.contains(QString::fromUtf16(u"\u0627\u0644")))
-        << mapped.join('|').toStdString();
-    // Every letter of the text is somewhere in the map, nothing else is.
-    QString all = mapped.join(QString());
-    std::sort(all.begin(), all.end());
-    // (The two seens are different glyphs: an initial and an isolated form.)
-    QString letters = text;
-    std::sort(letters.begin(), letters.end());
-    EXPECT_EQ(all, letters);
+    EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("x xxxx"));
+    // Readers put right-to-left text into reading order character by
+    // character: the letters go in the order shown.
+    QString visual = text;
+    std::reverse(visual.begin(), visual.end());
+    EXPECT_EQ(copiedText(font, g), visual);
+    for (const PdfGlyphAlias& a : font.Aliases) EXPECT_EQ(a.width, 0);
+    for (const QString& t : font.UsedAlphabetUnicode) EXPECT_EQ(t.size(), 1);
 }
 
 TEST(PdfFont, MarkOnALigatureKeepsItsOwnCharacter)
@@ -198,13 +218,11 @@ TEST(PdfFont, MarkOnALigatureKeepsItsOwnCharacter)
     TPDFFont font(reportFont(dejavu));
     font.FillOutlineTextMetrix();
     const PdfGlyphs g = font.RemapString(QString::fromUtf16(u"\u0644\u064E\u0627"), true);
-    ASSERT_EQ(g.size(), 2u);
+    ASSERT_EQ(g.size(), 3u);
     const std::uint16_t fatha = face->glyphFor(0x064E);
     ASSERT_EQ(g[0], fatha);
-    EXPECT_EQ(font.UsedAlphabet, (std::vector<std::uint16_t>{g[0], g[1]}));
-    EXPECT_EQ(
-        font.UsedAlphabetUnicode,
-        (std::vector<QString>{QString::fromUtf16(u"\u064E"), QString::fromUtf16(u"\u0627\u0644")}));
+    EXPECT_EQ(font.UsedAlphabetUnicode.front(), QString::fromUtf16(u"\u064E"));
+    EXPECT_EQ(copiedText(font, g), QString::fromUtf16(u"\u064E\u0627\u0644"));
 }
 
 TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
@@ -247,23 +265,7 @@ TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
             EXPECT_LE(span.end, g.size());
         }
         EXPECT_EQ(spans, c.spans);
-        QString copied;
-        for (const PdfGlyphRun& r : font.LastRemappedRuns)
-            for (size_t i = r.begin; i < r.end; ++i) {
-                const TPDFFont& f = *r.font;
-                const auto alias =
-                    std::find_if(f.Aliases.begin(), f.Aliases.end(),
-                                 [&](const PdfGlyphAlias& a) { return a.code == g[i]; });
-                if (alias != f.Aliases.end()) {
-                    EXPECT_GE(alias->code, f.face().glyphCount()) << "an alias is no glyph";
-                    copied += alias->text;
-                    continue;
-                }
-                const auto at = std::find(f.UsedAlphabet.begin(), f.UsedAlphabet.end(), g[i]);
-                ASSERT_NE(at, f.UsedAlphabet.end());
-                copied += f.UsedAlphabetUnicode[size_t(at - f.UsedAlphabet.begin())];
-            }
-        EXPECT_EQ(copied, c.text);
+        EXPECT_EQ(copiedText(font, g), c.text);
     }
 }
 
