@@ -139,11 +139,11 @@ int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
 
 std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width)
 {
-    if (glyph >= usedSlot_.size() || usedSlot_[glyph] == 0 ||
-        UsedAlphabetUnicode[usedSlot_[glyph] - 1] == text)
-        return glyph;
+    if (glyph >= usedSlot_.size() || usedSlot_[glyph] == 0) return glyph;
+    const size_t slot = usedSlot_[glyph] - 1;
+    if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width) return glyph;
     for (const PdfGlyphAlias& a : Aliases)
-        if (a.glyph == glyph && a.text == text) return a.code;
+        if (a.glyph == glyph && a.text == text && a.width == width) return a.code;
     const int code = face_->glyphCount() + int(Aliases.size());
     if (code > 0xFFFF) return glyph;
     Aliases.push_back({std::uint16_t(code), glyph, width, text});
@@ -154,24 +154,25 @@ std::vector<std::uint16_t> TPDFFont::carriersFor(QString& text)
 {
     const qsizetype first = text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1;
     if (text.size() <= first) return {};
-    const std::uint16_t blank = face_->glyphFor(U' ');
-    if (blank == 0 || face_->glyphCount() + Aliases.size() + size_t(text.size()) > 0x10000)
+    // A format character's glyph: no outline and, as the program has it, no
+    // width.
+    if (carrier_ < 0) {
+        carrier_ = 0;
+        for (char32_t c : {U'\u200B', U'\u2060', U'\uFEFF', U'\u200C', U'\u200D'}) {
+            const std::uint16_t g = face_->glyphFor(c);
+            if (g != 0 && face_->glyphAdvance(g) == 0) {
+                recordGlyph(g, QString::fromUcs4(&c, 1));
+                carrier_ = g;
+                break;
+            }
+        }
+    }
+    if (carrier_ == 0 || face_->glyphCount() + Aliases.size() + size_t(text.size()) > 0x10000)
         return {};
-    recordGlyph(blank, QStringLiteral(" "));
     std::vector<std::uint16_t> codes;
     for (qsizetype j = first; j < text.size();) {
         const qsizetype n = text[j].isHighSurrogate() && j + 1 < text.size() ? 2 : 1;
-        const QString c = text.mid(j, n);
-        const auto known =
-            std::find_if(Aliases.begin(), Aliases.end(), [&](const PdfGlyphAlias& a) {
-                return a.glyph == blank && a.width == 0 && a.text == c;
-            });
-        if (known != Aliases.end()) {
-            codes.push_back(known->code);
-        } else {
-            codes.push_back(std::uint16_t(face_->glyphCount() + int(Aliases.size())));
-            Aliases.push_back({codes.back(), blank, 0, c});
-        }
+        codes.push_back(codeFor(std::uint16_t(carrier_), text.mid(j, n), 0));
         j += n;
     }
     text.truncate(first);
@@ -254,6 +255,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t i = 0; i < glyphs.size(); ++i) shown[next[clusterIndex[i]]++] = i;
     }
 
+    auto readsRightToLeft = [rtl](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL ||
+               (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+    };
     std::vector<QString> texts(glyphs.size());
     std::vector<QString> drawnTexts(glyphs.size());
     // Per cluster: whether it needs its text given, and that text in the
@@ -294,10 +300,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             forward += glyphs[order[j]].glyphId == own[size_t(j)];
             backward += glyphs[order[n - 1 - j]].glyphId == own[size_t(j)];
         }
-        const QChar::Direction d = m > 0 ? str[begin].direction() : QChar::DirON;
-        const bool rightToLeft =
-            d == QChar::DirR || d == QChar::DirAL ||
-            (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+        const bool rightToLeft = m > 0 && readsRightToLeft(str[begin]);
         bool reversed = backward > forward;
         if (forward == backward) reversed = rightToLeft;
         if (!rightToLeft && !moved) {
@@ -393,15 +396,27 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         if (g.glyphId != 0 && !replaced) carriers[i] = target->carriersFor(carried);
         if (!carriers[i].empty() && drawnTexts[i].isEmpty()) text = carried;
         const int width = target->recordGlyph(id, text);
-        if (g.glyphId != 0 && (!drawnTexts[i].isEmpty() || !carriers[i].empty()))
-            id = target->codeFor(id, carried, width);
         // A replacement glyph takes its own room, not that of the glyph it
         // stands in for: squeezed into .notdef's, it runs into the next word.
         const int advance = replaced ? width : g.advance;
         LastRemappedStrWidth += advance;
         // The font program's width is what a reader advances by: where the
         // shaping placed the glyph otherwise, the pen is moved around it.
-        const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - advance, g.yOffset};
+        PdfGlyphPlace place{-g.xOffset, width + g.xOffset - advance, g.yOffset};
+        // A moved glyph takes the way back to the pen in its width: readers
+        // that follow the pen see it join the next glyph, and those that
+        // order pieces by where they start keep it before the rest.
+        // (Right-to-left text is put in order by position.)
+        const int start = starts[clusterIndex[i]];
+        const bool foldBack = !ExactWidths && (place.before != 0 || place.rise != 0) &&
+                              place.after != 0 && start >= 0 && start < str.size() &&
+                              !readsRightToLeft(str[start]);
+        if (g.glyphId != 0) {
+            const std::uint16_t code =
+                target->codeFor(id, carried, foldBack ? width - place.after : width);
+            if (code != id && foldBack) place.after = 0;
+            id = code;
+        }
         if (place.before != 0 || place.after != 0 || place.rise != 0) {
             if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
             LastRemappedPlaces[i] = place;

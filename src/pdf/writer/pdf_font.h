@@ -127,6 +127,8 @@ public:
     // Characters no face has are shown with a replacement character's glyph
     // where a face has one, not with .notdef (archival documents).
     bool ReplaceMissing = false;
+    // Every code advances by its glyph's own width (archival documents).
+    bool ExactWidths = false;
     // The document's font for a fallback face; set by the document.
     std::function<TPDFFont*(std::shared_ptr<const platform::Font>)> FallbackFont;
 
@@ -154,6 +156,7 @@ private:
     // Position + 1 of each glyph id in UsedAlphabet, 0 for one not used yet.
     std::vector<std::uint32_t> usedSlot_;
     bool subset_ = false;
+    int carrier_ = -1;  // glyph of no width and no outline, 0 for none; -1 unknown
     std::vector<TPDFFont*> fallbackFonts_;                 // by the face's fallback number
     std::vector<std::unique_ptr<TPDFFont>> ownFallbacks_;  // without a document
     int replacementFace_ = kUnknownFace;

@@ -77,6 +77,7 @@ TPDFFont* TPDFExport::addFont(std::unique_ptr<TPDFFont> created)
 {
     created->FillOutlineTextMetrix();
     created->ReplaceMissing = PdfA;
+    created->ExactWidths = PdfA;
     // One font per fallback face for the whole document, whichever memo
     // fonts fall back to it.
     created->FallbackFont = [this](std::shared_ptr<const platform::Font> face) {

@@ -350,7 +350,7 @@ TEST(PdfFont, MemberOfACollectionIsTheShapedOne)
 // The font objects of an uncompressed document: the Type0 font of each
 // resource name, followed to its descendant, descriptor and map.
 struct FontObjects {
-    QByteArray type0, descendant, descriptor, map, system, program;
+    QByteArray type0, descendant, descriptor, map, system, program, glyphMap;
 };
 
 int referenceAfter(const QByteArray& text, const QByteArray& key)
@@ -375,6 +375,8 @@ FontObjects fontObjects(const QByteArray& pdf, const QByteArray& resourceName)
     o.system = objectText(pdf, referenceAfter(o.descendant, "/CIDSystemInfo "));
     const int program = referenceAfter(o.descriptor, "/FontFile2 ");
     if (program > 0) o.program = objectText(pdf, program);
+    const int glyphMap = referenceAfter(o.descendant, "/CIDToGIDMap ");
+    if (glyphMap > 0) o.glyphMap = objectText(pdf, glyphMap);
     return o;
 }
 
@@ -650,52 +652,70 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
         "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
     auto report =
         makeMemoReport({{.text = text, .top = 10}, {.text = text, .style = fsBold, .top = 40}});
-    TPDFExport f;
-    f.EmbeddedFonts = true;
-    f.Compressed = false;
-    const QString path = exportToArtifact(*report, f, QStringLiteral("font_fallback"));
-    const QByteArray pdf = test::readFile(path);
-    static const QRegularExpression subsetName(QStringLiteral("^[A-Z]{6}\\+\\S+$"));
-    static const QRegularExpression widthEntry(QStringLiteral("(\\d+) \\[(-?\\d+)\\]"));
-    static const QRegularExpression lengths(QStringLiteral("/Length (\\d+)/Length1"));
-    QSet<QByteArray> names;
-    int fonts = 0;
-    int zeroWidths = 0;
-    for (int i = 0;; ++i) {
-        const FontObjects o = fontObjects(pdf, "/F" + IntText(i));
-        if (o.type0.isEmpty()) break;
-        ++fonts;
-        SCOPED_TRACE(i);
-        const QByteArray base = o.type0.mid(o.type0.indexOf("/BaseFont /") + 11).split('\r')[0];
-        EXPECT_TRUE(subsetName.match(QString::fromLatin1(base)).hasMatch()) << base.toStdString();
-        EXPECT_TRUE(o.descriptor.contains("/FontName /" + base + "\r\n"));
-        EXPECT_TRUE(o.descendant.contains("/BaseFont /" + base + "\r\n"));
-        names.insert(base);
-        // The width array holds the embedded program's own advances.
-        ASSERT_FALSE(o.program.isEmpty());
-        const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
-        ASSERT_TRUE(m.hasMatch());
-        const QByteArray program =
-            o.program.mid(o.program.indexOf("stream\r\n") + 8, m.captured(1).toLongLong());
-        const platform::Font subset(program, 0);
-        const QByteArray w = o.descendant.mid(o.descendant.indexOf("/W [")).split('\r')[0];
-        int entries = 0;
-        for (const auto& e : widthEntry.globalMatch(QString::fromLatin1(w))) {
-            ++entries;
-            const auto gid = std::uint16_t(e.captured(1).toUInt());
-            EXPECT_EQ(e.captured(2).toInt(), subset.glyphAdvance(gid)) << gid;
-            zeroWidths += e.captured(2) == QLatin1String("0");
+    for (const bool archival : {false, true}) {
+        SCOPED_TRACE(archival ? "archival" : "ordinary");
+        TPDFExport f;
+        f.EmbeddedFonts = true;
+        f.Compressed = false;
+        f.PdfA = archival;
+        const QString path = exportToArtifact(
+            *report, f,
+            archival ? QStringLiteral("font_fallback_archival") : QStringLiteral("font_fallback"));
+        const QByteArray pdf = test::readFile(path);
+        static const QRegularExpression subsetName(QStringLiteral("^[A-Z]{6}\\+\\S+$"));
+        static const QRegularExpression widthEntry(QStringLiteral("(\\d+) \\[(-?\\d+)\\]"));
+        static const QRegularExpression lengths(QStringLiteral("/Length (\\d+)/Length1"));
+        QSet<QByteArray> names;
+        int fonts = 0;
+        int zeroWidths = 0;
+        for (int i = 0;; ++i) {
+            const FontObjects o = fontObjects(pdf, "/F" + IntText(i));
+            if (o.type0.isEmpty()) break;
+            ++fonts;
+            SCOPED_TRACE(i);
+            const QByteArray base = o.type0.mid(o.type0.indexOf("/BaseFont /") + 11).split('\r')[0];
+            EXPECT_TRUE(subsetName.match(QString::fromLatin1(base)).hasMatch())
+                << base.toStdString();
+            EXPECT_TRUE(o.descriptor.contains("/FontName /" + base + "\r\n"));
+            EXPECT_TRUE(o.descendant.contains("/BaseFont /" + base + "\r\n"));
+            names.insert(base);
+            // The width array holds the embedded program's own advances, but
+            // for the codes of moved marks outside archival documents, which
+            // take the way back to the pen in their width.
+            ASSERT_FALSE(o.program.isEmpty());
+            const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
+            ASSERT_TRUE(m.hasMatch());
+            const QByteArray program =
+                o.program.mid(o.program.indexOf("stream\r\n") + 8, m.captured(1).toLongLong());
+            const platform::Font subset(program, 0);
+            const QByteArray w = o.descendant.mid(o.descendant.indexOf("/W [")).split('\r')[0];
+            const QByteArray gids = o.glyphMap.mid(o.glyphMap.indexOf("stream\r\n") + 8);
+            int entries = 0;
+            for (const auto& e : widthEntry.globalMatch(QString::fromLatin1(w))) {
+                ++entries;
+                const auto code = std::uint16_t(e.captured(1).toUInt());
+                const bool alias = !o.glyphMap.isEmpty() && code >= subset.glyphCount();
+                if (alias && !archival) continue;
+                if (alias) {
+                    ASSERT_LT(2 * code + 1, gids.size());
+                }
+                const auto gid = alias ? std::uint16_t((std::uint8_t(gids[2 * code]) << 8) |
+                                                       std::uint8_t(gids[2 * code + 1]))
+                                       : code;
+                EXPECT_EQ(e.captured(2).toInt(), subset.glyphAdvance(gid)) << code;
+                zeroWidths += e.captured(2) == QLatin1String("0");
+            }
+            EXPECT_GT(entries, 0);
         }
-        EXPECT_GT(entries, 0);
+        EXPECT_GE(fonts, 5) << "Arial, Arial bold and at least three fallback faces";
+        EXPECT_EQ(names.size(), size_t(fonts));
+        EXPECT_GE(zeroWidths, 2) << "the marks";
+        EXPECT_EQ(listedFonts(path).size(), size_t(fonts));
+        // Read back whole (blanks and the reader's direction marks aside).
+        static const QRegularExpression layout(QStringLiteral("[\\s\u202A-\u202E]"));
+        const QString extracted = extractedText(path).remove(layout);
+        EXPECT_EQ(extracted.count(QString(text).remove(layout)), 2) << extracted.toStdString();
     }
-    EXPECT_GE(fonts, 5) << "Arial, Arial bold and at least three fallback faces";
-    EXPECT_EQ(names.size(), size_t(fonts));
-    EXPECT_GE(zeroWidths, 2) << "the marks";
-    EXPECT_EQ(listedFonts(path).size(), size_t(fonts));
-    // Read back whole (blanks and the reader's direction marks aside).
-    static const QRegularExpression layout(QStringLiteral("[\\s\u202A-\u202E]"));
-    const QString extracted = extractedText(path).remove(layout);
-    EXPECT_EQ(extracted.count(QString(text).remove(layout)), 2) << extracted.toStdString();
 }
 
 TEST(PdfFont, CharactersNoFaceHasAreReplacementCharacters)
