@@ -403,14 +403,14 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         // The font program's width is what a reader advances by: where the
         // shaping placed the glyph otherwise, the pen is moved around it.
         PdfGlyphPlace place{-g.xOffset, width + g.xOffset - advance, g.yOffset};
-        // A moved glyph takes the way back to the pen in its width: readers
-        // that follow the pen see it join the next glyph, and those that
-        // order pieces by where they start keep it before the rest.
-        // (Right-to-left text is put in order by position.)
+        // A glyph drawn right of the pen (a mark) takes the way back in its
+        // width: readers that order pieces of text by where they start would
+        // otherwise put it after the glyphs that follow. (Right-to-left text
+        // is put in order by position anyway; a mark drawn left of the pen
+        // starts before them.)
         const int start = starts[clusterIndex[i]];
-        const bool foldBack = !ExactWidths && (place.before != 0 || place.rise != 0) &&
-                              place.after != 0 && start >= 0 && start < str.size() &&
-                              !readsRightToLeft(str[start]);
+        const bool foldBack = !ExactWidths && g.xOffset > 0 && place.after != 0 && start >= 0 &&
+                              start < str.size() && !readsRightToLeft(str[start]);
         if (g.glyphId != 0) {
             const std::uint16_t code =
                 target->codeFor(id, carried, foldBack ? width - place.after : width);

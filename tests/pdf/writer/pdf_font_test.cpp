@@ -680,8 +680,8 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
             EXPECT_TRUE(o.descendant.contains("/BaseFont /" + base + "\r\n"));
             names.insert(base);
             // The width array holds the embedded program's own advances, but
-            // for the codes of moved marks outside archival documents, which
-            // take the way back to the pen in their width.
+            // for the codes of marks drawn right of the pen outside archival
+            // documents, which take the way back in their width.
             ASSERT_FALSE(o.program.isEmpty());
             const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
             ASSERT_TRUE(m.hasMatch());
