@@ -941,6 +941,11 @@ int Font::glyphAdvance(std::uint16_t glyphId) const
     return hb_font_get_glyph_h_advance(impl_->font, glyphId);
 }
 
+int Font::glyphCount() const
+{
+    return int(hb_face_get_glyph_count(impl_->face));
+}
+
 namespace {
 
 struct FontCache {

@@ -113,6 +113,8 @@ public:
     // Glyph of one character (0 when the face has none) and its advance.
     std::uint16_t glyphFor(char32_t ch) const;
     int glyphAdvance(std::uint16_t glyphId) const;
+    // Number of glyphs of the face: ids from here on are free.
+    int glyphCount() const;
 
     // The face of ShapedGlyph::face `k`: this font for 0, else fallback face
     // k, which lives as long as this font. Fallback faces are shared by every

@@ -136,6 +136,49 @@ int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
     usedSlot_[glyph] = std::uint32_t(UsedAlphabet.size());
     return width;
 }
+
+std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width)
+{
+    if (glyph >= usedSlot_.size() || usedSlot_[glyph] == 0) return glyph;
+    const size_t slot = usedSlot_[glyph] - 1;
+    if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width) return glyph;
+    for (const PdfGlyphAlias& a : Aliases)
+        if (a.glyph == glyph && a.text == text && a.width == width) return a.code;
+    const int code = face_->glyphCount() + int(Aliases.size());
+    if (code > 0xFFFF) return glyph;
+    Aliases.push_back({std::uint16_t(code), glyph, width, text});
+    return std::uint16_t(code);
+}
+
+std::vector<std::uint16_t> TPDFFont::carriersFor(QString& text)
+{
+    const qsizetype first = text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1;
+    if (text.size() <= first) return {};
+    // A format character's glyph: no outline and, as the program has it, no
+    // width.
+    if (carrier_ < 0) {
+        carrier_ = 0;
+        for (char32_t c : {U'\u200B', U'\u2060', U'\uFEFF', U'\u200C', U'\u200D'}) {
+            const std::uint16_t g = face_->glyphFor(c);
+            if (g != 0 && face_->glyphAdvance(g) == 0) {
+                recordGlyph(g, QString::fromUcs4(&c, 1));
+                carrier_ = g;
+                break;
+            }
+        }
+    }
+    if (carrier_ == 0 || face_->glyphCount() + Aliases.size() + size_t(text.size()) > 0x10000)
+        return {};
+    std::vector<std::uint16_t> codes;
+    for (qsizetype j = first; j < text.size();) {
+        const qsizetype n = text[j].isHighSurrogate() && j + 1 < text.size() ? 2 : 1;
+        codes.push_back(codeFor(std::uint16_t(carrier_), text.mid(j, n), 0));
+        j += n;
+    }
+    text.truncate(first);
+    return codes;
+}
+
 PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
 {
     LastRemappedStrWidth = 0;
@@ -212,7 +255,13 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t i = 0; i < glyphs.size(); ++i) shown[next[clusterIndex[i]]++] = i;
     }
 
+    auto readsRightToLeft = [rtl](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL ||
+               (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+    };
     std::vector<QString> texts(glyphs.size());
+    std::vector<QString> drawnTexts(glyphs.size());
     // Per cluster: whether it needs its text given, and that text in the
     // order shown.
     enum : char { kNoSpan, kMovedSpan, kReorderedSpan };
@@ -251,10 +300,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             forward += glyphs[order[j]].glyphId == own[size_t(j)];
             backward += glyphs[order[n - 1 - j]].glyphId == own[size_t(j)];
         }
-        const QChar::Direction d = m > 0 ? str[begin].direction() : QChar::DirON;
-        const bool rightToLeft =
-            d == QChar::DirR || d == QChar::DirAL ||
-            (rtl && d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN);
+        const bool rightToLeft = m > 0 && readsRightToLeft(str[begin]);
         bool reversed = backward > forward;
         if (forward == backward) reversed = rightToLeft;
         if (!rightToLeft && !moved) {
@@ -274,6 +320,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             }
             if (reordered) spanKind[k] = kReorderedSpan;
         }
+        // Readers that ignore the span's text copy the glyphs in the order
+        // drawn: a reordered cluster with a glyph per character gives them
+        // its characters in that order, under codes of their own.
+        if (spanKind[k] == kReorderedSpan && n == m)
+            for (int o = 0; o < n; ++o) drawnTexts[order[o]] = str.mid(begin + o, 1);
         if (reversed) std::reverse(order, order + n);
         // Readers put right-to-left text into reading order character by
         // character, the text given for a cluster included: it goes in the
@@ -310,6 +361,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         if (reversed) text = reversedText(text);
     }
 
+    std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
     // .notdef stands for every character no face has: it copies as the
     // replacement character, never as one of them.
     const QString missing(QChar(0xFFFD));
@@ -337,6 +389,12 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             text = missing;
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
+        // Some readers misread a glyph's text of several characters: the
+        // glyph carries the first, blank glyphs of no width drawn after it
+        // the others.
+        QString carried = drawnTexts[i].isEmpty() ? text : drawnTexts[i];
+        if (g.glyphId != 0 && !replaced) carriers[i] = target->carriersFor(carried);
+        if (!carriers[i].empty() && drawnTexts[i].isEmpty()) text = carried;
         const int width = target->recordGlyph(id, text);
         // A replacement glyph takes its own room, not that of the glyph it
         // stands in for: squeezed into .notdef's, it runs into the next word.
@@ -344,7 +402,21 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         LastRemappedStrWidth += advance;
         // The font program's width is what a reader advances by: where the
         // shaping placed the glyph otherwise, the pen is moved around it.
-        const PdfGlyphPlace place{-g.xOffset, width + g.xOffset - advance, g.yOffset};
+        PdfGlyphPlace place{-g.xOffset, width + g.xOffset - advance, g.yOffset};
+        // A glyph drawn right of the pen (a mark) takes the way back in its
+        // width: readers that order pieces of text by where they start would
+        // otherwise put it after the glyphs that follow. (Right-to-left text
+        // is put in order by position anyway; a mark drawn left of the pen
+        // starts before them.)
+        const int start = starts[clusterIndex[i]];
+        const bool foldBack = !ExactWidths && g.xOffset > 0 && place.after != 0 && start >= 0 &&
+                              start < str.size() && !readsRightToLeft(str[start]);
+        if (g.glyphId != 0) {
+            const std::uint16_t code =
+                target->codeFor(id, carried, foldBack ? width - place.after : width);
+            if (code != id && foldBack) place.after = 0;
+            id = code;
+        }
         if (place.before != 0 || place.after != 0 || place.rise != 0) {
             if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
             LastRemappedPlaces[i] = place;
@@ -405,8 +477,44 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t c = lo; c <= hi; ++c) span.text += clusterText[shownClusters[c].k];
         LastRemappedSpans.push_back(std::move(span));
     }
+    insertCarriers(result, carriers);
     GetFontFile();
     return result;
+}
+
+void TPDFFont::insertCarriers(PdfGlyphs& result,
+                              const std::vector<std::vector<std::uint16_t>>& carriers)
+{
+    if (std::all_of(carriers.begin(), carriers.end(), [](const auto& c) { return c.empty(); }))
+        return;
+    // Where each glyph goes once the carriers follow the glyphs they belong to.
+    std::vector<size_t> at(result.size() + 1, 0);
+    for (size_t i = 0; i < result.size(); ++i) at[i + 1] = at[i] + 1 + carriers[i].size();
+    PdfGlyphs glyphs;
+    QString visual;
+    std::vector<PdfGlyphPlace> places;
+    glyphs.reserve(at.back());
+    for (size_t i = 0; i < result.size(); ++i) {
+        glyphs.push_back(result[i]);
+        visual += LastRemappedVisual[qsizetype(i)];
+        if (!LastRemappedPlaces.empty()) places.push_back(LastRemappedPlaces[i]);
+        for (std::uint16_t c : carriers[i]) {
+            glyphs.push_back(c);
+            visual += QLatin1Char('x');
+            if (!LastRemappedPlaces.empty()) places.emplace_back();
+        }
+    }
+    result = std::move(glyphs);
+    LastRemappedVisual = visual;
+    LastRemappedPlaces = std::move(places);
+    for (PdfGlyphRun& r : LastRemappedRuns) {
+        r.begin = at[r.begin];
+        r.end = at[r.end];
+    }
+    for (PdfTextSpan& span : LastRemappedSpans) {
+        span.begin = at[span.begin];
+        span.end = at[span.end];
+    }
 }
 
 TPDFFont* TPDFFont::fallbackFont(int faceNumber)

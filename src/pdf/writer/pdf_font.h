@@ -60,6 +60,15 @@ struct PdfTextSpan {
     QString text;
 };
 
+// A second code for a glyph that stands for other text where it is drawn
+// (a cluster's glyphs shown in another order than their characters).
+struct PdfGlyphAlias {
+    std::uint16_t code = 0;
+    std::uint16_t glyph = 0;
+    int width = 0;
+    QString text;
+};
+
 class TPDFFont final : public PdfFontResource {
 public:
     // A private copy of the memo's font; the face is looked up at once.
@@ -90,6 +99,8 @@ public:
     std::vector<std::uint16_t> UsedAlphabet;
     std::vector<int> Widths;
     std::vector<QString> UsedAlphabetUnicode;
+    // Codes past the face's glyphs, each shown with a used glyph.
+    std::vector<PdfGlyphAlias> Aliases;
     std::optional<platform::FontMetrics> TextMetric;
     bool PackFont = true;
     QByteArray FontData;  // the font (or collection) file, later the subset
@@ -116,6 +127,8 @@ public:
     // Characters no face has are shown with a replacement character's glyph
     // where a face has one, not with .notdef (archival documents).
     bool ReplaceMissing = false;
+    // Every code advances by its glyph's own width (archival documents).
+    bool ExactWidths = false;
     // The document's font for a fallback face; set by the document.
     std::function<TPDFFont*(std::shared_ptr<const platform::Font>)> FallbackFont;
 
@@ -124,6 +137,15 @@ public:
 private:
     // Records a glyph the first time with its width and text; its width.
     int recordGlyph(std::uint16_t glyph, const QString& text);
+    // The code that shows a recorded glyph standing for `text`: its own id
+    // when that is the text it was recorded with or no code is left.
+    std::uint16_t codeFor(std::uint16_t glyph, const QString& text, int width);
+    // Codes of a blank glyph of no width for the characters of `text` after
+    // its first, which is all `text` keeps; none (and `text` whole) for a
+    // single character or without a blank glyph or free codes.
+    std::vector<std::uint16_t> carriersFor(QString& text);
+    // Puts the carriers of each glyph of the last call after it.
+    void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers);
     // The width of a glyph recorded before, or -1.
     int recordedWidth(std::uint16_t glyph) const;
     TPDFFont* fallbackFont(int faceNumber);
@@ -134,7 +156,8 @@ private:
     // Position + 1 of each glyph id in UsedAlphabet, 0 for one not used yet.
     std::vector<std::uint32_t> usedSlot_;
     bool subset_ = false;
-    std::vector<TPDFFont*> fallbackFonts_;  // by the face's fallback number
+    int carrier_ = -1;  // glyph of no width and no outline, 0 for none; -1 unknown
+    std::vector<TPDFFont*> fallbackFonts_;                 // by the face's fallback number
     std::vector<std::unique_ptr<TPDFFont>> ownFallbacks_;  // without a document
     int replacementFace_ = kUnknownFace;
     std::unique_ptr<TrueTypeCollection> TrueTypeTables;

@@ -77,6 +77,7 @@ TPDFFont* TPDFExport::addFont(std::unique_ptr<TPDFFont> created)
 {
     created->FillOutlineTextMetrix();
     created->ReplaceMissing = PdfA;
+    created->ExactWidths = PdfA;
     // One font per fallback face for the whole document, whichever memo
     // fonts fall back to it.
     created->FallbackFont = [this](std::shared_ptr<const platform::Font> face) {
@@ -104,18 +105,14 @@ void TPDFFont::EmitResources(TPDFExport& document)
     // A subset carries its tag in its name: pack first.
     if (embed) PackTTFFont();
     const QByteArray name = GetFontName();
-    auto streamOptions = [&document](unsigned options) {
-        options |= psoOpen | psoClose;
-        if (document.FProtection) options |= psoEncrypt;
-        if (document.Compressed) options |= psoCompress;
-        return options;
-    };
 
     int program = 0;
     if (embed) {
         program = document.ReserveObject();
         EmitLine(out, ObjectHeaderText(program));
-        document.EmitStreamObject(out, FontData, streamOptions(psoFontProgram), program);
+        document.EmitStreamObject(
+            out, FontData, document.DocumentStreamOptions(psoOpen | psoClose | psoFontProgram),
+            program);
     }
 
     const int descriptor = document.ReserveObject();
@@ -158,24 +155,30 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(cmap, "1 begincodespacerange");
     EmitLine(cmap, "<0000> <FFFF>");
     EmitLine(cmap, "endcodespacerange");
+    std::vector<std::pair<std::uint16_t, const QString*>> mapped;
+    mapped.reserve(UsedAlphabet.size() + Aliases.size());
+    for (size_t i = 0; i < UsedAlphabet.size(); ++i)
+        mapped.emplace_back(UsedAlphabet[i], &UsedAlphabetUnicode[i]);
+    for (const PdfGlyphAlias& a : Aliases) mapped.emplace_back(a.code, &a.text);
     // A block holds at most 100 entries; readers drop the whole map past it.
     constexpr size_t kBlock = 100;
     size_t i = 0;
     do {
-        const size_t end = std::min(UsedAlphabet.size(), i + kBlock);
+        const size_t end = std::min(mapped.size(), i + kBlock);
         EmitLine(cmap, IntText(qint64(end - i)) + " beginbfchar");
         for (; i < end; ++i) {
             QByteArray target;
-            for (QChar c : UsedAlphabetUnicode[i]) target += hex4(c.unicode());
-            EmitLine(cmap, '<' + hex4(UsedAlphabet[i]) + "> <" + target + '>');
+            for (QChar c : *mapped[i].second) target += hex4(c.unicode());
+            EmitLine(cmap, '<' + hex4(mapped[i].first) + "> <" + target + '>');
         }
         EmitLine(cmap, "endbfchar");
-    } while (i < UsedAlphabet.size());
+    } while (i < mapped.size());
     EmitLine(cmap, "endcmap");
     EmitLine(cmap, "CMapName currentdict /CMap defineresource pop");
     EmitLine(cmap, "end");
     EmitLine(cmap, "end");
-    document.EmitStreamObject(out, std::move(cmap.bytes), streamOptions(0), map);
+    document.EmitStreamObject(out, std::move(cmap.bytes),
+                              document.DocumentStreamOptions(psoOpen | psoClose), map);
 
     const int system = document.ReserveObject();
     PdfBuffer s;
@@ -193,6 +196,27 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(s, "endobj");
     out.write(s.bytes);
 
+    // Alias codes are shown with the glyphs they stand in for; every other
+    // code is its own glyph.
+    int glyphMap = 0;
+    if (!Aliases.empty()) {
+        std::uint16_t last = 0;
+        for (const PdfGlyphAlias& a : Aliases) last = std::max(last, a.code);
+        QByteArray gids(2 * (qsizetype(last) + 1), '\0');
+        for (qsizetype cid = 0; cid <= last; ++cid) {
+            gids[2 * cid] = char(cid >> 8);
+            gids[2 * cid + 1] = char(cid & 0xFF);
+        }
+        for (const PdfGlyphAlias& a : Aliases) {
+            gids[2 * qsizetype(a.code)] = char(a.glyph >> 8);
+            gids[2 * qsizetype(a.code) + 1] = char(a.glyph & 0xFF);
+        }
+        glyphMap = document.ReserveObject();
+        EmitLine(out, ObjectHeaderText(glyphMap));
+        document.EmitStreamObject(out, std::move(gids),
+                                  document.DocumentStreamOptions(psoOpen | psoClose), glyphMap);
+    }
+
     const int descendant = document.ReserveObject();
     PdfBuffer k;
     EmitLine(k, ObjectHeaderText(descendant));
@@ -200,7 +224,8 @@ void TPDFFont::EmitResources(TPDFExport& document)
     EmitLine(k, "/Type /Font");
     EmitLine(k, "/Subtype /CIDFontType2");
     EmitLine(k, "/BaseFont /" + name);
-    EmitLine(k, "/CIDToGIDMap /Identity");
+    EmitLine(k,
+             glyphMap > 0 ? "/CIDToGIDMap " + ObjectRefText(glyphMap) : "/CIDToGIDMap /Identity");
     EmitLine(k, "/CIDSystemInfo " + ObjectRefText(system));
     EmitLine(k, "/FontDescriptor " + ObjectRefText(descriptor));
     QByteArray widths = "/W [ ";
@@ -208,6 +233,8 @@ void TPDFFont::EmitResources(TPDFExport& document)
     // the default width of a whole em.
     for (size_t i = 0; i < UsedAlphabet.size(); ++i)
         widths += IntText(UsedAlphabet[i]) + " [" + IntText(Widths[i]) + "] ";
+    for (const PdfGlyphAlias& a : Aliases)
+        widths += IntText(a.code) + " [" + IntText(a.width) + "] ";
     EmitLine(k, widths + ']');
     EmitLine(k, ">>");
     EmitLine(k, "endobj");

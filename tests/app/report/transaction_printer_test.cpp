@@ -509,8 +509,8 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         int atLeast;            // payees and memos copied whole
     } readers[] = {
         {"pdftotext", {"-enc", "UTF-8", "%1", "-"}, 26},
-        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}, 19},
-        {"gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"}, 15},
+        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}, 21},
+        {"gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"}, 21},
     };
     // A word with an optional second copy of each letter after the marks
     // that follow it: a match longer than the word copies a letter twice.

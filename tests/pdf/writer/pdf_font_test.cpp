@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "../truetype/ttf_test_fonts.h"
 #include "pdf/truetype/true_type_collection.h"
@@ -32,6 +33,29 @@ TReportFont reportFont(const QString& face, TFontStyles style = 0)
     f.Name = face;
     f.Style = style;
     return f;
+}
+
+// The text of each code of `g` in the order shown: what readers copy that
+// take no text from marked spans.
+QString copiedText(const TPDFFont& font, const PdfGlyphs& g)
+{
+    QString copied;
+    for (const PdfGlyphRun& r : font.LastRemappedRuns)
+        for (size_t i = r.begin; i < r.end; ++i) {
+            const TPDFFont& f = *r.font;
+            const auto alias = std::find_if(f.Aliases.begin(), f.Aliases.end(),
+                                            [&](const PdfGlyphAlias& a) { return a.code == g[i]; });
+            if (alias != f.Aliases.end()) {
+                EXPECT_GE(alias->code, f.face().glyphCount()) << "an alias is no glyph";
+                copied += alias->text;
+                continue;
+            }
+            const auto at = std::find(f.UsedAlphabet.begin(), f.UsedAlphabet.end(), g[i]);
+            EXPECT_NE(at, f.UsedAlphabet.end());
+            if (at != f.UsedAlphabet.end())
+                copied += f.UsedAlphabetUnicode[size_t(at - f.UsedAlphabet.begin())];
+        }
+    return copied;
 }
 
 TEST(PdfFont, NameText)
@@ -163,28 +187,25 @@ TEST(PdfFont, GlyphsStandForTheirOwnCharactersInAnyDirection)
 TEST(PdfFont, LigatureCarriesAllItsCharacters)
 {
     const QString dejavu = QStringLiteral("DejaVu Sans");
-    // Seen, lam, alef, meem, a blank and seen: lam and alef join into one glyph.
+    // Seen, lam, alef, meem, a blank and seen: lam and alef join into one
+    // glyph, which carries the first of them; a blank glyph of no width
+    // after it carries the other (some readers misread a glyph's text of
+    // several characters).
     const QString text = QString::fromUtf16(u"\u0633\u0644\u0627\u0645 \u0633");
     TPDFFont font(reportFont(dejavu));
     font.FillOutlineTextMetrix();
     const PdfGlyphs g = font.RemapString(text, true);
-    ASSERT_EQ(g.size(), 5u);
+    ASSERT_EQ(g.size(), 6u);
     // The blank is still found, in its place in visual order.
     EXPECT_EQ(font.LastRemappedStrSpacesCount, 1);
-    EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("x xxx"));
-    QStringList mapped;
-    for (const QString& t : font.UsedAlphabetUnicode) mapped << t;
-    // The ligature's letters in the order shown: readers put right-to-left
-    // text into reading order character by character.
-    EXPECT_TRUE(mapped.contains(QString::fromUtf16(u"\u0627\u0644")))
-        << mapped.join('|').toStdString();
-    // Every letter of the text is somewhere in the map, nothing else is.
-    QString all = mapped.join(QString());
-    std::sort(all.begin(), all.end());
-    // (The two seens are different glyphs: an initial and an isolated form.)
-    QString letters = text;
-    std::sort(letters.begin(), letters.end());
-    EXPECT_EQ(all, letters);
+    EXPECT_EQ(font.LastRemappedVisual, QStringLiteral("x xxxx"));
+    // Readers put right-to-left text into reading order character by
+    // character: the letters go in the order shown.
+    QString visual = text;
+    std::reverse(visual.begin(), visual.end());
+    EXPECT_EQ(copiedText(font, g), visual);
+    for (const PdfGlyphAlias& a : font.Aliases) EXPECT_EQ(a.width, 0);
+    for (const QString& t : font.UsedAlphabetUnicode) EXPECT_EQ(t.size(), 1);
 }
 
 TEST(PdfFont, MarkOnALigatureKeepsItsOwnCharacter)
@@ -197,13 +218,11 @@ TEST(PdfFont, MarkOnALigatureKeepsItsOwnCharacter)
     TPDFFont font(reportFont(dejavu));
     font.FillOutlineTextMetrix();
     const PdfGlyphs g = font.RemapString(QString::fromUtf16(u"\u0644\u064E\u0627"), true);
-    ASSERT_EQ(g.size(), 2u);
+    ASSERT_EQ(g.size(), 3u);
     const std::uint16_t fatha = face->glyphFor(0x064E);
     ASSERT_EQ(g[0], fatha);
-    EXPECT_EQ(font.UsedAlphabet, (std::vector<std::uint16_t>{g[0], g[1]}));
-    EXPECT_EQ(
-        font.UsedAlphabetUnicode,
-        (std::vector<QString>{QString::fromUtf16(u"\u064E"), QString::fromUtf16(u"\u0627\u0644")}));
+    EXPECT_EQ(font.UsedAlphabetUnicode.front(), QString::fromUtf16(u"\u064E"));
+    EXPECT_EQ(copiedText(font, g), QString::fromUtf16(u"\u064E\u0627\u0644"));
 }
 
 TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
@@ -223,7 +242,8 @@ TEST(PdfFont, MarksWithoutPrecomposedGlyphKeepTheirCharacters)
 TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
 {
     // The vowel sign i is drawn before the consonant it follows; the same
-    // signs in Thai are stored as drawn.
+    // signs in Thai are stored as drawn. Readers that ignore the spans copy
+    // each code's text in the order drawn: that too is the logical order.
     const struct {
         QString text;
         std::vector<QString> spans;
@@ -245,6 +265,7 @@ TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
             EXPECT_LE(span.end, g.size());
         }
         EXPECT_EQ(spans, c.spans);
+        EXPECT_EQ(copiedText(font, g), c.text);
     }
 }
 
@@ -329,7 +350,7 @@ TEST(PdfFont, MemberOfACollectionIsTheShapedOne)
 // The font objects of an uncompressed document: the Type0 font of each
 // resource name, followed to its descendant, descriptor and map.
 struct FontObjects {
-    QByteArray type0, descendant, descriptor, map, system, program;
+    QByteArray type0, descendant, descriptor, map, system, program, glyphMap;
 };
 
 int referenceAfter(const QByteArray& text, const QByteArray& key)
@@ -354,6 +375,8 @@ FontObjects fontObjects(const QByteArray& pdf, const QByteArray& resourceName)
     o.system = objectText(pdf, referenceAfter(o.descendant, "/CIDSystemInfo "));
     const int program = referenceAfter(o.descriptor, "/FontFile2 ");
     if (program > 0) o.program = objectText(pdf, program);
+    const int glyphMap = referenceAfter(o.descendant, "/CIDToGIDMap ");
+    if (glyphMap > 0) o.glyphMap = objectText(pdf, glyphMap);
     return o;
 }
 
@@ -629,52 +652,70 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
         "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
     auto report =
         makeMemoReport({{.text = text, .top = 10}, {.text = text, .style = fsBold, .top = 40}});
-    TPDFExport f;
-    f.EmbeddedFonts = true;
-    f.Compressed = false;
-    const QString path = exportToArtifact(*report, f, QStringLiteral("font_fallback"));
-    const QByteArray pdf = test::readFile(path);
-    static const QRegularExpression subsetName(QStringLiteral("^[A-Z]{6}\\+\\S+$"));
-    static const QRegularExpression widthEntry(QStringLiteral("(\\d+) \\[(-?\\d+)\\]"));
-    static const QRegularExpression lengths(QStringLiteral("/Length (\\d+)/Length1"));
-    QSet<QByteArray> names;
-    int fonts = 0;
-    int zeroWidths = 0;
-    for (int i = 0;; ++i) {
-        const FontObjects o = fontObjects(pdf, "/F" + IntText(i));
-        if (o.type0.isEmpty()) break;
-        ++fonts;
-        SCOPED_TRACE(i);
-        const QByteArray base = o.type0.mid(o.type0.indexOf("/BaseFont /") + 11).split('\r')[0];
-        EXPECT_TRUE(subsetName.match(QString::fromLatin1(base)).hasMatch()) << base.toStdString();
-        EXPECT_TRUE(o.descriptor.contains("/FontName /" + base + "\r\n"));
-        EXPECT_TRUE(o.descendant.contains("/BaseFont /" + base + "\r\n"));
-        names.insert(base);
-        // The width array holds the embedded program's own advances.
-        ASSERT_FALSE(o.program.isEmpty());
-        const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
-        ASSERT_TRUE(m.hasMatch());
-        const QByteArray program =
-            o.program.mid(o.program.indexOf("stream\r\n") + 8, m.captured(1).toLongLong());
-        const platform::Font subset(program, 0);
-        const QByteArray w = o.descendant.mid(o.descendant.indexOf("/W [")).split('\r')[0];
-        int entries = 0;
-        for (const auto& e : widthEntry.globalMatch(QString::fromLatin1(w))) {
-            ++entries;
-            const auto gid = std::uint16_t(e.captured(1).toUInt());
-            EXPECT_EQ(e.captured(2).toInt(), subset.glyphAdvance(gid)) << gid;
-            zeroWidths += e.captured(2) == QLatin1String("0");
+    for (const bool archival : {false, true}) {
+        SCOPED_TRACE(archival ? "archival" : "ordinary");
+        TPDFExport f;
+        f.EmbeddedFonts = true;
+        f.Compressed = false;
+        f.PdfA = archival;
+        const QString path = exportToArtifact(
+            *report, f,
+            archival ? QStringLiteral("font_fallback_archival") : QStringLiteral("font_fallback"));
+        const QByteArray pdf = test::readFile(path);
+        static const QRegularExpression subsetName(QStringLiteral("^[A-Z]{6}\\+\\S+$"));
+        static const QRegularExpression widthEntry(QStringLiteral("(\\d+) \\[(-?\\d+)\\]"));
+        static const QRegularExpression lengths(QStringLiteral("/Length (\\d+)/Length1"));
+        QSet<QByteArray> names;
+        int fonts = 0;
+        int zeroWidths = 0;
+        for (int i = 0;; ++i) {
+            const FontObjects o = fontObjects(pdf, "/F" + IntText(i));
+            if (o.type0.isEmpty()) break;
+            ++fonts;
+            SCOPED_TRACE(i);
+            const QByteArray base = o.type0.mid(o.type0.indexOf("/BaseFont /") + 11).split('\r')[0];
+            EXPECT_TRUE(subsetName.match(QString::fromLatin1(base)).hasMatch())
+                << base.toStdString();
+            EXPECT_TRUE(o.descriptor.contains("/FontName /" + base + "\r\n"));
+            EXPECT_TRUE(o.descendant.contains("/BaseFont /" + base + "\r\n"));
+            names.insert(base);
+            // The width array holds the embedded program's own advances, but
+            // for the codes of marks drawn right of the pen outside archival
+            // documents, which take the way back in their width.
+            ASSERT_FALSE(o.program.isEmpty());
+            const auto m = lengths.match(QString::fromLatin1(o.program.left(80)));
+            ASSERT_TRUE(m.hasMatch());
+            const QByteArray program =
+                o.program.mid(o.program.indexOf("stream\r\n") + 8, m.captured(1).toLongLong());
+            const platform::Font subset(program, 0);
+            const QByteArray w = o.descendant.mid(o.descendant.indexOf("/W [")).split('\r')[0];
+            const QByteArray gids = o.glyphMap.mid(o.glyphMap.indexOf("stream\r\n") + 8);
+            int entries = 0;
+            for (const auto& e : widthEntry.globalMatch(QString::fromLatin1(w))) {
+                ++entries;
+                const auto code = std::uint16_t(e.captured(1).toUInt());
+                const bool alias = !o.glyphMap.isEmpty() && code >= subset.glyphCount();
+                if (alias && !archival) continue;
+                if (alias) {
+                    ASSERT_LT(2 * code + 1, gids.size());
+                }
+                const auto gid = alias ? std::uint16_t((std::uint8_t(gids[2 * code]) << 8) |
+                                                       std::uint8_t(gids[2 * code + 1]))
+                                       : code;
+                EXPECT_EQ(e.captured(2).toInt(), subset.glyphAdvance(gid)) << code;
+                zeroWidths += e.captured(2) == QLatin1String("0");
+            }
+            EXPECT_GT(entries, 0);
         }
-        EXPECT_GT(entries, 0);
+        EXPECT_GE(fonts, 5) << "Arial, Arial bold and at least three fallback faces";
+        EXPECT_EQ(names.size(), size_t(fonts));
+        EXPECT_GE(zeroWidths, 2) << "the marks";
+        EXPECT_EQ(listedFonts(path).size(), size_t(fonts));
+        // Read back whole (blanks and the reader's direction marks aside).
+        static const QRegularExpression layout(QStringLiteral("[\\s\u202A-\u202E]"));
+        const QString extracted = extractedText(path).remove(layout);
+        EXPECT_EQ(extracted.count(QString(text).remove(layout)), 2) << extracted.toStdString();
     }
-    EXPECT_GE(fonts, 5) << "Arial, Arial bold and at least three fallback faces";
-    EXPECT_EQ(names.size(), size_t(fonts));
-    EXPECT_GE(zeroWidths, 2) << "the marks";
-    EXPECT_EQ(listedFonts(path).size(), size_t(fonts));
-    // Read back whole (blanks and the reader's direction marks aside).
-    static const QRegularExpression layout(QStringLiteral("[\\s\u202A-\u202E]"));
-    const QString extracted = extractedText(path).remove(layout);
-    EXPECT_EQ(extracted.count(QString(text).remove(layout)), 2) << extracted.toStdString();
 }
 
 TEST(PdfFont, CharactersNoFaceHasAreReplacementCharacters)
