@@ -519,15 +519,23 @@ QString toolOutput(const QString& tool, const QStringList& arguments)
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
-TEST_F(StatementPreviewTest, PrintedPagesCarryTheirTextInEmbeddedFonts)
+// Every page printed through the printer's own PDF output into the
+// artifact `name`; its path, or empty when the printer did not start.
+QString printedPdf(TPreviewWindow& window, const QString& name)
 {
-    TPreviewWindow window(report, {});
-    const QString file = QDir(test::artifactDir("preview")).filePath("statement_printed.pdf");
+    const QString file = QDir(test::artifactDir("preview")).filePath(name);
     QFile::remove(file);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    ASSERT_TRUE(window.PrintTo(printer));
+    return window.PrintTo(printer) ? file : QString();
+}
+
+TEST_F(StatementPreviewTest, PrintedPagesCarryTheirTextInEmbeddedFonts)
+{
+    TPreviewWindow window(report, {});
+    const QString file = printedPdf(window, QStringLiteral("statement_printed.pdf"));
+    ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(pdfPages(file), window.PageCount());
     const QString text = toolOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     for (const char* expected : {"Transactions", "Payee 79", "Page 4 of 4", "Καφενείο", "Кафе"})
@@ -651,12 +659,8 @@ TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnceAndHoldFew)
     std::vector<int> each(pages);
     std::iota(each.begin(), each.end(), 0);
 
-    const QString file = QDir(test::artifactDir("preview")).filePath("print_on_demand.pdf");
-    QFile::remove(file);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    ASSERT_TRUE(window.PrintTo(printer));
+    const QString file = printedPdf(window, QStringLiteral("print_on_demand.pdf"));
+    ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(pdfPages(file), pages);
     EXPECT_EQ(made, each);
     EXPECT_LE(report.PreparedPages.HeldPages(), TPreparedPages::kHeldPages);
