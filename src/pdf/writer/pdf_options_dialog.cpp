@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pdf/writer/pdf_export.h"
 #include "platform/dialog_size.h"
@@ -42,11 +43,15 @@ QGroupBox* pageGroup(QWidget* page)
 
 // Passwords are single bytes in the document; a character that has none
 // would lock the user out of the file.
+bool isLatin1(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
 QByteArray passwordBytes(const QString& text)
 {
-    for (QChar c : text)
-        if (c.unicode() > 0xFF)
-            throw Error(QStringLiteral("A PDF password can hold only Latin-1 characters"));
+    if (!isLatin1(text))
+        throw Error(QStringLiteral("A PDF password can hold only Latin-1 characters"));
     return text.toLatin1();
 }
 
@@ -354,8 +359,12 @@ void TPDFExportDialog::SaveOptions(TPDFExport& filter) const
         filter.CurPage = true;
     else if (PageNumbersRB->isChecked())
         filter.PageNumbers = PageNumbersE->text();
-    filter.OwnerPassword = passwordBytes(OwnPassE->text());
-    filter.UserPassword = passwordBytes(UserPassE->text());
+    // While PDF/A is ticked the fields are off and unused: a password the
+    // file could not hold is no reason to refuse, it is only not kept.
+    if (!filter.PdfA || isLatin1(OwnPassE->text()))
+        filter.OwnerPassword = passwordBytes(OwnPassE->text());
+    if (!filter.PdfA || isLatin1(UserPassE->text()))
+        filter.UserPassword = passwordBytes(UserPassE->text());
     const std::optional<std::int32_t> quality = platform::tryStrToInt(Quality->text());
     if (!quality)
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(Quality->text()));

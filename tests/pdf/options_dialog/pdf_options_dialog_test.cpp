@@ -168,6 +168,20 @@ TEST(PdfOptionsDialog, PdfADisablesProtectionAndSaysWhy)
     EXPECT_EQ(f.UserPassword, QByteArray("user"));
     EXPECT_EQ(f.ProtectionFlags(), TPDFEncBits(ePrint | eModify | eAnnot));
 
+    // A password the file could not hold, typed before PDF/A was ticked,
+    // does not stop an archival export; it is only not kept.
+    TPDFExport archival;
+    archival.OwnerPassword = "kept";
+    EXPECT_EQ(runWith(archival,
+                      [](TPDFExportDialog& d) {
+                          d.OwnPassE->setText(QStringLiteral("пароль"));
+                          d.PDFACB->click();
+                          return 1;
+                      }),
+              1);
+    EXPECT_TRUE(archival.PdfA);
+    EXPECT_EQ(archival.OwnerPassword, QByteArray("kept"));
+
     // An ordinary export starts with the fields on and the note hidden.
     TPDFExportDialog fresh;
     EXPECT_TRUE(fresh.OwnPassE->isEnabled());
