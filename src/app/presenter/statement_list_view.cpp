@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QShowEvent>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include "app/presenter/statement_list_model.h"
@@ -16,10 +18,16 @@ constexpr int kHeaderHeight = 25;
 constexpr int kRowHeight = 21;
 constexpr int kCaptionPadding = 20;
 
-// In a right-to-left window each cell still reads in its own direction,
-// taken from its first strong character (none, as in a number: left to
-// right), so "460 SW MT SI BLVD" and "-33.83" stay as written. The cell's
-// alignment and its check box keep the window's direction.
+// In a right-to-left window each cell and caption still reads in its own
+// direction, taken from its first strong character (none, as in a number:
+// left to right), so "460 SW MT SI BLVD" and "-33.83" stay as written. The
+// alignment and the check box keep the window's direction.
+void isolateInRightToLeft(const QStyleOption& option, QString& text)
+{
+    if (option.direction == Qt::RightToLeft && !text.isEmpty())
+        text = QChar(0x2068) + text + QChar(0x2069);  // first-strong isolate
+}
+
 class CellDirectionDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -28,8 +36,24 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (option->direction == Qt::RightToLeft && !option->text.isEmpty())
-            option->text = QChar(0x2068) + option->text + QChar(0x2069);  // first-strong isolate
+        isolateInRightToLeft(*option, option->text);
+    }
+};
+
+// The same for the column captions, which the header draws through its style.
+class CaptionDirectionStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_HeaderLabel || !header) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionHeader caption(*header);
+        isolateInRightToLeft(caption, caption.text);
+        QProxyStyle::drawControl(element, &caption, painter, widget);
     }
 };
 
@@ -52,6 +76,10 @@ StatementListView::StatementListView(StatementListModel* model, QWidget* parent)
     horizontalHeader()->setFixedHeight(kHeaderHeight);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(true);
+    // Owned by the list, so it outlives the header, which the list made first.
+    auto* captionStyle = new CaptionDirectionStyle;
+    captionStyle->setParent(this);
+    horizontalHeader()->setStyle(captionStyle);
 
     if (model->kind() == ListKind::Transactions) {
         setAlternatingRowColors(true);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1004,17 +1005,27 @@ TEST_F(LanguageMenuTest, TheToolkitsButtonsSpeakTheProgramsLanguage)
 }
 
 // The inked part of a cell of the list's first row, as drawn.
-QImage cellInk(StatementListView* list, int column)
+QImage inkIn(QWidget* widget, const QRect& area)
 {
-    list->clearSelection();
-    const QRect cell = list->visualRect(list->model()->index(0, column));
-    const QImage image =
-        list->viewport()->grab(cell).toImage().convertToFormat(QImage::Format_Grayscale8);
+    const QImage image = widget->grab(area).toImage().convertToFormat(QImage::Format_Grayscale8);
     QRect ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
     return image.copy(ink);
+}
+
+QImage cellInk(StatementListView* list, int column)
+{
+    list->clearSelection();
+    return inkIn(list->viewport(), list->visualRect(list->model()->index(0, column)));
+}
+
+QImage captionInk(StatementListView* list, int column)
+{
+    QHeaderView* header = list->horizontalHeader();
+    return inkIn(header, QRect(header->sectionViewportPosition(column), 0,
+                               header->sectionSize(column), header->height()));
 }
 
 // The share of dark pixels of either inked text that the other has not
@@ -1050,6 +1061,10 @@ TEST_F(LanguageMenuTest, UnderARightToLeftLanguageLatinPayeesAndAmountsReadAsWri
     ASSERT_EQ(transactions().cells(0).at(amount), QStringLiteral("-33.83"));
     const QImage payeeLtr = cellInk(w.lvImport, payee);
     const QImage amountLtr = cellInk(w.lvImport, amount);
+    const int rowNo = 0;
+    ASSERT_EQ(w.lvImport->model()->headerData(rowNo, Qt::Horizontal).toString(),
+              QStringLiteral("Row #"));
+    const QImage captionLtr = captionInk(w.lvImport, rowNo);
 
     // A translation made in the editor for a language written right to left.
     const QString file = GetTranslator().GetPathToWrite() + QStringLiteral("ar.lng");
@@ -1063,6 +1078,7 @@ TEST_F(LanguageMenuTest, UnderARightToLeftLanguageLatinPayeesAndAmountsReadAsWri
     EXPECT_EQ(w.lvImport->layoutDirection(), Qt::RightToLeft);
     EXPECT_LT(inkDifference(cellInk(w.lvImport, payee), payeeLtr), 0.05);
     EXPECT_LT(inkDifference(cellInk(w.lvImport, amount), amountLtr), 0.05);
+    EXPECT_LT(inkDifference(captionInk(w.lvImport, rowNo), captionLtr), 0.05);
 
     GetTranslator().SetLanguage(QStringLiteral("en"));
     EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
