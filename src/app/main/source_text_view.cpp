@@ -356,8 +356,11 @@ void SourceTextView::paintLongLine(QPainter& painter, int line, int x, int basel
         QString piece = text.mid(i, next - i);
         piece.replace(QLatin1Char('\t'), QLatin1Char(' '));
         painter.drawText(QPointF(x + at * cell, baseline), piece);
-        for (; i < next; i += characterAt(text, i).second)
-            at += cellsOf(characterAt(text, i).first);
+        while (i < next) {
+            const auto [c, units] = characterAt(text, i);
+            at += cellsOf(c);
+            i += units;
+        }
     }
 }
 
