@@ -285,7 +285,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         if (moved) spanKind[k] = kMovedSpan;
         clusterText[k] = str.mid(begin, m);
         if (n == 1 && m <= 1) {
-            texts[order[0]] = str.mid(begin, m);
+            texts[order[0]] = clusterText[k];
             continue;
         }
         // A cluster is shaped with one face: its glyphs are that face's.

@@ -26,14 +26,6 @@ const QStringList& specialFonts()
     return list;
 }
 
-QByteArray hex4(unsigned v)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const char t[4] = {kHex[(v >> 12) & 15], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15],
-                       kHex[v & 15]};
-    return QByteArray(t, 4);
-}
-
 // One font of the document matches a memo font: the same face name (letter
 // case counts) and, unless the face is special, the same style.
 bool sameFont(const TReportFont& source, const TReportFont& font)
@@ -167,9 +159,11 @@ void TPDFFont::EmitResources(TPDFExport& document)
         const size_t end = std::min(mapped.size(), i + kBlock);
         EmitLine(cmap, IntText(qint64(end - i)) + " beginbfchar");
         for (; i < end; ++i) {
-            QByteArray target;
-            for (QChar c : *mapped[i].second) target += hex4(c.unicode());
-            EmitLine(cmap, '<' + hex4(mapped[i].first) + "> <" + target + '>');
+            QByteArray entry("<");
+            AppendHex4(entry, mapped[i].first);
+            entry += "> <";
+            for (QChar c : *mapped[i].second) AppendHex4(entry, c.unicode());
+            EmitLine(cmap, entry + '>');
         }
         EmitLine(cmap, "endbfchar");
     } while (i < mapped.size());

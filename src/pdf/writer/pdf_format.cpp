@@ -201,14 +201,14 @@ QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, d
     return out;
 }
 
-QByteArray LinkTargetBytes(const QString& target)
+QByteArray LinkTargetBytes(const QString& target, std::string_view alsoEncoded)
 {
     const QByteArray utf8 = target.toUtf8();
     QByteArray out;
     out.reserve(utf8.size());
     for (char ch : utf8) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b <= 0x7E) {
+        if (b >= 0x20 && b <= 0x7E && alsoEncoded.find(ch) == std::string_view::npos) {
             out += ch;
         } else {
             const char pct[3] = {'%', kHexUpper[b >> 4], kHexUpper[b & 15]};

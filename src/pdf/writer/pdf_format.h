@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "pdf/writer/pdf_sink.h"
@@ -124,9 +125,9 @@ private:
 // non-finite spacing counts as 0.
 QByteArray GlyphsToHexJustified(const QString& source, const PdfGlyphs& codes, double x);
 
-// A link target as ASCII bytes: printable ASCII kept, every other character
-// percent-encoded as UTF-8.
-QByteArray LinkTargetBytes(const QString& target);
+// A link target as ASCII bytes: printable ASCII kept, except the characters
+// of `alsoEncoded`; every other character percent-encoded as UTF-8.
+QByteArray LinkTargetBytes(const QString& target, std::string_view alsoEncoded = {});
 // The same as a literal string, "(" ")" and "\" escaped.
 QByteArray LinkTargetText(const QString& target);
 

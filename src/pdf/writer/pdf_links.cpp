@@ -19,24 +19,10 @@ int pageIndexOf(int number)
     return number > 0 ? number - 1 : -1;
 }
 
-// The address as a URI: besides what LinkTargetBytes encodes, the
-// printable characters a URI cannot hold raw (the blank, " < > ^ ` { | })
-// are percent-encoded. "%" stays, as the address may be encoded already,
+// Printable characters a URI cannot hold raw, percent-encoded besides what
+// LinkTargetBytes encodes. "%" stays, as the address may be encoded already,
 // and so does "\", which some file addresses carry.
-QByteArray UriBytes(const QString& target)
-{
-    constexpr std::string_view unsafe = " \"<>^`{|}";
-    const QByteArray bytes = LinkTargetBytes(target);
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        if (unsafe.find(ch) == std::string_view::npos)
-            out += ch;
-        else
-            out += '%' + QByteArray::number(int(ch), 16).toUpper();
-    }
-    return out;
-}
+constexpr std::string_view kUriUnsafe = " \"<>^`{|}";
 
 }  // namespace
 
@@ -80,7 +66,7 @@ void TPDFExport::AddUriAnnot(const QString& target)
     annot->Number = ReserveObject();
     EmitLine(FPageAnnots, ObjectRefText(annot->Number));
     annot->Rect = FAnnotRect;
-    annot->Uri = UriBytes(target);
+    annot->Uri = LinkTargetBytes(target, kUriUnsafe);
     annot->Hyperlink = '(' + EscapeLiteralBytes(annot->Uri) + ')';
     FAnnots.push_back(std::move(annot));
 }

@@ -169,9 +169,7 @@ void emitShownText(PdfBuffer& out, const TPDFFont& f, const PdfGlyphs& g, int si
                                 span->end <= r.end;
             if (marked && span->begin == i) {
                 finish();
-                QByteArray utf16 = "FEFF";
-                for (QChar c : span->text) AppendHex4(utf16, c.unicode());
-                EmitLine(out, "/Span <</ActualText <" + utf16 + ">>> BDC");
+                EmitLine(out, "/Span <</ActualText <" + UnicodeHexText(span->text) + ">>> BDC");
             }
             const PdfGlyphPlace p = places.empty() ? PdfGlyphPlace{} : places[i];
             long long after = p.after;
