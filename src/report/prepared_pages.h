@@ -45,7 +45,6 @@ public:
 
     // From now on the pages come from `source`; kept pages are dropped.
     void SetSource(std::unique_ptr<TPageSource> source);
-    bool OnDemand() const { return source_ != nullptr; }
     // Pages made on demand that are held now.
     int HeldPages() const { return int(held_.size()); }
     // Drops the pages made on demand that are held; the source stays.

@@ -210,16 +210,20 @@ void TPreviewPages::SetZoomFactor(double factor)
     updateCurrentPage();
 }
 
+void TPreviewPages::fit(ZoomMode mode)
+{
+    applyZoom(zoom_, mode);
+    showPage(current_ - 1, true);
+}
+
 void TPreviewPages::FitToWidth()
 {
-    applyZoom(zoom_, ZoomMode::FitWidth);
-    showPage(current_ - 1, true);
+    fit(ZoomMode::FitWidth);
 }
 
 void TPreviewPages::FitWholePage()
 {
-    applyZoom(zoom_, ZoomMode::WholePage);
-    showPage(current_ - 1, true);
+    fit(ZoomMode::WholePage);
 }
 
 void TPreviewPages::SetCurrentPage(int pageNo)
@@ -281,12 +285,10 @@ void TPreviewPages::updateCurrentPage()
 void TPreviewPages::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (mode_ == ZoomMode::Custom) {
+    if (mode_ == ZoomMode::Custom)
         updateScrollBars();
-    } else {
-        applyZoom(zoom_, mode_);
-        showPage(current_ - 1, true);
-    }
+    else
+        fit(mode_);
 }
 
 void TPreviewPages::scrollContentsBy(int, int)

@@ -60,6 +60,8 @@ private:
     QRectF cellRect(int index) const;  // the paper and its border
     QPointF origin() const;            // scene point at the view's top-left
     void applyZoom(double factor, ZoomMode mode);
+    // Fits the current page in `mode` and brings it into view.
+    void fit(ZoomMode mode);
     void updateScrollBars();
     // Brings the page into view: centred for whole pages, else its top
     // left corner, with its border when the view was just `fitted`.

@@ -468,9 +468,19 @@ std::unique_ptr<TPreparedPage> Preparer::layPage(const std::vector<PageStart>& s
         result = std::move(page);
         done_ = true;
     };
+    // The sink refers to this call's locals; it and the page in hand go
+    // however the layout ends.
+    struct Reset {
+        Preparer& p;
+        ~Reset()
+        {
+            p.sink_ = nullptr;
+            p.pending_.reset();
+            p.page_ = nullptr;
+        }
+    } reset{*this};
     totalPages_ = total;
     reportRows_ = false;
-    starts_ = nullptr;
     done_ = false;
     pageNo_ = from;
     currentRow_ = start.row;
@@ -481,17 +491,8 @@ std::unique_ptr<TPreparedPage> Preparer::layPage(const std::vector<PageStart>& s
     scope_ = &pageRows_;
     runningSums_ = decltype(runningSums_)(start.sums.begin(), start.sums.end());
     deferred_.clear();
-    try {
-        newPage();
-        layRowsFrom(std::max(start.row, 0));
-    } catch (...) {
-        sink_ = nullptr;
-        pending_.reset();
-        throw;
-    }
-    sink_ = nullptr;
-    pending_.reset();
-    page_ = nullptr;
+    newPage();
+    layRowsFrom(std::max(start.row, 0));
     return result;
 }
 
