@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -493,19 +494,21 @@ TEST_F(OfxReaderTest, TextEndingInsideAStatementIsReported)
     }
 }
 
-// Four statements (bank, card, investment, bank) and the security list
-// after them, as one download holds them.
-Node fourStatements()
+Node cardStatement()
 {
-    Node card =
-        agg("CREDITCARDMSGSRSV1",
-            {agg("CCSTMTTRNRS",
-                 {leaf("TRNUID", "2"),
-                  agg("CCSTMTRS",
-                      {leaf("CURDEF", "EUR"), agg("CCACCTFROM", {leaf("ACCTID", "4111")}),
-                       agg("BANKTRANLIST", {bankTrn("DEBIT", "20240120", "-5", "C1", "Cafe"),
-                                            bankTrn("DEBIT", "20240121", "-6", "C2", "Cafe")}),
-                       agg("LEDGERBAL", {leaf("BALAMT", "-11"), leaf("DTASOF", "20240131")})})})});
+    return agg(
+        "CREDITCARDMSGSRSV1",
+        {agg("CCSTMTTRNRS",
+             {leaf("TRNUID", "2"),
+              agg("CCSTMTRS",
+                  {leaf("CURDEF", "EUR"), agg("CCACCTFROM", {leaf("ACCTID", "4111")}),
+                   agg("BANKTRANLIST", {bankTrn("DEBIT", "20240120", "-5", "C1", "Cafe"),
+                                        bankTrn("DEBIT", "20240121", "-6", "C2", "Cafe")}),
+                   agg("LEDGERBAL", {leaf("BALAMT", "-11"), leaf("DTASOF", "20240131")})})})});
+}
+
+Node investmentStatement()
+{
     Node buy =
         agg("BUYSTOCK",
             {agg("INVBUY",
@@ -513,23 +516,33 @@ Node fourStatements()
                   agg("SECID", {leaf("UNIQUEID", "037833100"), leaf("UNIQUEIDTYPE", "CUSIP")}),
                   leaf("UNITS", "10"), leaf("UNITPRICE", "150.5"), leaf("TOTAL", "-1505")}),
              leaf("BUYTYPE", "BUY")});
-    Node invest = agg(
+    return agg(
         "INVSTMTMSGSRSV1",
         {agg("INVSTMTTRNRS", {leaf("TRNUID", "3"),
                               agg("INVSTMTRS", {leaf("CURDEF", "USD"),
                                                 agg("INVACCTFROM", {leaf("BROKERID", "b.example"),
                                                                     leaf("ACCTID", "INV-9")}),
                                                 agg("INVTRANLIST", {buy})})})});
-    Node securities =
-        agg("SECLISTMSGSRSV1",
-            {agg("SECLIST",
-                 {agg("STOCKINFO", {agg("SECINFO", {agg("SECID", {leaf("UNIQUEID", "037833100"),
-                                                                  leaf("UNIQUEIDTYPE", "CUSIP")}),
-                                                    leaf("SECNAME", "Orchard Computer"),
-                                                    leaf("TICKER", "ORCH")})})})});
+}
+
+Node securityList()
+{
+    return agg("SECLISTMSGSRSV1",
+               {agg("SECLIST", {agg("STOCKINFO",
+                                    {agg("SECINFO", {agg("SECID", {leaf("UNIQUEID", "037833100"),
+                                                                   leaf("UNIQUEIDTYPE", "CUSIP")}),
+                                                     leaf("SECNAME", "Orchard Computer"),
+                                                     leaf("TICKER", "ORCH")})})})});
+}
+
+// Four statements (bank, card, investment, bank) and the security list
+// after them, as one download holds them.
+Node fourStatements()
+{
     Node savings =
         bankStatement("7654321", {bankTrn("CREDIT", "20240201", "50", "S1", "Interest")}, "950");
-    return agg("MSGS", {sampleBank(), card, invest, savings, securities});
+    return agg("MSGS",
+               {sampleBank(), cardStatement(), investmentStatement(), savings, securityList()});
 }
 
 struct ReadResult {
@@ -559,39 +572,44 @@ ReadResult readText(const QString& text, const QString& name = QStringLiteral("s
 // file reads as the one with every end tag in place.
 TEST_F(OfxReaderTest, EndTagsLeftOutOrPaddedReadAsTheWholeFile)
 {
-    const auto without = [](QString text, const char* tag) {
-        return text.remove(QLatin1String(tag));
+    using Change = std::function<QString(QString)>;
+    const auto without = [](const char* tag) -> Change {
+        return [tag](QString text) { return text.remove(QLatin1String(tag)); };
     };
-    const auto withoutLast = [](QString text, const char* tag) {
-        return text.remove(text.lastIndexOf(QLatin1String(tag)), int(qstrlen(tag)));
+    const auto withoutLast = [](const char* tag) -> Change {
+        return [tag](QString text) {
+            return text.remove(text.lastIndexOf(QLatin1String(tag)), int(qstrlen(tag)));
+        };
     };
-    const auto padded = [](QString text, const char* tag) {
-        QString blank = QLatin1String(tag);
-        return text.replace(QLatin1String(tag), blank.insert(blank.size() - 1, QLatin1Char(' ')));
+    const auto padded = [](const char* pattern) -> Change {
+        return [pattern](QString text) {
+            return text.replace(QRegularExpression(QLatin1String(pattern)), "\\1 \t>");
+        };
+    };
+    const struct {
+        const char* what;
+        Node body;
+        Change change;
+    } cases[] = {
+        {"a bank statement without </STMTRS>", sampleBank(), without("</STMTRS>")},
+        {"a card statement without </CCSTMTRS>", cardStatement(), without("</CCSTMTRS>")},
+        {"a card statement with </CCSTMTRS >", cardStatement(), padded("(</CCSTMTRS)>")},
+        {"an investment statement without </INVSTMTRS>",
+         agg("MSGS", {investmentStatement(), securityList()}), without("</INVSTMTRS>")},
+        {"four statements without </STMTRS>", fourStatements(), without("</STMTRS>")},
+        {"the last of four statements unclosed", fourStatements(), withoutLast("</STMTRS>")},
+        {"every end tag padded", fourStatements(), padded("(</[A-Z0-9.]+)>")},
     };
     for (Shape shape : {Shape::SgmlLines, Shape::XmlIndented, Shape::XmlOneLine}) {
-        SCOPED_TRACE(int(shape));
-        const QString whole = ofxFile(fourStatements(), shape).join(QLatin1Char('\n'));
-        const ReadResult reference = readText(whole);
-        ASSERT_EQ(reference.count, 7);
-        ASSERT_EQ(reference.outcome, ReadOutcome::Whole);
-        EXPECT_TRUE(reference.items.at(5).endsWith("|Orchard Computer|ORCH|BUYSTOCK"));
-        const struct {
-            const char* what;
-            QString text;
-        } cases[] = {
-            {"no </STMTRS>", without(whole, "</STMTRS>")},
-            {"no </CCSTMTRS>", without(whole, "</CCSTMTRS>")},
-            {"no </INVSTMTRS>", without(whole, "</INVSTMTRS>")},
-            {"the last of four statements unclosed", withoutLast(whole, "</STMTRS>")},
-            {"</CCSTMTRS >", padded(whole, "</CCSTMTRS>")},
-            {"every end tag padded",
-             QString(whole).replace(QRegularExpression("(</[A-Z0-9.]+)>"), "\\1 \t>")},
-        };
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            ASSERT_NE(c.text, whole);
-            const ReadResult r = readText(c.text);
+            SCOPED_TRACE(QString("%1 %2").arg(int(shape)).arg(c.what).toStdString());
+            const QString whole = ofxFile(c.body, shape).join(QLatin1Char('\n'));
+            const ReadResult reference = readText(whole);
+            ASSERT_GT(reference.count, 0);
+            ASSERT_EQ(reference.outcome, ReadOutcome::Whole);
+            const QString changed = c.change(whole);
+            ASSERT_NE(changed, whole);
+            const ReadResult r = readText(changed);
             EXPECT_EQ(r.count, reference.count);
             EXPECT_EQ(r.outcome, ReadOutcome::Whole);
             EXPECT_EQ(r.items, reference.items);
@@ -606,8 +624,8 @@ TEST_F(OfxReaderTest, EndTagsLeftOutOrPaddedReadAsTheWholeFile)
         "<TRNAMT>-1<NAME>c</STMTTRN></STMTRS></ACCTSTMT></OFC>";
     const ReadResult reference = readText(ofc, "s.ofc");
     ASSERT_EQ(reference.count, 3);
-    for (const QString& text : {without(ofc, "</ACCTSTMT>"), withoutLast(ofc, "</ACCTSTMT>"),
-                                without(without(ofc, "</ACCTSTMT>"), "</STMTRS>")}) {
+    for (const QString& text : {without("</ACCTSTMT>")(ofc), withoutLast("</ACCTSTMT>")(ofc),
+                                without("</STMTRS>")(without("</ACCTSTMT>")(ofc))}) {
         SCOPED_TRACE(text.toStdString());
         const ReadResult r = readText(text, "s.ofc");
         EXPECT_EQ(r.outcome, ReadOutcome::Whole);
