@@ -594,6 +594,7 @@ TEST_F(LedgroveBinary, FilesThatAreNoStatementOrEndEarlyFailAndKeepTheOldOutput)
 // it) or written with a blank before its ">" converts as the whole file.
 TEST_F(LedgroveBinary, EndTagsLeftOutOrPaddedConvertAsTheWholeFile)
 {
+    const QByteArray single = ofx(QStringLiteral("111"), 3);
     const QByteArray bank = bankAndCard();
     const QByteArray ofc =
         "<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNTYPE>1<DTPOSTED>20240105<TRNAMT>12.00<NAME>a"
@@ -608,6 +609,7 @@ TEST_F(LedgroveBinary, EndTagsLeftOutOrPaddedConvertAsTheWholeFile)
         QByteArray whole;
         QByteArray changed;
     } cases[] = {
+        {"s.ofx", single, without(single, "</STMTRS>")},
         {"s.ofx", bank, without(bank, "</STMTRS>")},
         {"s.ofx", bank, without(bank, "</CCSTMTRS>")},
         {"s.ofx", bank, withoutLast(bank, "</CCSTMTRS>")},
@@ -622,7 +624,7 @@ TEST_F(LedgroveBinary, EndTagsLeftOutOrPaddedConvertAsTheWholeFile)
         const QString in = write(QString::fromLatin1(c.name), c.whole);
         ASSERT_EQ(run({in, out}), 0) << stderrText.toStdString();
         const QByteArray expected = bytesOf(out);
-        EXPECT_EQ(csvLines(out).size(), c.whole == bank ? 6 : 3);
+        EXPECT_EQ(csvLines(out).size(), c.whole == bank ? 6 : 4 - int(c.whole == ofc));
         write(QString::fromLatin1(c.name), c.changed);
         QFile::remove(out);
         EXPECT_EQ(run({in, out}), 0) << stderrText.toStdString();
