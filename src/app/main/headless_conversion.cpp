@@ -85,6 +85,7 @@ HeadlessConversion::HeadlessConversion(const QStringList& arguments)
 
 HeadlessConversion::~HeadlessConversion()
 {
+    GetParsedFilePresenter().SetConverting(false);
     mainstart::finish(*this, &transactions_);
 }
 
@@ -94,6 +95,7 @@ void HeadlessConversion::run(const QStringList& arguments)
     // No source view and no status bar: nobody would see them.
     TParsedFilePresenter& presenter = GetParsedFilePresenter();
     presenter.Init(&transactions_, &categories_, &memorized_, {}, {});
+    presenter.SetConverting(true);
     presenter.ClearListView(nullptr, 0);
 
     mainstart::openStoresAndLanguage();

@@ -63,6 +63,15 @@ private:
     bool& flag_;
 };
 
+// Frees the accounts from index `first` of the process-wide list on that no
+// longer list a transaction: those of a read whose items were dropped.
+void freeEmptyAccountsFrom(int first)
+{
+    const QList<TParsedAccount*> created = ParsedAccounts().items().mid(first);
+    for (TParsedAccount* account : created)
+        if (!account->HasTransactions()) delete account;
+}
+
 std::uint32_t lastCount(const QStringList& stack)
 {
     if (stack.isEmpty()) return 0;
@@ -124,6 +133,12 @@ bool translatePresenterText(std::uint16_t id, const QString& value)
             return true;
         case 10063:
             textStorage().cannotSaveFile = value;
+            return true;
+        case 10097:
+            textStorage().endsEarly = value;
+            return true;
+        case 10098:
+            textStorage().endsEarlyNothingWritten = value;
             return true;
         default:
             return false;
@@ -215,6 +230,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         // read again with it; there are only so many orders to go to.
         for (int reads = 1;; ++reads) {
             FRereadRequested = false;
+            const int accountsBefore = ParsedAccounts().count();
             found = source ? TOFXParser::ParseLines(*source, aFileName, progress, view, &outcome)
                            : ParseStatementStrings(
                                  lines, aFileName, progress, view,
@@ -230,6 +246,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
             cutBack(FListView, before[0]);
             cutBack(FListViewCategories, before[1]);
             cutBack(FListViewMemorized, before[2]);
+            freeEmptyAccountsFrom(accountsBefore);
             dateOrder = TDateHelper::GetDateFormatByIndex(FDateFormatIndex);
         }
         FRereadRequested = false;
@@ -239,7 +256,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         if (outcome == ReadOutcome::NotAStatement)
             report = textStorage().noTransactionsFound;
         else if (outcome == ReadOutcome::EndsEarly)
-            report = textStorage().endsEarly;
+            report = FConverting ? textStorage().endsEarlyNothingWritten : textStorage().endsEarly;
         FLastReadFailed = !report.isEmpty();
         if (found <= 0) {
             SetStatusBar(textStorage().noTransactionsFound);
@@ -335,13 +352,9 @@ bool TParsedFilePresenter::LoadingProgress(std::int32_t mode, std::int32_t progr
 void TParsedFilePresenter::ChangeDateFormat()
 {
     FDateFormatIndex = FDateFormatIndex >= 2 ? 0 : FDateFormatIndex + 1;
-    // The read that issues it has no undo entry yet: the last entry belongs
-    // to an earlier load, so ShowFile itself takes the read's items back.
-    if (FReading) {
-        FRereadRequested = true;
-        return;
-    }
-    resetToPreviousState();
+    // The read that issues it has no undo entry yet (the last entry belongs
+    // to an earlier load), so ShowFile itself takes the read's items back.
+    FRereadRequested = true;
 }
 
 void TParsedFilePresenter::reportFile(const QString& text, const QString& fileName)

@@ -22,7 +22,7 @@
 
 namespace ledgrove {
 
-// Texts of the presenter's unit; the first three are replaced by the main
+// Texts of the presenter's unit; all but allFiles are replaced by the main
 // window's translation.
 struct PresenterTexts {
     QString cannotOpenFile = QStringLiteral("Cannot open the file");  // 10049
@@ -30,8 +30,12 @@ struct PresenterTexts {
         "The file is loaded, but no bank or credit card transactions are found.");  // 10027
     QString cannotSaveFile = QStringLiteral("Cannot save to this file");            // 10063
     QString allFiles = QStringLiteral("All Files");
-    QString endsEarly = QStringLiteral(
-        "The file ends early, inside a statement; only what comes before that point is read.");
+    // A cut file in the window, where what it holds up to the cut is listed,
+    // and in a conversion, which then writes nothing.
+    QString endsEarly =
+        QStringLiteral("The file ends early; only what comes before that point is read.");  // 10097
+    QString endsEarlyNothingWritten =
+        QStringLiteral("The file ends early; nothing was written.");  // 10098
 };
 PresenterTexts& presenterTexts();
 void resetPresenterTexts();
@@ -74,6 +78,9 @@ public:
     bool ReImportLastFile(const QString& aFileName, const QString& Currency,
                           std::int32_t DateFormatIndex);
     bool IsReading() const { return FReading; }
+    // A conversion writes nothing when a file fails; the messages of its
+    // reads say so.
+    void SetConverting(bool on) { FConverting = on; }
     // Whether the last ShowFile could not read its file (at the open or part
     // way through), found no statement in it or found it cut short; a
     // conversion must not report such a file as converted.
@@ -84,9 +91,9 @@ public:
     void TryImportCategoryCallback(std::unique_ptr<TParsedCategory> C);
     void TryImportMemorizedCallback(std::unique_ptr<TParsedTransaction> M);
     bool LoadingProgress(std::int32_t mode, std::int32_t progress);
-    // The reader's restart request: the next date order. Issued during a
-    // read, what that read listed goes once the reader returns, and the file
-    // is read again with the new order.
+    // The reader's restart request, issued during a read: the next date
+    // order. What that read listed goes once the reader returns, and the
+    // file is read again with the new order.
     void ChangeDateFormat();
 
     // Cuts `lv` back to `aLastCount` items, or with null every list to 0.
@@ -147,6 +154,7 @@ private:
     SourceView FSourceView;
     QStringList* FAccountMapping = nullptr;
     bool FReading = false;
+    bool FConverting = false;
     bool FLastReadFailed = false;
     bool FRereadRequested = false;
 };

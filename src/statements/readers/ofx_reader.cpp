@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/error.h"
@@ -34,6 +35,11 @@ const QString kInvestmentRecordNames = QStringLiteral(
 
 enum class Tag : std::uint8_t {
     Other,
+    Root,
+    RootEnd,
+    // The end of an element that holds statement responses: it ends one
+    // left open inside it, as SGML's end tags do.
+    EnclosingEnd,
     SecList,
     SecListEnd,
     SecInfoEnd,
@@ -47,8 +53,6 @@ enum class Tag : std::uint8_t {
     StmtRsEnd,
     CcStmtRsEnd,
     InvStmtRsEnd,
-    OfcStmt,
-    OfcStmtEnd,
     AcctId,
     CcAcctTo,
     CcAcctToEnd,
@@ -112,6 +116,17 @@ struct KnownTag {
 };
 
 constexpr KnownTag kKnownTags[] = {
+    {u"<OFX>", Tag::Root, -1},
+    {u"<OFC>", Tag::Root, -1},
+    {u"</OFX>", Tag::RootEnd, -1},
+    {u"</OFC>", Tag::RootEnd, -1},
+    {u"</BANKMSGSRSV1>", Tag::EnclosingEnd, -1},
+    {u"</CREDITCARDMSGSRSV1>", Tag::EnclosingEnd, -1},
+    {u"</INVSTMTMSGSRSV1>", Tag::EnclosingEnd, -1},
+    {u"</STMTTRNRS>", Tag::EnclosingEnd, -1},
+    {u"</CCSTMTTRNRS>", Tag::EnclosingEnd, -1},
+    {u"</INVSTMTTRNRS>", Tag::EnclosingEnd, -1},
+    {u"</ACCTSTMT>", Tag::EnclosingEnd, -1},
     {u"<SECLIST>", Tag::SecList, -1},
     {u"</SECLIST>", Tag::SecListEnd, -1},
     {u"</SECINFO>", Tag::SecInfoEnd, -1},
@@ -125,8 +140,6 @@ constexpr KnownTag kKnownTags[] = {
     {u"</STMTRS>", Tag::StmtRsEnd, -1},
     {u"</CCSTMTRS>", Tag::CcStmtRsEnd, -1},
     {u"</INVSTMTRS>", Tag::InvStmtRsEnd, -1},
-    {u"<ACCTSTMT>", Tag::OfcStmt, -1},
-    {u"</ACCTSTMT>", Tag::OfcStmtEnd, -1},
     {u"<ACCTID>", Tag::AcctId, -1},
     {u"<CCACCTTO>", Tag::CcAcctTo, -1},
     {u"</CCACCTTO>", Tag::CcAcctToEnd, -1},
@@ -458,10 +471,14 @@ private:
     std::int32_t count_ = 0;
 
     bool statementOpen_ = false;
-    // A statement response opened by its own tag and not closed yet; the
-    // OFC form wraps its statement in one more.
-    bool responseOpen_ = false;
-    bool ofcResponseOpen_ = false;
+    // The document's root ("<OFX>" or "<OFC>") is open until its end tag;
+    // a text that ends before that is cut short.
+    bool rootOpen_ = true;
+    // Which root is open: the one the text starts with, until a root tag
+    // inside the text opens another.
+    const OfxTokenizer* tokens_ = nullptr;
+    std::optional<bool> reopenedOfc_;
+    QString paddedTag_;  // a tag with blanks before its ">", without them
     bool inCardTransfer_ = false;
     bool inTransferTo_ = false;
     bool inLedgerBalance_ = false;
@@ -599,6 +616,13 @@ void OfxRead::completeRecord()
 
 bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
 {
+    // XML allows blanks before the ">" ("</CCSTMTRS >").
+    if (tag.size() > 2 && tag.back() == u'>' && ofx_scan::isBlank(tag[tag.size() - 2])) {
+        qsizetype end = tag.size() - 2;
+        while (end > 1 && ofx_scan::isBlank(tag[end - 1])) --end;
+        paddedTag_ = tag.left(end).toString() + QLatin1Char('>');
+        tag = paddedTag_;
+    }
     const TagInfo ti = tags_.find(tag);
     // What the general way below does for these tags, without its tests.
     switch (ti.path) {
@@ -641,13 +665,32 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
             break;
     }
 
-    if (ti.id == Tag::OfcStmt || ti.id == Tag::OfcStmtEnd) {
-        ofcResponseOpen_ = ti.id == Tag::OfcStmt;
-        return false;
+    switch (ti.id) {
+        case Tag::Root:
+            rootOpen_ = true;
+            reopenedOfc_ = tag == u"<OFC>";
+            return false;
+        case Tag::RootEnd:
+            // The end of the other root is no end of this one.
+            if (rootOpen_ && reopenedOfc_.value_or(tokens_->ofcRoot()) == (tag == u"</OFC>")) {
+                rootOpen_ = false;
+                if (statementOpen_) endStatement();
+                inLedgerBalance_ = false;
+                if (inSecurityList_) {
+                    inSecurityList_ = false;
+                    emitSecurity();
+                }
+            }
+            return false;
+        case Tag::EnclosingEnd:
+            if (statementOpen_) endStatement();
+            inLedgerBalance_ = false;
+            return false;
+        default:
+            break;
     }
     // Statement start and end.
     if (ti.id == Tag::StmtRs || ti.id == Tag::CcStmtRs || ti.id == Tag::InvStmtRs) {
-        responseOpen_ = true;
         inLedgerBalance_ = false;
         if (statementOpen_) {
             endStatement();
@@ -669,7 +712,6 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
         return false;
     }
     if (ti.id == Tag::StmtRsEnd || ti.id == Tag::CcStmtRsEnd || ti.id == Tag::InvStmtRsEnd) {
-        responseOpen_ = false;
         if (statementOpen_) {
             endStatement();
         } else if (current_) {
@@ -797,14 +839,14 @@ void OfxRead::afterPass()
 {
     const QList<TParsedAccount*> accounts = accounts_;
     for (TParsedAccount* account : accounts) {
+        // Newest first when the first record is later than the last; a
+        // record without a date tells nothing of the order.
         const QList<TParsedTransaction*>& list = account->Transactions();
-        if (list.size() >= 2) {
-            // Newest first when the first record is later than the last.
-            const bool newestFirst = list.first()->Date() > list.last()->Date();
-            account->ApplyBalance(newestFirst, newestFirst);
-        } else {
-            account->ApplyBalance(false, false);
-        }
+        const auto dated = [](const TParsedTransaction* t) { return t->Date() != 0; };
+        const auto first = std::find_if(list.cbegin(), list.cend(), dated);
+        const auto last = std::find_if(list.crbegin(), list.crend(), dated);
+        const bool newestFirst = first != list.cend() && (*first)->Date() > (*last)->Date();
+        account->ApplyBalance(newestFirst, newestFirst);
         // Only records with a security id take anything from the registry,
         // so a statement without any is not walked for it.
         if (withSecurities_) account->PopulateSecurities();
@@ -831,17 +873,10 @@ void OfxRead::finish()
 ReadOutcome OfxRead::endOfText(const OfxTokenizer& tokens)
 {
     if (!tokens.started()) return ReadOutcome::NotAStatement;
-    // The last tag of a text is left unprocessed; still, a text that ends
-    // with a statement's end tag has its statement whole.
-    const QStringView last = tokens.pendingTag();
-    if (!last.isEmpty()) {
-        const Tag id = tags_.find(last).id;
-        if (id == Tag::OfcStmtEnd) return ReadOutcome::Whole;
-        if (id == Tag::StmtRsEnd || id == Tag::CcStmtRsEnd || id == Tag::InvStmtRsEnd)
-            return ofcResponseOpen_ ? ReadOutcome::EndsEarly : ReadOutcome::Whole;
-    }
-    const bool open = responseOpen_ || ofcResponseOpen_ || (statementOpen_ && recordOpen_);
-    return open ? ReadOutcome::EndsEarly : ReadOutcome::Whole;
+    // Whatever holds the statements, a download that stops anywhere before
+    // the root's end tag is cut: between statements, inside a start tag or
+    // in the security list as much as inside a record.
+    return rootOpen_ ? ReadOutcome::EndsEarly : ReadOutcome::Whole;
 }
 
 std::int32_t OfxRead::run(platform::LineSource& lines, ReadOutcome* outcome)
@@ -849,6 +884,7 @@ std::int32_t OfxRead::run(platform::LineSource& lines, ReadOutcome* outcome)
     try {
         progress_.start();
         OfxTokenizer tokens(lines);
+        tokens_ = &tokens;
         bool repeat = false;
         bool cancelled = false;
         while (repeat || tokens.hasInput()) {
@@ -860,9 +896,21 @@ std::int32_t OfxRead::run(platform::LineSource& lines, ReadOutcome* outcome)
             repeat = process(tokens.tag(), tokens.value(), tokens.valueHasCdata());
             if (!repeat) tokens.clearToken();
         }
-        if (outcome && !cancelled) *outcome = endOfText(tokens);
-        // A record still open when reading stops (a cancel, or a file cut
-        // short) is completed like one closed by its statement's end.
+        if (!cancelled) {
+            // The text's last tag never gets a value; a whole end tag needs
+            // none.
+            const QStringView last = tokens.pendingTag();
+            if (last.startsWith(u"</") && last.endsWith(u'>')) process(last, {}, false);
+            // A record the text cuts off is dropped: its amount or payee may
+            // be cut as well, and its date may be missing.
+            if (recordOpen_) {
+                clearRecordTexts();
+                recordOpen_ = false;
+            }
+            if (outcome) *outcome = endOfText(tokens);
+        }
+        // A record still open when a cancel stops reading is completed like
+        // one closed by its statement's end.
         if (statementOpen_ && recordOpen_) {
             completeRecord();
             recordOpen_ = false;

@@ -22,8 +22,8 @@ public:
     // Reads the file's lines into accounts and transactions, hands every
     // transaction over after the whole file is read (account by account) and
     // returns the number of records kept while reading. `outcome`, when
-    // given, tells a file without "<OFX>" or "<OFC>" and one that ends inside
-    // a statement response or a record.
+    // given, tells a file without "<OFX>" or "<OFC>" and one that ends before
+    // that root's end tag; a record such an end cuts off is not kept.
     static std::int32_t ParseStrings(const QStringList& list, const QString& filename,
                                      const TLoadCallback& LoadCallback,
                                      const TImportItemCallback& ViewCallback,

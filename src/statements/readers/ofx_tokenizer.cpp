@@ -114,7 +114,10 @@ bool OfxTokenizer::findStart()
     while (!inputEnded()) {
         const QStringView line = takeLine();
         qsizetype p = line.indexOf(QLatin1String("<OFX>"));
-        if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
+        if (p < 0) {
+            p = line.indexOf(QLatin1String("<OFC>"));
+            ofcRoot_ = p >= 0;
+        }
         if (p >= 0) {
             started_ = true;
             append(line.mid(p + 5));

@@ -26,6 +26,8 @@ public:
 
     // Whether a line with the root tag ("<OFX>" or "<OFC>") was found.
     bool started() const { return started_; }
+    // Whether that root tag was "<OFC>".
+    bool ofcRoot() const { return ofcRoot_; }
     // A tag the text ended after, still waiting for its value (it is never
     // processed); empty when there is none.
     QStringView pendingTag() const { return hasTag_ && !hasValue_ ? tag() : QStringView(); }
@@ -117,6 +119,7 @@ private:
     QStringView next_;
     bool hasNext_ = false;
     bool started_ = false;
+    bool ofcRoot_ = false;
     bool wantMore_ = false;
 
     Units buffer_;

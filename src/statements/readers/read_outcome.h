@@ -10,8 +10,8 @@ enum class ReadOutcome : std::uint8_t {
     Whole,
     // The text holds nothing the reader recognises as a statement file.
     NotAStatement,
-    // The text ends inside a statement or one of its records; what was read
-    // up to there is handed over all the same.
+    // The text ends before the document does (an OFX file before its root's
+    // end tag); the records read up to there are handed over all the same.
     EndsEarly,
 };
 

@@ -38,6 +38,25 @@ QByteArray ofx(const QString& account, int count)
     return s.toUtf8();
 }
 
+// A bank and a card statement in one download, and the security list after
+// them.
+QByteArray bankAndCard()
+{
+    QByteArray text = ofx(QStringLiteral("222"), 3);
+    QByteArray card = ofx(QStringLiteral("444"), 2);
+    card = card.mid(card.indexOf("<STMTTRNRS>"));
+    card.truncate(card.indexOf("</BANKMSGSRSV1>"));
+    card.replace("STMTTRNRS", "CCSTMTTRNRS")
+        .replace("STMTRS>", "CCSTMTRS>")
+        .replace("BANKACCTFROM", "CCACCTFROM");
+    text.replace("</BANKMSGSRSV1>",
+                 "</BANKMSGSRSV1><CREDITCARDMSGSRSV1>" + card +
+                     "</CREDITCARDMSGSRSV1><SECLISTMSGSRSV1><SECLIST><STOCKINFO><SECINFO><SECID>"
+                     "<UNIQUEID>1<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Acme<TICKER>ACM</SECINFO>"
+                     "</STOCKINFO></SECLIST></SECLISTMSGSRSV1>");
+    return text;
+}
+
 class LedgroveBinary : public ::testing::Test {
 protected:
     void SetUp() override
@@ -521,7 +540,12 @@ TEST_F(LedgroveBinary, FilesThatAreNoStatementOrEndEarlyFailAndKeepTheOldOutput)
     };
     const QString out = data + QStringLiteral("out.csv");
     const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
-    const QString endsEarly = ledgrove::presenterTexts().endsEarly;
+    const QString endsEarly = ledgrove::presenterTexts().endsEarlyNothingWritten;
+    ASSERT_EQ(endsEarly, QStringLiteral("The file ends early; nothing was written."));
+    const QByteArray two = bankAndCard();
+    const auto first = [](const QByteArray& text, const char* before, int skip) {
+        return text.left(text.indexOf(before) + skip);
+    };
     const QString noStatement = ledgrove::presenterTexts().noTransactionsFound;
     const struct {
         const char* name;
@@ -532,6 +556,11 @@ TEST_F(LedgroveBinary, FilesThatAreNoStatementOrEndEarlyFailAndKeepTheOldOutput)
         {"sgml-between-records.ofx", cut(sgml, "<STMTTRN>", 0), endsEarly},
         {"xml-in-record.ofx", cut(xml, "Payee 3", 3), endsEarly},
         {"xml-between-records.ofx", cut(xml, "<STMTTRN>", 0), endsEarly},
+        {"sgml-before-a-date.ofx", cut(sgml, "<DTPOSTED>", 0), endsEarly},
+        {"before-the-first-statement.ofx", first(two, "<STMTRS>", 0), endsEarly},
+        {"inside-a-start-tag.ofx", first(two, "<CCSTMTRS>", 4), endsEarly},
+        {"between-statements.ofx", first(two, "<CREDITCARDMSGSRSV1>", 0), endsEarly},
+        {"in-the-security-list.ofx", first(two, "<SECNAME>", 11), endsEarly},
         {"statement.qfx", "<!DOCTYPE html>\n<html><body><h1>Sorry</h1></body></html>\n",
          noStatement},
         {"empty.ofx", "", noStatement},
@@ -559,6 +588,67 @@ TEST_F(LedgroveBinary, FilesThatAreNoStatementOrEndEarlyFailAndKeepTheOldOutput)
     const QString none = write(QStringLiteral("none.ofx"), ofx(QStringLiteral("333"), 0));
     ASSERT_EQ(run({none, out}), 0) << stderrText.toStdString();
     EXPECT_EQ(csvLines(out).size(), 1);
+}
+
+// A statement whose end tag is left out (the end of what holds it implies
+// it) or written with a blank before its ">" converts as the whole file.
+TEST_F(LedgroveBinary, EndTagsLeftOutOrPaddedConvertAsTheWholeFile)
+{
+    const QByteArray single = ofx(QStringLiteral("111"), 3);
+    const QByteArray bank = bankAndCard();
+    const QByteArray ofc =
+        "<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNTYPE>1<DTPOSTED>20240105<TRNAMT>12.00<NAME>a"
+        "</STMTTRN></STMTRS></ACCTSTMT><ACCTSTMT><STMTRS><STMTTRN><TRNTYPE>1<DTPOSTED>20240106"
+        "<TRNAMT>-7<NAME>b</STMTTRN></STMTRS></ACCTSTMT></OFC>\n";
+    const auto without = [](QByteArray text, const char* tag) { return text.replace(tag, ""); };
+    const auto withoutLast = [](QByteArray text, const char* tag) {
+        return text.remove(text.lastIndexOf(tag), qstrlen(tag));
+    };
+    const struct {
+        const char* name;
+        QByteArray whole;
+        QByteArray changed;
+    } cases[] = {
+        {"s.ofx", single, without(single, "</STMTRS>")},
+        {"s.ofx", bank, without(bank, "</STMTRS>")},
+        {"s.ofx", bank, without(bank, "</CCSTMTRS>")},
+        {"s.ofx", bank, withoutLast(bank, "</CCSTMTRS>")},
+        {"s.ofx", bank, QByteArray(bank).replace("</CCSTMTRS>", "</CCSTMTRS >")},
+        {"s.ofc", ofc, without(ofc, "</ACCTSTMT>")},
+        {"s.ofc", ofc, withoutLast(ofc, "</ACCTSTMT>")},
+    };
+    const QString out = home.filePath(QStringLiteral("out.csv"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changed.toStdString());
+        ASSERT_NE(c.changed, c.whole);
+        const QString in = write(QString::fromLatin1(c.name), c.whole);
+        ASSERT_EQ(run({in, out}), 0) << stderrText.toStdString();
+        const QByteArray expected = bytesOf(out);
+        EXPECT_EQ(csvLines(out).size(), c.whole == bank ? 6 : 4 - int(c.whole == ofc));
+        write(QString::fromLatin1(c.name), c.changed);
+        QFile::remove(out);
+        EXPECT_EQ(run({in, out}), 0) << stderrText.toStdString();
+        EXPECT_EQ(bytesOf(out), expected);
+    }
+}
+
+// The message of a cut file comes in the stored language.
+TEST_F(LedgroveBinary, ACutFileIsReportedInTheStoredLanguage)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("config/Vorlith")));
+    QFile ini(home.filePath(QStringLiteral("config/Vorlith/Ledgrove.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[main]\nlanguage=de\n");
+    ini.close();
+    const QByteArray whole = ofx(QStringLiteral("222"), 3);
+    const QString in =
+        write(QStringLiteral("cut.ofx"), whole.left(whole.lastIndexOf("<DTPOSTED>")));
+    const QString out = write(QStringLiteral("out.csv"), "earlier\r\n");
+    EXPECT_EQ(run({in, out}), 1);
+    EXPECT_EQ(stderrText, QStringLiteral("Ledgrove: \"%1\": Die Datei endet vorzeitig; es wurde "
+                                         "nichts geschrieben.\n")
+                              .arg(in));
+    EXPECT_EQ(bytesOf(out), QByteArray("earlier\r\n"));
 }
 
 // A QIF file is read with the one date order that all its dates have.

@@ -415,23 +415,50 @@ TEST_F(MainWindowTest, TabGoesThroughEveryControlAndBackWhileArrowsMoveInTheList
     EXPECT_EQ(w.lvImport->currentIndex().row(), row + 1);
 }
 
-// A file cut short inside its statement: the window lists what came before
-// the cut and says so in a box that names the file.
+// A file cut short: the window lists the records before the cut, not the
+// one the cut goes through (whose payee or date may be missing), and says so
+// in a box that names the file, in the window's language.
 TEST_F(MainWindowTest, AFileCutShortListsWhatCameBeforeAndSaysSo)
 {
-    QString text = ofxFile(5, QStringLiteral("111"));
-    text.truncate(text.indexOf(QStringLiteral("Shop 4")) + 3);
-    const QString cut = write(QStringLiteral("cut.qfx"), text.toUtf8());
-    TfmMain& w = create();
-    w.edFileName->setText(cut);
-    QTest::keyClick(w.edFileName, Qt::Key_Return);
-    EXPECT_EQ(transactions().count(), 4);
-    EXPECT_EQ(transactions().cells(3).at(tcPayee), QStringLiteral("Sho"));
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].text,
-              QStringLiteral("\"%1\": %2")
-                  .arg(QFileInfo(cut).absoluteFilePath(), presenterTexts().endsEarly));
-    EXPECT_EQ(ui->messages[0].style, platform::MbErrorOk);
+    const QString whole = ofxFile(5, QStringLiteral("111"));
+    const qsizetype fourth = whole.indexOf(QStringLiteral("<STMTTRN>"), whole.indexOf("Shop 3"));
+    const QString english =
+        QStringLiteral("The file ends early; only what comes before that point is read.");
+    const struct {
+        const char* what;
+        qsizetype cut;
+        const char* language;
+        QString message;
+    } cases[] = {
+        {"before the fourth record", fourth, "en", english},
+        {"inside its payee", whole.indexOf(QStringLiteral("Shop 4")) + 3, "en", english},
+        {"before its date", whole.indexOf(QStringLiteral("<DTPOSTED>"), fourth), "de",
+         QStringLiteral(
+             "Die Datei endet vorzeitig; nur der Teil bis zu dieser Stelle wird gelesen.")},
+    };
+    QList<QStringList> reference;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        ui->messages.clear();
+        const QString cut = write(QStringLiteral("cut.qfx"), whole.left(c.cut).toUtf8());
+        TfmMain& w = create();
+        GetTranslator().SetLanguage(QString::fromLatin1(c.language));
+        w.edFileName->setText(cut);
+        QTest::keyClick(w.edFileName, Qt::Key_Return);
+        QList<QStringList> rows;
+        for (int i = 0; i < transactions().count(); ++i) rows << transactions().cells(i);
+        // The same rows, and the balances running the same way, whatever
+        // the cut took of the fourth record.
+        ASSERT_EQ(rows.size(), 3);
+        if (reference.isEmpty()) reference = rows;
+        EXPECT_EQ(rows, reference);
+        EXPECT_EQ(rows.at(2).at(tcBalance), QStringLiteral("0.00"));
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text,
+                  QStringLiteral("\"%1\": %2").arg(QFileInfo(cut).absoluteFilePath(), c.message));
+        EXPECT_EQ(ui->messages[0].style, platform::MbErrorOk);
+    }
 }
 
 TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)

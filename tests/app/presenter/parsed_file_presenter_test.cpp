@@ -190,7 +190,7 @@ TEST_F(PresenterTest, FilesThatAreNoStatementOrEndEarlyAreReportedByName)
     } cases[] = {
         {"cut.ofx",
          {"<OFX><STMTRS><STMTTRN><TRNAMT>-1<NAME>Shop</STMTTRN>", "<STMTTRN><TRNAMT>-2<NAME>GOO"},
-         2,
+         1,
          presenterTexts().endsEarly},
         {"page.qfx",
          {"<html><body>Try again later</body></html>"},
@@ -215,7 +215,18 @@ TEST_F(PresenterTest, FilesThatAreNoStatementOrEndEarlyAreReportedByName)
         EXPECT_EQ(ui_->messages[0].text, QStringLiteral("\"%1\": %2").arg(path, c.message));
         EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
     }
-    EXPECT_EQ(presenter().LoadList(), QStringList{"2"});
+    EXPECT_EQ(presenter().LoadList(), QStringList{"1"});
+
+    // A conversion writes nothing then, and says so.
+    presenter().SetConverting(true);
+    ui_->messages.clear();
+    const QString cut = writeFile(QStringLiteral("cut.ofx"), {"<OFX><STMTRS><STMTTRN>"});
+    ASSERT_TRUE(presenter().ShowFile(cut, QString(), 0));
+    presenter().SetConverting(false);
+    EXPECT_TRUE(presenter().LastReadFailed());
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text,
+              QStringLiteral("\"%1\": %2").arg(cut, presenterTexts().endsEarlyNothingWritten));
 }
 
 // A QIF file whose dates need another order than the one asked for is
@@ -243,6 +254,7 @@ TEST_F(PresenterTest, AQifFileIsListedWithTheDateOrderOfAllItsDates)
         ASSERT_TRUE(presenter().ClearListView(nullptr, 0));
         ASSERT_TRUE(
             presenter().ShowFile(bankQif(QStringLiteral("first.qif"), {"A"}), QString(), 0));
+        const int accountsBefore = ParsedAccounts().count();
         QStringList lines = records;
         for (const QString& d : c.dates)
             lines << "D" + d << "T-1.00"
@@ -257,6 +269,11 @@ TEST_F(PresenterTest, AQifFileIsListedWithTheDateOrderOfAllItsDates)
         EXPECT_EQ(presenter().LoadList().mid(presenter().LoadList().size() - 2),
                   (QStringList{"1", "4"}));
         EXPECT_EQ(presenter().DateFormatIndex(), c.orderUsed);
+        // The read that was dropped leaves no account behind: the records
+        // are the one account's the second read made.
+        const QList<TParsedAccount*> created = ParsedAccounts().items().mid(accountsBefore);
+        EXPECT_EQ(created.size(), 1);
+        for (const TParsedAccount* a : created) EXPECT_TRUE(a->HasTransactions());
         EXPECT_FALSE(presenter().LastReadFailed());
         EXPECT_TRUE(ui_->messages.empty());
     }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -377,6 +379,17 @@ TEST_F(OfxReaderTest, RunningBalances)
          "100",
          {100, 105},
          false},
+        // A record without a date tells nothing of the order.
+        {"<STMTTRN><DTPOSTED>20240101<TRNAMT>100</STMTTRN>"
+         "<STMTTRN><DTPOSTED>20240102<TRNAMT>-30</STMTTRN><STMTTRN><TRNAMT>-5</STMTTRN>",
+         "65",
+         {100, 70, 65},
+         false},
+        {"<STMTTRN><TRNAMT>-5</STMTTRN><STMTTRN><DTPOSTED>20240102<TRNAMT>-30</STMTTRN>"
+         "<STMTTRN><DTPOSTED>20240101<TRNAMT>100</STMTTRN>",
+         "65",
+         {65, 70, 100},
+         false},
         // A decimal comma is the decimal point.
         {"<STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>", "1234,56", {1234.56}, false},
         {"<STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>", "1234,56", {1234.56}, true},
@@ -422,8 +435,9 @@ TEST_F(OfxReaderTest, StartOfText)
         {"<ofx><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></ofx>", 0},
         {"<OFX lang=\"en\"><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS>", 0},
         {"", 0},
-        // A file cut off inside a record still keeps what it read.
-        {"<OFX><STMTRS><STMTTRN><TRNAMT>3<NAME>cut", 1},
+        // A record the text cuts off is dropped; the ones before it stay.
+        {"<OFX><STMTRS><STMTTRN><TRNAMT>3<NAME>cut", 0},
+        {"<OFX><STMTRS><STMTTRN><TRNAMT>3</STMTTRN><STMTTRN><TRNAMT>4<NAME>cut", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -437,8 +451,8 @@ TEST_F(OfxReaderTest, StartOfText)
     }
 }
 
-// A file cut inside a statement is reported; what came before the cut is
-// read and handed over as a cancel would leave it.
+// A file cut inside a statement is reported; the records before the cut are
+// read and handed over, the one it cuts off is not.
 TEST_F(OfxReaderTest, TextEndingInsideAStatementIsReported)
 {
     struct Case {
@@ -450,13 +464,18 @@ TEST_F(OfxReaderTest, TextEndingInsideAStatementIsReported)
         ReadOutcome outcome;
     };
     const Case cases[] = {
-        {"SGML, inside a record", Shape::SgmlLines, "Payroll", 3, 2, ReadOutcome::EndsEarly},
+        {"SGML, inside a record", Shape::SgmlLines, "Payroll", 3, 1, ReadOutcome::EndsEarly},
         {"SGML, between records", Shape::SgmlLines, "<STMTTRN>", 0, 2, ReadOutcome::EndsEarly},
-        {"XML, inside a record", Shape::XmlIndented, "Payroll", 3, 2, ReadOutcome::EndsEarly},
+        {"XML, inside a record", Shape::XmlIndented, "Payroll", 3, 1, ReadOutcome::EndsEarly},
+        {"XML, right after a record", Shape::XmlIndented, "</BANKTRANLIST>", 0, 3,
+         ReadOutcome::EndsEarly},
         {"XML, between records", Shape::XmlIndented, "<STMTTRN>", 0, 2, ReadOutcome::EndsEarly},
         {"XML, inside the statement's end tag", Shape::XmlIndented, "</STMTRS>", 4, 3,
          ReadOutcome::EndsEarly},
-        {"XML, after the statement", Shape::XmlIndented, "</STMTTRNRS>", 0, 3, ReadOutcome::Whole},
+        {"XML, after the statement", Shape::XmlIndented, "</STMTTRNRS>", 0, 3,
+         ReadOutcome::EndsEarly},
+        {"XML, inside the root's end tag", Shape::XmlIndented, "</OFX>", 3, 3,
+         ReadOutcome::EndsEarly},
         {"SGML, whole", Shape::SgmlOneLine, "", 0, 3, ReadOutcome::Whole},
     };
     for (const Case& c : cases) {
@@ -472,6 +491,211 @@ TEST_F(OfxReaderTest, TextEndingInsideAStatementIsReported)
         EXPECT_EQ(int(local.items.size()), c.kept);
         local.expectWellFormedProgress();
         resetParsedAccounts();
+    }
+}
+
+Node cardStatement()
+{
+    return agg(
+        "CREDITCARDMSGSRSV1",
+        {agg("CCSTMTTRNRS",
+             {leaf("TRNUID", "2"),
+              agg("CCSTMTRS",
+                  {leaf("CURDEF", "EUR"), agg("CCACCTFROM", {leaf("ACCTID", "4111")}),
+                   agg("BANKTRANLIST", {bankTrn("DEBIT", "20240120", "-5", "C1", "Cafe"),
+                                        bankTrn("DEBIT", "20240121", "-6", "C2", "Cafe")}),
+                   agg("LEDGERBAL", {leaf("BALAMT", "-11"), leaf("DTASOF", "20240131")})})})});
+}
+
+Node investmentStatement()
+{
+    Node buy =
+        agg("BUYSTOCK",
+            {agg("INVBUY",
+                 {agg("INVTRAN", {leaf("FITID", "B1"), leaf("DTTRADE", "20240301")}),
+                  agg("SECID", {leaf("UNIQUEID", "037833100"), leaf("UNIQUEIDTYPE", "CUSIP")}),
+                  leaf("UNITS", "10"), leaf("UNITPRICE", "150.5"), leaf("TOTAL", "-1505")}),
+             leaf("BUYTYPE", "BUY")});
+    return agg(
+        "INVSTMTMSGSRSV1",
+        {agg("INVSTMTTRNRS", {leaf("TRNUID", "3"),
+                              agg("INVSTMTRS", {leaf("CURDEF", "USD"),
+                                                agg("INVACCTFROM", {leaf("BROKERID", "b.example"),
+                                                                    leaf("ACCTID", "INV-9")}),
+                                                agg("INVTRANLIST", {buy})})})});
+}
+
+Node securityList()
+{
+    return agg("SECLISTMSGSRSV1",
+               {agg("SECLIST", {agg("STOCKINFO",
+                                    {agg("SECINFO", {agg("SECID", {leaf("UNIQUEID", "037833100"),
+                                                                   leaf("UNIQUEIDTYPE", "CUSIP")}),
+                                                     leaf("SECNAME", "Orchard Computer"),
+                                                     leaf("TICKER", "ORCH")})})})});
+}
+
+// Four statements (bank, card, investment, bank) and the security list
+// after them, as one download holds them.
+Node fourStatements()
+{
+    Node savings =
+        bankStatement("7654321", {bankTrn("CREDIT", "20240201", "50", "S1", "Interest")}, "950");
+    return agg("MSGS",
+               {sampleBank(), cardStatement(), investmentStatement(), savings, securityList()});
+}
+
+struct ReadResult {
+    int count = -1;
+    ReadOutcome outcome = ReadOutcome::NotAStatement;
+    QStringList items;  // describe() of each, its security and its action
+};
+
+ReadResult readText(const QString& text, const QString& name = QStringLiteral("s.ofx"))
+{
+    ReaderSpy local;
+    ReadResult r;
+    r.count = TOFXParser::ParseStrings(text.split(QLatin1Char('\n')), name, local.load(),
+                                       local.view(), &r.outcome);
+    for (const auto& t : local.items)
+        r.items << describe(*t) + "|" + t->SecurityName() + "|" + t->Ticker() + "|" +
+                       t->InvestmentAction();
+    local.expectWellFormedProgress();
+    local = ReaderSpy();
+    resetParsedAccounts();
+    resetSecurityRegistry();
+    return r;
+}
+
+// A statement's end tag left out is implied by the end tag of what holds
+// it, as in SGML, and an end tag may carry blanks before its ">": such a
+// file reads as the one with every end tag in place.
+TEST_F(OfxReaderTest, EndTagsLeftOutOrPaddedReadAsTheWholeFile)
+{
+    using Change = std::function<QString(QString)>;
+    const auto without = [](const char* tag) -> Change {
+        return [tag](QString text) { return text.remove(QLatin1String(tag)); };
+    };
+    const auto withoutLast = [](const char* tag) -> Change {
+        return [tag](QString text) {
+            return text.remove(text.lastIndexOf(QLatin1String(tag)), int(qstrlen(tag)));
+        };
+    };
+    const auto padded = [](const char* pattern) -> Change {
+        return [pattern](QString text) {
+            return text.replace(QRegularExpression(QLatin1String(pattern)), "\\1 \t>");
+        };
+    };
+    const struct {
+        const char* what;
+        Node body;
+        Change change;
+    } cases[] = {
+        {"a bank statement without </STMTRS>", sampleBank(), without("</STMTRS>")},
+        {"a card statement without </CCSTMTRS>", cardStatement(), without("</CCSTMTRS>")},
+        {"a card statement with </CCSTMTRS >", cardStatement(), padded("(</CCSTMTRS)>")},
+        {"an investment statement without </INVSTMTRS>",
+         agg("MSGS", {investmentStatement(), securityList()}), without("</INVSTMTRS>")},
+        {"four statements without </STMTRS>", fourStatements(), without("</STMTRS>")},
+        {"the last of four statements unclosed", fourStatements(), withoutLast("</STMTRS>")},
+        {"every end tag padded", fourStatements(), padded("(</[A-Z0-9.]+)>")},
+    };
+    for (Shape shape : {Shape::SgmlLines, Shape::XmlIndented, Shape::XmlOneLine}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1 %2").arg(int(shape)).arg(c.what).toStdString());
+            const QString whole = ofxFile(c.body, shape).join(QLatin1Char('\n'));
+            const ReadResult reference = readText(whole);
+            ASSERT_GT(reference.count, 0);
+            ASSERT_EQ(reference.outcome, ReadOutcome::Whole);
+            const QString changed = c.change(whole);
+            ASSERT_NE(changed, whole);
+            const ReadResult r = readText(changed);
+            EXPECT_EQ(r.count, reference.count);
+            EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+            EXPECT_EQ(r.items, reference.items);
+        }
+    }
+
+    // The card form: its statements wrapped in one more element.
+    const QString ofc =
+        "<OFC><ACCTSTMT><STMTRS><LEDGER>5<STMTTRN><TRNTYPE>1<DTPOSTED>20240105<TRNAMT>12.00"
+        "<NAME>a</STMTTRN><STMTTRN><TRNTYPE>1<DTPOSTED>20240106<TRNAMT>-7<NAME>b</STMTTRN>"
+        "</STMTRS></ACCTSTMT><ACCTSTMT><STMTRS><STMTTRN><TRNTYPE>1<DTPOSTED>20240107"
+        "<TRNAMT>-1<NAME>c</STMTTRN></STMTRS></ACCTSTMT></OFC>";
+    const ReadResult reference = readText(ofc, "s.ofc");
+    ASSERT_EQ(reference.count, 3);
+    for (const QString& text : {without("</ACCTSTMT>")(ofc), withoutLast("</ACCTSTMT>")(ofc),
+                                without("</STMTRS>")(without("</ACCTSTMT>")(ofc))}) {
+        SCOPED_TRACE(text.toStdString());
+        const ReadResult r = readText(text, "s.ofc");
+        EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+        EXPECT_EQ(r.items, reference.items);
+    }
+}
+
+// A download can stop anywhere: until the root's end tag is read, the file
+// is cut, also between statements, before the first one, inside a start tag
+// or in the security list after the statements.
+TEST_F(OfxReaderTest, TextEndingBeforeTheRootsEndTagIsReported)
+{
+    const struct {
+        const char* what;
+        const char* cutBefore;  // the first occurrence of this text, plus `skip` characters
+        int skip;
+        int kept;
+    } cases[] = {
+        {"before the first statement", "<STMTRS>", 0, 0},
+        {"inside the header of the file", "<BANKMSGSRSV1>", 3, 0},
+        {"between two statements", "<CREDITCARDMSGSRSV1>", 0, 3},
+        {"right after a statement", "</STMTTRNRS>", 0, 3},
+        {"inside a statement's start tag", "<CCSTMTRS>", 4, 3},
+        {"inside the security list", "<SECNAME>", 12, 7},
+        {"after the security list", "</SECLISTMSGSRSV1>", 0, 7},
+    };
+    for (Shape shape : {Shape::SgmlLines, Shape::XmlOneLine}) {
+        const QString whole = ofxFile(fourStatements(), shape).join(QLatin1Char('\n'));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1 %2").arg(int(shape)).arg(c.what).toStdString());
+            const qsizetype at = whole.indexOf(QLatin1String(c.cutBefore));
+            ASSERT_GE(at, 0);
+            const ReadResult r = readText(whole.left(at + c.skip));
+            EXPECT_EQ(r.count, c.kept);
+            EXPECT_EQ(r.items.size(), c.kept);
+            EXPECT_EQ(r.outcome, ReadOutcome::EndsEarly);
+        }
+    }
+}
+
+// A record the end of the text cuts off is dropped, whatever of it is cut:
+// the file cut before its date (or inside its amount or payee) reads as the
+// file cut just before that record, balances included.
+TEST_F(OfxReaderTest, ARecordTheTextCutsOffIsDropped)
+{
+    for (Shape shape : {Shape::SgmlLines, Shape::XmlIndented}) {
+        SCOPED_TRACE(int(shape));
+        const QString whole = ofxFile(sampleBank(), shape).join(QLatin1Char('\n'));
+        const qsizetype third = whole.lastIndexOf(QLatin1String("<STMTTRN>"));
+        const ReadResult reference = readText(whole.left(third));
+        ASSERT_EQ(reference.count, 2);
+        const struct {
+            const char* what;
+            const char* cutBefore;  // the last occurrence, plus `skip`
+            int skip;
+        } cases[] = {
+            {"before its date", "<DTPOSTED>", 0},
+            {"inside its amount", "-80", 2},
+            {"inside its payee", "POS PURCHASE", 3},
+            {"inside its last tag", "</STMTTRN>", 3},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const qsizetype at = whole.lastIndexOf(QLatin1String(c.cutBefore));
+            ASSERT_GT(at, third);
+            const ReadResult r = readText(whole.left(at + c.skip));
+            EXPECT_EQ(r.count, 2);
+            EXPECT_EQ(r.outcome, ReadOutcome::EndsEarly);
+            EXPECT_EQ(r.items, reference.items);
+        }
     }
 }
 
@@ -493,8 +717,13 @@ TEST_F(OfxReaderTest, OutcomeOfTextsThatAreNoWholeStatement)
         {"<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></ACCTSTMT></OFC>",
          ReadOutcome::Whole, 1},
         {"<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS>", ReadOutcome::EndsEarly, 1},
+        {"<OFC><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></ACCTSTMT></OFX>",
+         ReadOutcome::EndsEarly, 1},
         {"<OFX><CCSTMTRS><STMTTRN><TRNAMT>1</STMTTRN>", ReadOutcome::EndsEarly, 1},
-        {"<OFX><INVSTMTRS><BUYSTOCK><TOTAL>-5", ReadOutcome::EndsEarly, 1},
+        {"<OFX><CCSTMTRS><STMTTRN><TRNAMT>1</STMTTRN></CCSTMTRS>", ReadOutcome::EndsEarly, 1},
+        {"<OFX><INVSTMTRS><BUYSTOCK><TOTAL>-5", ReadOutcome::EndsEarly, 0},
+        // The root's end tag closes what is still open inside it.
+        {"<OFX><INVSTMTRS><BUYSTOCK><TOTAL>-5</OFX>", ReadOutcome::Whole, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

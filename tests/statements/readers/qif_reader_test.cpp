@@ -114,22 +114,37 @@ TEST_F(QifReaderTest, NoHeaderReadsTransactionsIntoOneAccount)
 TEST_F(QifReaderTest, AccountsFromHeaders)
 {
     const int before = ParsedAccounts().count();
-    ASSERT_EQ(read("!Account\nNChecking\nTBank\n^\n!Type:Bank\nT10\n^\n!Type:Bank\nT-3\n^\n"
+    ASSERT_EQ(read("!Account\nNChecking\nTBank\n^\n!Type:Bank\nT10\n^\n!Type:CCard\nT-3\n^\n"
                    "!Account\nNCard\nTCCard\n^\n!Type:CCard\nT-5\n^\n"
                    "!account\nNUnused\n^\n!TYPE:oth l\nT1\n^"),
               4);
     const auto accounts = accountsSince(before);
-    ASSERT_EQ(accounts.size(), 3);  // the third header's account got the last record
+    ASSERT_EQ(accounts.size(), 4);  // the fourth header's account got the last record
     EXPECT_EQ(accounts[0]->AccountName(), "Checking");
-    EXPECT_EQ(accounts[0]->AccountType(), 1);  // the same type again goes on in it
-    EXPECT_EQ(accounts[0]->Balance(), 7);
-    EXPECT_EQ(accounts[1]->AccountName(), "Card");
+    EXPECT_EQ(accounts[0]->AccountType(), 1);
+    EXPECT_EQ(accounts[0]->Balance(), 10);
+    // The card block after the bank block is another account's, named after
+    // its type.
+    EXPECT_EQ(accounts[1]->AccountName(), "CCard");
     EXPECT_EQ(accounts[1]->AccountType(), 2);
-    EXPECT_EQ(accounts[1]->Balance(), -5);
+    EXPECT_EQ(accounts[1]->Balance(), -3);
+    EXPECT_EQ(spy.items[1]->Account(), accounts[1]);
+    EXPECT_EQ(spy.items[1]->Balance(), -3);
+    EXPECT_EQ(accounts[2]->AccountName(), "Card");
+    EXPECT_EQ(accounts[2]->AccountType(), 2);
+    EXPECT_EQ(accounts[2]->Balance(), -5);
     // A type header on an account of unknown type names it after the type.
-    EXPECT_EQ(accounts[2]->AccountName(), "oth l");
-    EXPECT_EQ(accounts[2]->AccountRawType(), "oth l");
-    EXPECT_EQ(accounts[2]->AccountType(), 6);
+    EXPECT_EQ(accounts[3]->AccountName(), "oth l");
+    EXPECT_EQ(accounts[3]->AccountRawType(), "oth l");
+    EXPECT_EQ(accounts[3]->AccountType(), 6);
+
+    // The same type again goes on in the same account.
+    spy = ReaderSpy();
+    const int same = ParsedAccounts().count();
+    ASSERT_EQ(read("!Account\nNChecking\nTBank\n^\n!Type:Bank\nT10\n^\n!Type:Bank\nT-3\n^"), 2);
+    const auto one = accountsSince(same);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0]->Balance(), 7);
     EXPECT_EQ(spy.items[1]->Balance(), 7);
 
     // A type header on a fresh account names it after the type.
