@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "platform/error.h"
 #include "support/child_process.h"
@@ -184,18 +185,19 @@ TEST(AtomicFile, AFailureGivesTheSystemsReason)
     ASSERT_TRUE(QDir().mkpath(folder));
     const struct {
         QString path;
-        const char* reason;
+        int error;
     } cases[] = {
-        {folder, "Is a directory"},
-        {dir.filePath(QStringLiteral("missing/out.csv")), "No such file or directory"},
+        {folder, EISDIR},
+        {dir.filePath(QStringLiteral("missing/out.csv")), ENOENT},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reason);
+        SCOPED_TRACE(c.error);
         try {
             AtomicFile f(c.path);
             ADD_FAILURE() << "opened";
         } catch (const FileWriteError& e) {
-            EXPECT_EQ(e.reason(), QLatin1String(c.reason));
+            // In the language of the messages ("Is a directory").
+            EXPECT_EQ(e.reason(), qt_error_string(c.error));
             EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
         }
     }
@@ -212,7 +214,7 @@ TEST(AtomicFile, AFailureGivesTheSystemsReason)
             writeFileAtomically(readOnly, "new");
             return 3;
         } catch (const FileWriteError& e) {
-            return e.reason() == QLatin1String("Permission denied") ? 0 : 1;
+            return e.reason() == qt_error_string(EACCES) ? 0 : 1;
         }
     });
     if (status == 2) GTEST_SKIP() << "no other user here";

@@ -813,9 +813,13 @@ TEST_F(LedgroveBinary, ARefusedHandOverStartsAWindowWithTheTargetAsAFile)
     const QString expected = QStringLiteral("Ledgrove: \"%1\": %2\n")
                                  .arg(target, ledgrove::presenterTexts().noTransactionsFound);
     QString text;
-    while (!text.contains(QLatin1Char('\n')) && p.waitForReadyRead(30000))
+    while (!text.contains(expected) && p.waitForReadyRead(30000))
         text += QString::fromUtf8(p.readAll());
-    EXPECT_EQ(text, expected);
+    // The program's own messages only: the toolkit has notes of its own.
+    QStringList messages;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Ledgrove: "))) messages << line + QLatin1Char('\n');
+    EXPECT_EQ(messages, QStringList{expected}) << text.toStdString();
     EXPECT_FALSE(p.waitForFinished(500)) << "the window run ended by itself";
     p.kill();
     p.waitForFinished();
