@@ -668,12 +668,14 @@ TEST_F(LedgroveBinary, MatchesOfNoStatementTypeWithoutAStatementArePassedOver)
     const QByteArray text = "Read me first.\nBuild with make.\n";
     const QByteArray whole = ofx(QStringLiteral("333"), 1);
     const QByteArray cut = whole.left(whole.indexOf("<NAME>"));
+    const QString noStatement = ledgrove::presenterTexts().noTransactionsFound;
     struct Case {
         QString what;
         QList<QPair<QString, QByteArray>> files;  // beside a.qfx with 2 rows
         QString input;
         int status;
-        int rows;  // of a conversion that ran
+        int rows;        // of a conversion that ran
+        QString reason;  // of one that did not, where it is the file's
     };
     QList<Case> cases = {
         {"names of no statement type",
@@ -686,17 +688,19 @@ TEST_F(LedgroveBinary, MatchesOfNoStatementTypeWithoutAStatementArePassedOver)
           {"empty", ""}},
          "*",
          0,
-         2},
-        {"a README that holds a statement", {{"README", whole}}, "*", 0, 3},
-        {"a README cut inside a statement", {{"README", cut}}, "*", 1, 0},
-        {"a README named", {{"README", text}}, "README", 1, 0},
+         2,
+         {}},
+        {"a README that holds a statement", {{"README", whole}}, "*", 0, 3, {}},
+        {"a README cut inside a statement", {{"README", cut}}, "*", 1, 0, {}},
+        {"a README named", {{"README", text}}, "README", 1, 0, noStatement},
     };
     for (const char* type : {"ofx", "qfx", "qbo", "ofc", "aso", "qif", "qmtf", "OFX"})
         cases.append({QStringLiteral("a match of type ") + QLatin1String(type),
                       {{QStringLiteral("x.") + QLatin1String(type), text}},
                       "*",
                       1,
-                      0});
+                      0,
+                      noStatement});
     const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
     for (int i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -713,6 +717,7 @@ TEST_F(LedgroveBinary, MatchesOfNoStatementTypeWithoutAStatementArePassedOver)
             EXPECT_EQ(csvLines(out).size(), c.rows + 1);
         } else {
             EXPECT_EQ(stderrText.count(QLatin1Char('\n')), 1) << stderrText.toStdString();
+            EXPECT_TRUE(stderrText.contains(c.reason)) << stderrText.toStdString();
             EXPECT_EQ(bytesOf(out), previous);
         }
     }
