@@ -1,9 +1,14 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace ledgrove::platform {
 
@@ -16,6 +21,55 @@ bool isSpecialFile(const QString& path)
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
            !S_ISDIR(st.st_mode);
+}
+
+QByteArray canonicalFolder(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+// The descriptor of this process that `path` reaches through its links
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1. Such an entry is a link
+// to the file the descriptor has open, so only the folder it sits in tells
+// it apart; opening the file anew would start at its beginning and lose
+// what an appending caller (`>> log.txt`) had there.
+int ownDescriptorBehind(const QString& path)
+{
+    const QByteArray fdFolders[] = {canonicalFolder("/proc/self/fd"),
+                                    canonicalFolder("/proc/thread-self/fd")};
+    QByteArray p = QFile::encodeName(path);
+    for (int hop = 0; hop < 40 && !p.isEmpty(); ++hop) {
+        const qsizetype slash = p.lastIndexOf('/');
+        const QByteArray folder = canonicalFolder(slash < 0    ? QByteArray(".")
+                                                  : slash == 0 ? "/"
+                                                               : p.left(slash));
+        if (folder.isEmpty()) return -1;
+        bool number = false;
+        const int fd = p.mid(slash + 1).toInt(&number);
+        for (const QByteArray& fdFolder : fdFolders)
+            if (number && fd >= 0 && !fdFolder.isEmpty() && folder == fdFolder) return fd;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(p.constData(), target, sizeof target - 1);
+        if (n <= 0) return -1;
+        p = QByteArray(target, int(n));
+        if (!p.startsWith('/')) p = folder + '/' + p;
+    }
+    return -1;
+}
+
+// Why `path` could not be opened for writing, in the system's words, as
+// every other program says it; the toolkit has words of its own for a
+// folder and for a file without write access.
+QString openFailureReason(const QString& path, const QFileDevice& file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return qt_error_string(EISDIR);
+        if (::access(name.constData(), W_OK) != 0) return qt_error_string(errno);
+    }
+    return file.errorString();
 }
 
 [[noreturn]] void fail(const char* what, const QString& path, const QString& reason)
@@ -33,16 +87,35 @@ void writeFileAtomically(const QString& path, const QByteArray& data)
     f.commit();
 }
 
-AtomicFile::AtomicFile(const QString& path) : path_(path), inPlace_(isSpecialFile(path))
+AtomicFile::AtomicFile(const QString& path) : path_(path)
 {
+    // Unbuffered, so a failed write reports its own reason at once rather
+    // than at the end, where the file device may have lost it.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (const int fd = ownDescriptorBehind(path); fd >= 0) {
+        inPlace_ = true;
+        auto file = std::make_unique<QFile>();
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) fail("Cannot create file", path, qt_error_string(errno));
+        if (!file->open(copy, mode, QFileDevice::AutoCloseHandle)) {
+            ::close(copy);
+            fail("Cannot create file", path, file->errorString());
+        }
+        file_ = std::move(file);
+        return;
+    }
+    inPlace_ = isSpecialFile(path);
     if (inPlace_)
         file_ = std::make_unique<QFile>(path);
     else
         file_ = std::make_unique<QSaveFile>(path);
-    // Unbuffered, so a failed write reports its own reason at once rather
-    // than at the end, where the file device may have lost it.
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail("Cannot create file", path, file_->errorString());
+    if (!file_->open(mode)) fail("Cannot create file", path, openFailureReason(path, *file_));
+    // The toolkit gives the new file the mode bits it reads back for the
+    // old one, and to root every file reads as writable: a read-only file
+    // would come back writable.
+    struct stat st {};
+    if (!inPlace_ && ::stat(QFile::encodeName(path).constData(), &st) == 0)
+        (void)::fchmod(file_->handle(), st.st_mode & 0777);
 }
 
 AtomicFile::~AtomicFile()

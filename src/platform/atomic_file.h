@@ -3,8 +3,10 @@
 // Files we write for the user are replaced atomically: a failure leaves the
 // old file intact. An existing target that is not a regular file (a named
 // pipe, a device, a link to one) is written in place instead: replacing it
-// would put a plain file where the pipe or device was. Errors are
-// FileWriteError with a readable message.
+// would put a plain file where the pipe or device was; so is an output
+// reached through one of the process's own descriptors (/dev/stdout,
+// /dev/fd/N), at that descriptor's position. A replaced file keeps its mode
+// bits. Errors are FileWriteError with a readable message.
 
 #include <QByteArray>
 #include <QString>

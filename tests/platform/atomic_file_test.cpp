@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "platform/error.h"
+#include "support/child_process.h"
+#include "support/device_node.h"
 #include "support/qt_printers.h"
 
 namespace ledgrove::platform {
@@ -94,10 +97,14 @@ TEST(AtomicFile, PipesAndDevicesAreWrittenInPlaceNotReplaced)
     EXPECT_EQ(QByteArray(buffer, int(qMax<ssize_t>(n, 0))), QByteArray("through the pipe"));
     EXPECT_EQ(typeOf(pipe), mode_t(S_IFIFO));
 
+    // The null and full devices, as nodes of the test's own.
     const QString null = dir.filePath(QStringLiteral("null"));
     const QString full = dir.filePath(QStringLiteral("full"));
-    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(null).constData()), 0);
-    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(full).constData()), 0);
+    if (!test::makeDevice(dir.filePath(QStringLiteral("null-device")), test::Device::Null) ||
+        !test::makeDevice(dir.filePath(QStringLiteral("full-device")), test::Device::Full))
+        GTEST_SKIP() << "no device nodes here";
+    ASSERT_EQ(::symlink("null-device", QFile::encodeName(null).constData()), 0);
+    ASSERT_EQ(::symlink("full-device", QFile::encodeName(full).constData()), 0);
     writeFileAtomically(null, "gone");
     try {
         writeFileAtomically(full, "no room");
@@ -108,8 +115,111 @@ TEST(AtomicFile, PipesAndDevicesAreWrittenInPlaceNotReplaced)
     }
     for (const QString& link : {null, full}) {
         EXPECT_EQ(typeOf(link), mode_t(S_IFLNK));
-        EXPECT_EQ(typeOf(QFile::symLinkTarget(link)), mode_t(S_IFCHR));
+        EXPECT_EQ(typeOf(link + QStringLiteral("-device")), mode_t(S_IFCHR));
     }
+}
+
+// `>> log.txt` with a link to /dev/stdout as the output: the file the
+// descriptor has open takes the data where the descriptor stands, after
+// what it held.
+TEST(AtomicFile, AnOutputReachedThroughAnOwnDescriptorIsWrittenThere)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.txt"));
+    writeFileAtomically(log, "earlier\n");
+    const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QByteArray number = QByteArray::number(fd);
+    // What /dev/stdout is to descriptor 1, a link of the test's own is to `fd`.
+    const QString stdoutLike = dir.filePath(QStringLiteral("stdout"));
+    ASSERT_EQ(::symlink("/proc/self/fd/" + number, QFile::encodeName(stdoutLike).constData()), 0);
+    const struct {
+        const char* name;
+        QByteArray target;
+    } links[] = {
+        {"fd.csv", "/dev/fd/" + number},
+        {"proc.csv", "/proc/self/fd/" + number},
+        {"stdout.csv", "stdout"},
+    };
+    QByteArray expected = "earlier\n";
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        const QString link = dir.filePath(QString::fromLatin1(l.name));
+        ASSERT_EQ(::symlink(l.target.constData(), QFile::encodeName(link).constData()), 0);
+        writeFileAtomically(link, QByteArray(l.name) + '\n');
+        expected += QByteArray(l.name) + '\n';
+        EXPECT_EQ(contents(log), expected);
+        EXPECT_EQ(typeOf(link), mode_t(S_IFLNK));
+    }
+    // The descriptor stays open and in place for its owner.
+    EXPECT_EQ(::write(fd, "last\n", 5), 5);
+    ::close(fd);
+    EXPECT_EQ(contents(log), expected + "last\n");
+    EXPECT_EQ(typeOf(log), mode_t(S_IFREG));
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsModeBits)
+{
+    QTemporaryDir dir;
+    for (const mode_t mode : {0444, 0640, 0600, 0755}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        // Only root may replace a file it can't write.
+        if (!(mode & S_IWUSR) && ::geteuid() != 0) continue;
+        const QString path = dir.filePath(QStringLiteral("out-%1.csv").arg(mode, 0, 8));
+        writeFileAtomically(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        writeFileAtomically(path, "new");
+        EXPECT_EQ(contents(path), QByteArray("new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+// The system's words, as every other program gives them, for the file
+// named.
+TEST(AtomicFile, AFailureGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString path;
+        int error;
+    } cases[] = {
+        {folder, EISDIR},
+        {dir.filePath(QStringLiteral("missing/out.csv")), ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        try {
+            AtomicFile f(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileWriteError& e) {
+            // In the language of the messages ("Is a directory").
+            EXPECT_EQ(e.reason(), qt_error_string(c.error));
+            EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+        }
+    }
+
+    // A read-only file, written by a user other than root (root may write
+    // any file), in a child that can become one.
+    const QString readOnly = dir.filePath(QStringLiteral("ro.csv"));
+    writeFileAtomically(readOnly, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const long status = test::resultFromChild([&]() -> long {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) return 2;
+        try {
+            writeFileAtomically(readOnly, "new");
+            return 3;
+        } catch (const FileWriteError& e) {
+            return e.reason() == qt_error_string(EACCES) ? 0 : 1;
+        }
+    });
+    if (status == 2) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(status, 0) << "1: another reason; 3: written";
+    EXPECT_EQ(contents(readOnly), QByteArray("old"));
 }
 
 }  // namespace

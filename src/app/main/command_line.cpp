@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/main/wildcard_match.h"
+#include "statements/readers/reader_dispatcher.h"
 
 namespace ledgrove {
 
@@ -33,6 +34,14 @@ std::optional<struct stat> statOf(const QString& path, int* error = nullptr)
     return std::nullopt;
 }
 
+// The entry a name is, a link itself rather than what it leads to.
+std::optional<struct stat> entryOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) return st;
+    return std::nullopt;
+}
+
 bool sameFile(const struct stat& a, const std::optional<struct stat>& b)
 {
     return b && a.st_dev == b->st_dev && a.st_ino == b->st_ino;
@@ -47,6 +56,12 @@ QString openFailure(const QString& path)
     if (fd < 0) return qt_error_string(errno);
     ::close(fd);
     return QString();
+}
+
+QString outputIsInput(const QString& output)
+{
+    return QStringLiteral("The output file \"%1\" is also an input; nothing was written.")
+        .arg(QFileInfo(output).absoluteFilePath());
 }
 
 QString cannotOpen(const QString& cannotOpenText, const QString& name, const QString& reason)
@@ -90,12 +105,26 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
     // Compared as files, so a link or another spelling of the output is
     // caught as well.
     const std::optional<struct stat> output = statOf(cl.outputFile);
+    const std::optional<struct stat> outputEntry = entryOf(cl.outputFile);
+    const bool outputIsLink = outputEntry && S_ISLNK(outputEntry->st_mode);
     for (const QString& pattern : cl.inputs) {
         if (hasWildcards(pattern.mid(pattern.lastIndexOf(QLatin1Char('/')) + 1))) {
             // Only regular files match; the output is written, never read.
             for (const QString& file : expandFilePattern(pattern)) {
                 const std::optional<struct stat> st = statOf(file);
-                if (st && S_ISREG(st->st_mode) && !sameFile(*st, output)) in.files.append(file);
+                if (!st || !S_ISREG(st->st_mode)) continue;
+                if (sameFile(*st, output)) {
+                    // The output link itself is passed over; the file it
+                    // leads to, matched under its own name, is an input the
+                    // conversion would replace.
+                    const std::optional<struct stat> entry = entryOf(file);
+                    if (outputIsLink && entry && !sameFile(*entry, outputEntry)) {
+                        in.failure = outputIsInput(cl.outputFile);
+                        return in;
+                    }
+                    continue;
+                }
+                in.files.append({file, !isStatementFileType(file)});
             }
             continue;
         }
@@ -107,17 +136,15 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
         }
         if (!S_ISREG(st->st_mode)) continue;
         if (sameFile(*st, output)) {
-            in.failure =
-                QStringLiteral("The output file \"%1\" is also an input; nothing was written.")
-                    .arg(QFileInfo(cl.outputFile).absoluteFilePath());
+            in.failure = outputIsInput(cl.outputFile);
             return in;
         }
-        in.files.append(pattern);
+        in.files.append({pattern, false});
     }
-    for (const QString& file : in.files) {
-        const QString failure = openFailure(file);
+    for (const ConversionInput& input : in.files) {
+        const QString failure = openFailure(input.file);
         if (!failure.isEmpty()) {
-            in.failure = cannotOpen(cannotOpenText, file, failure);
+            in.failure = cannotOpen(cannotOpenText, input.file, failure);
             return in;
         }
     }

@@ -2,6 +2,7 @@
 
 // How the program was asked to run, from its arguments (program name left out).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,11 +26,17 @@ CommandLine parseCommandLine(const QStringList& args);
 // Folders, named pipes, sockets and devices are skipped without being
 // opened; so is the output among a pattern's matches, and a pattern without
 // a match adds nothing. A plain name that is missing or can't be opened,
-// a match that can't be opened, and a plain name that is the output stop
-// the conversion: `failure` says why, `cannotOpenText` leading a message
-// about an input.
+// a match that can't be opened, and an input that is the output (a plain
+// name, or the file an output link leads to) stop the conversion:
+// `failure` says why, `cannotOpenText` leading a message about an input.
+struct ConversionInput {
+    QString file;
+    // A pattern's match whose extension is no statement type ("README",
+    // "x.c"): passed over when it holds no statement, as "notes.txt" is.
+    bool passOverWithoutStatement = false;
+};
 struct ConversionInputs {
-    QStringList files;
+    QList<ConversionInput> files;
     QString failure;
 };
 ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& cannotOpenText);

@@ -119,13 +119,16 @@ void HeadlessConversion::run(const QStringList& arguments)
     // The records of large statements are many small blocks of memory:
     // about one and a half times what the files hold is readied in one step.
     qint64 inputBytes = 0;
-    for (const QString& file : in.files) inputBytes += QFileInfo(file).size();
+    for (const ConversionInput& input : in.files) inputBytes += QFileInfo(input.file).size();
     platform::reserveHeap(std::size_t(inputBytes + inputBytes / 2));
     bool readFailed = false;
-    for (const QString& file : in.files) {
+    for (const ConversionInput& input : in.files) {
         // The presenter reports a file it can't read itself (at the open or
         // part way through); the exit status has to know as well.
-        presenter.ShowFile(file, QString(), qifDateOrder);
+        presenter.ShowFile(input.file, QString(), qifDateOrder,
+                           input.passOverWithoutStatement
+                               ? TParsedFilePresenter::NoStatement::PassedOver
+                               : TParsedFilePresenter::NoStatement::Fails);
         if (presenter.LastReadFailed()) readFailed = true;
         QCoreApplication::processEvents();
     }

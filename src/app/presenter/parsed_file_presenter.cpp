@@ -179,7 +179,7 @@ void TParsedFilePresenter::Init(StatementList* lv, StatementList* lvCategories,
 }
 
 bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Currency,
-                                    std::int32_t DateFormatIndex)
+                                    std::int32_t DateFormatIndex, NoStatement noStatement)
 {
     Q_UNUSED(Currency);
     if (FReading) return false;
@@ -253,7 +253,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
 
         // Both count as files that could not be read; what an early end
         // left is kept, as a cancel keeps it.
-        if (outcome == ReadOutcome::NotAStatement)
+        if (outcome == ReadOutcome::NotAStatement && noStatement == NoStatement::Fails)
             report = textStorage().noTransactionsFound;
         else if (outcome == ReadOutcome::EndsEarly)
             report = FConverting ? textStorage().endsEarlyNothingWritten : textStorage().endsEarly;

@@ -71,9 +71,14 @@ public:
     const DisplayFormats& Formats() const { return FFormats; }
     std::int32_t DateFormatIndex() const { return FDateFormatIndex; }
 
+    // What a file that holds no statement is: a failure, reported, or (a
+    // pattern's match with no statement's extension) passed over like a
+    // file no reader takes.
+    enum class NoStatement { Fails, PassedOver };
     // Reads one statement file into the lists. `Currency` is not used.
     // Returns false only when refused because a read is running.
-    bool ShowFile(const QString& aFileName, const QString& Currency, std::int32_t DateFormatIndex);
+    bool ShowFile(const QString& aFileName, const QString& Currency, std::int32_t DateFormatIndex,
+                  NoStatement noStatement = NoStatement::Fails);
     // ResetToPreviousState, then ShowFile when the file exists.
     bool ReImportLastFile(const QString& aFileName, const QString& Currency,
                           std::int32_t DateFormatIndex);

@@ -17,6 +17,12 @@ StatementReaderKind StatementReaderFor(const QString& filename)
     return StatementReaderKind::None;
 }
 
+bool isStatementFileType(const QString& filename)
+{
+    static const QStringList types = {"OFX", "QFX", "QBO", "OFC", "ASO", "QIF", "QMTF"};
+    return types.contains(statementFileExtension(filename));
+}
+
 std::int32_t ParseStatementStrings(const QStringList& list, const QString& filename,
                                    const TLoadCallback& LoadCallback,
                                    const TImportItemCallback& ViewCallback,

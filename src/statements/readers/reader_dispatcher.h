@@ -20,6 +20,10 @@ enum class StatementReaderKind { None, Ofx, Qif };
 // QIF and QMTF go to the QIF reader; anything else to none.
 StatementReaderKind StatementReaderFor(const QString& filename);
 
+// Whether the extension is one the statement formats use (OFX, QFX, QBO,
+// OFC, ASO, QIF, QMTF), rather than one the reader test merely lets through.
+bool isStatementFileType(const QString& filename);
+
 // Reads the file's (decoded) lines with the reader its name picks and
 // returns the number of transactions kept; 0 when no reader applies, in
 // which case no callback is called. The OFX reader uses only the lines, the

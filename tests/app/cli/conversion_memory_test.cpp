@@ -1,8 +1,8 @@
 // The peak memory of a command-line conversion, measured on the built
 // program. Sanitizers multiply memory, so the ceiling holds for the plain
 // build only.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@ const QByteArray kBinary = LEDGROVE_BINARY_DIR "/src/ledgrove";
 long peakKilobytesOfConversion(const QByteArray& input, const QByteArray& output,
                                const QByteArray& home)
 {
+    const QByteArray errors = home + "/stderr.txt";
     // Everything the children use is made before fork.
     std::vector<QByteArray> envText = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                                        "XDG_RUNTIME_DIR=" + home, "QT_QPA_PLATFORM=offscreen"};
@@ -36,8 +37,8 @@ long peakKilobytesOfConversion(const QByteArray& input, const QByteArray& output
     return ledgrove::test::resultFromChild([&]() -> long {
         const pid_t program = fork();
         if (program == 0) {
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
+            const int log = open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) dup2(log, 2);
             execve(argv[0], argv, env.data());
             _exit(127);
         }
@@ -64,9 +65,8 @@ TEST(ConversionMemoryTest, TwentyThousandTransactionsStayUnderTheCeiling)
         f.write(ledgrove::test::generatedOfxStatement(20000));
     }
     const QString output = home.filePath(QStringLiteral("big.csv"));
-    const long peak =
-        peakKilobytesOfConversion(QFile::encodeName(input), QFile::encodeName(output),
-                                  QFile::encodeName(home.path()));
+    const long peak = peakKilobytesOfConversion(QFile::encodeName(input), QFile::encodeName(output),
+                                                QFile::encodeName(home.path()));
     ASSERT_GT(peak, 0) << "the conversion failed";
     EXPECT_GT(QFile(output).size(), 20000 * 100) << "every row written";
     // About 70 MB on a plain build, 32 MB of it the program's start; the

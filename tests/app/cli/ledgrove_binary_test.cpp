@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "app/presenter/parsed_file_presenter.h"
+#include "support/device_node.h"
 
 namespace {
 
@@ -97,6 +99,7 @@ protected:
         QProcess p;
         p.setProcessEnvironment(env);
         if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+        if (!appendStdoutTo.isEmpty()) p.setStandardOutputFile(appendStdoutTo, QIODevice::Append);
         p.start(program, args);
         if (!p.waitForFinished(timeLimitMs)) {
             p.kill();
@@ -130,6 +133,7 @@ protected:
     QTemporaryDir home;
     QString stderrText;
     int timeLimitMs = 60000;
+    QString appendStdoutTo;  // the program's standard output, as `>>` opens it
 };
 
 TEST_F(LedgroveBinary, WildcardsOverSeveralFilesGiveOneCsv)
@@ -472,13 +476,36 @@ TEST_F(LedgroveBinary, StoredSettingsShapeTheConversion)
 TEST_F(LedgroveBinary, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile)
 {
     const QString in = write(QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2000));
+    // A folder, and a link to a full device (a node of the test's own):
+    // the system's words for each.
+    const QString folder = home.filePath(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QString full = home.filePath(QStringLiteral("full.csv"));
-    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(full).constData()), 0);
-    EXPECT_EQ(run({in, full}), 1);
-    EXPECT_EQ(stderrText,
-              "Ledgrove: Cannot save to this file \"" + full + "\": No space left on device\n");
-    EXPECT_EQ(QFile::symLinkTarget(full), QStringLiteral("/dev/full"));
-    EXPECT_EQ(typeOf(QStringLiteral("/dev/full")), mode_t(S_IFCHR));
+    const bool devices = ledgrove::test::makeDevice(home.filePath(QStringLiteral("full")),
+                                                    ledgrove::test::Device::Full);
+    if (devices) {
+        ASSERT_EQ(::symlink("full", QFile::encodeName(full).constData()), 0);
+    }
+    const struct {
+        QString output;
+        const char* reason;
+        bool skip;
+    } failures[] = {
+        {folder, "Is a directory", false},
+        {full, "No space left on device", !devices},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.reason);
+        if (c.skip) continue;
+        EXPECT_EQ(run({in, c.output}), 1);
+        EXPECT_EQ(stderrText, "Ledgrove: Cannot save to this file \"" + c.output +
+                                  "\": " + QLatin1String(c.reason) + '\n');
+    }
+    EXPECT_EQ(typeOf(folder), mode_t(S_IFDIR));
+    if (devices) {
+        EXPECT_EQ(QFile::symLinkTarget(full), home.filePath(QStringLiteral("full")));
+        EXPECT_EQ(typeOf(home.filePath(QStringLiteral("full"))), mode_t(S_IFCHR));
+    }
 
     // A regular file on a full disk: a small file system of its own, where
     // this process may mount one.
@@ -720,4 +747,176 @@ TEST_F(LedgroveBinary, InvestmentFieldsSurviveOtherFilesAndBlocks)
     EXPECT_EQ(cell(3, "Investment Action"), QStringLiteral("Buy"));
     EXPECT_EQ(cell(3, "Check #"), QString());
     EXPECT_EQ(cell(3, "Ticker"), QStringLiteral("ACME"));
+}
+
+// "dir/*" over a folder that also holds a README, notes, sources or
+// libraries: a match of no statement type that holds no statement is passed
+// over, as "notes.txt" is; one named, one of a statement type, or one cut
+// inside a statement still stops the conversion.
+TEST_F(LedgroveBinary, MatchesOfNoStatementTypeWithoutAStatementArePassedOver)
+{
+    const QByteArray text = "Read me first.\nBuild with make.\n";
+    const QByteArray whole = ofx(QStringLiteral("333"), 1);
+    const QByteArray cut = whole.left(whole.indexOf("<NAME>"));
+    const QString noStatement = ledgrove::presenterTexts().noTransactionsFound;
+    struct Case {
+        QString what;
+        QList<QPair<QString, QByteArray>> files;  // beside a.qfx with 2 rows
+        QString input;
+        int status;
+        int rows;        // of a conversion that ran
+        QString reason;  // of one that did not, where it is the file's
+    };
+    QList<Case> cases = {
+        {"names of no statement type",
+         {{"README", text},
+          {"notes", text},
+          {"x.c", text},
+          {"y.o", text},
+          {"lib.so", text},
+          {"notes.txt", text},
+          {"empty", ""}},
+         "*",
+         0,
+         2,
+         {}},
+        {"a README that holds a statement", {{"README", whole}}, "*", 0, 3, {}},
+        {"a README cut inside a statement", {{"README", cut}}, "*", 1, 0, {}},
+        {"a README named", {{"README", text}}, "README", 1, 0, noStatement},
+    };
+    for (const char* type : {"ofx", "qfx", "qbo", "ofc", "aso", "qif", "qmtf", "OFX"})
+        cases.append({QStringLiteral("a match of type ") + QLatin1String(type),
+                      {{QStringLiteral("x.") + QLatin1String(type), text}},
+                      "*",
+                      1,
+                      0,
+                      noStatement});
+    const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what.toStdString());
+        const QString folder = QStringLiteral("case%1/").arg(i);
+        QDir().mkpath(home.filePath(QStringLiteral("data/") + folder));
+        write(folder + QStringLiteral("a.qfx"), ofx(QStringLiteral("111"), 2));
+        for (const auto& [name, content] : c.files) write(folder + name, content);
+        const QString out = write(folder + QStringLiteral("out.csv"), previous);
+        const int status = run({c.input, QStringLiteral("out.csv")}, QFileInfo(out).path());
+        EXPECT_EQ(status, c.status) << stderrText.toStdString();
+        if (c.status == 0) {
+            EXPECT_EQ(stderrText, QString());
+            EXPECT_EQ(csvLines(out).size(), c.rows + 1);
+        } else {
+            EXPECT_EQ(stderrText.count(QLatin1Char('\n')), 1) << stderrText.toStdString();
+            EXPECT_TRUE(stderrText.contains(c.reason)) << stderrText.toStdString();
+            EXPECT_EQ(bytesOf(out), previous);
+        }
+    }
+}
+
+// An output that is a link to a statement the pattern also matches would
+// replace that statement: refused as a plain name of the output is. The
+// link itself among the matches is the output and passed over.
+TEST_F(LedgroveBinary, AnOutputLinkToAMatchedStatementIsRefused)
+{
+    const QString data = home.filePath(QStringLiteral("data/"));
+    const QByteArray statement = ofx(QStringLiteral("111"), 3);
+    write(QStringLiteral("a.ofx"), statement);
+    ASSERT_EQ(::symlink("a.ofx", QFile::encodeName(data + QStringLiteral("link.csv"))), 0);
+    QDir().mkpath(home.filePath(QStringLiteral("elsewhere")));
+    ASSERT_EQ(::symlink("../elsewhere/out.csv",
+                        QFile::encodeName(data + QStringLiteral("away.csv")).constData()),
+              0);
+    const struct {
+        const char* pattern;
+        const char* output;
+        int status;
+    } cases[] = {
+        {"*", "link.csv", 1},
+        {"?.OFX", "link.csv", 1},
+        {"a.ofx", "link.csv", 1},
+        // Again, now that the link leads to a file the pattern matches.
+        {"*", "away.csv", 0},
+        {"*", "away.csv", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.output);
+        const QString output = QString::fromLatin1(c.output);
+        EXPECT_EQ(run({QString::fromLatin1(c.pattern), output}, data), c.status)
+            << stderrText.toStdString();
+        if (c.status == 1) {
+            EXPECT_EQ(stderrText, "Ledgrove: The output file \"" + data + output +
+                                      "\" is also an input; nothing was written.\n");
+        }
+        EXPECT_EQ(bytesOf(data + QStringLiteral("a.ofx")), statement);
+        EXPECT_EQ(typeOf(data + output), mode_t(S_IFLNK));
+    }
+    EXPECT_EQ(csvLines(home.filePath(QStringLiteral("elsewhere/out.csv"))).size(), 4);
+}
+
+// `ledgrove a.ofx s.csv >> log.txt` with s.csv a link to standard output:
+// the CSV follows what the log held.
+TEST_F(LedgroveBinary, AnOutputReachedThroughStandardOutputIsWrittenWhereItStands)
+{
+    const QString in = write(QStringLiteral("a.ofx"), ofx(QStringLiteral("111"), 3));
+    const QString file = home.filePath(QStringLiteral("file.csv"));
+    ASSERT_EQ(run({in, file}), 0) << stderrText.toStdString();
+    const QByteArray csv = bytesOf(file);
+    // /dev/stdout is a link to /proc/self/fd/1; the test's own stands for it.
+    const QString stdoutLink = home.filePath(QStringLiteral("stdout"));
+    ASSERT_EQ(::symlink("/proc/self/fd/1", QFile::encodeName(stdoutLink).constData()), 0);
+    const struct {
+        const char* name;
+        const char* target;
+    } links[] = {{"fd.csv", "/dev/fd/1"}, {"stdout.csv", "stdout"}};
+    const QString log = home.filePath(QStringLiteral("log.txt"));
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        const QString output = home.filePath(QString::fromLatin1(l.name));
+        ASSERT_EQ(::symlink(l.target, QFile::encodeName(output).constData()), 0);
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("earlier line\n");
+        }
+        appendStdoutTo = log;
+        EXPECT_EQ(run({in, output}), 0) << stderrText.toStdString();
+        appendStdoutTo.clear();
+        EXPECT_EQ(bytesOf(log), "earlier line\n" + csv);
+        EXPECT_EQ(typeOf(output), mode_t(S_IFLNK));
+    }
+}
+
+// A "setup" that does not come from the updater starts the window run that
+// main starts, which reads the target as a statement file and finds none.
+TEST_F(LedgroveBinary, ARefusedHandOverStartsAWindowWithTheTargetAsAFile)
+{
+    const QString target = write(QStringLiteral("ledgrove"), "ELF, not a statement");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("PKEXEC_UID"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(kBinary, {QStringLiteral("setup"), target});
+    ASSERT_TRUE(p.waitForStarted());
+    // Offscreen, the window's messages go to standard error; the window
+    // itself stays until it is closed.
+    const QString expected = QStringLiteral("Ledgrove: \"%1\": %2\n")
+                                 .arg(target, ledgrove::presenterTexts().noTransactionsFound);
+    QString text;
+    while (!text.contains(expected) && p.waitForReadyRead(30000))
+        text += QString::fromUtf8(p.readAll());
+    // The program's own messages only: the toolkit has notes of its own.
+    QStringList messages;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Ledgrove: "))) messages << line + QLatin1Char('\n');
+    EXPECT_EQ(messages, QStringList{expected}) << text.toStdString();
+    EXPECT_FALSE(p.waitForFinished(500)) << "the window run ended by itself";
+    p.kill();
+    p.waitForFinished();
+    EXPECT_EQ(bytesOf(target), QByteArray("ELF, not a statement"));
 }
