@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 #include "app/dialogs/about_box.h"
@@ -450,9 +451,9 @@ TEST_F(MainWindowTest, TheBoxOfAFileThatCannotBeReadNamesTheFileAndTheReason)
     ASSERT_EQ(ui->messages.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(ui->messages[i].text,
-                  QStringLiteral("Cannot open the file \"%1\": %2")
-                      .arg(i == 0 ? a : b, QStringLiteral("Input/output error")));
+        // The system's words, in the machine's language.
+        EXPECT_EQ(ui->messages[i].text, QStringLiteral("Cannot open the file \"%1\": %2")
+                                            .arg(i == 0 ? a : b, qt_error_string(EIO)));
         EXPECT_EQ(ui->messages[i].style, platform::MbErrorOk);
     }
     EXPECT_EQ(transactions().count(), 0);
@@ -1186,6 +1187,9 @@ TEST_F(LanguageMenuTest, UnderARightToLeftLanguageTheSourcePageShowsTheFileAsSto
     ofx.replace(QStringLiteral("<STMTTRNRS>"),
                 QStringLiteral("<STMTTRNRS>\n<TRNUID>1\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n"
                                "</STATUS>\n"));
+    // A memo in a right-to-left script, on a line of its own.
+    ofx.replace(QStringLiteral("<MEMO>Memo 2"),
+                QStringLiteral("\n<MEMO>\u0641\u0627\u062a\u0648\u0631\u0629 2\n"));
     TfmMain& w = create({write(QStringLiteral("a.qfx"), ofx.toUtf8())});
     ASSERT_EQ(transactions().count(), 3);
     w.resize(700, 400);
