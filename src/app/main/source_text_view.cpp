@@ -147,6 +147,8 @@ void SourceTextView::setLines(const QStringList& lines)
 {
     lines_ = lines;
     advanceMaps_.clear();
+    // What the last file's clusters measured is not kept for the next one.
+    clusterAdvances_.clear();
     anchor_ = cursor_ = Position();
     goalX_ = -1;
     measured_ = false;
@@ -217,6 +219,7 @@ void SourceTextView::changeEvent(QEvent* event)
     // Advances are the font's.
     advanceMaps_.clear();
     advances_.clear();
+    clusterAdvances_.clear();
     measured_ = false;
     widestPixels_ = 0;
     if (isVisible()) ensureMeasured();
@@ -249,15 +252,23 @@ int SourceTextView::advance(const QString& text, int from, int to, int cell) con
 {
     if (to - from == 1 && text.at(from).unicode() < 0x80) return cell;
     const auto [c, units] = characterAt(text, from);
-    const bool single = units == to - from;
-    if (single) {
+    if (units == to - from) {
         const auto found = advances_.find(c);
         if (found != advances_.end()) return found->second;
+        return advances_.emplace(c, measure(text.mid(from, to - from))).first->second;
     }
-    const int width =
-        int(std::lround(QFontMetricsF(font()).horizontalAdvance(text.mid(from, to - from)) * kSub));
-    if (single) advances_.emplace(c, width);
+    // A cluster of several characters (a consonant and its vowel sign).
+    const QString cluster = text.mid(from, to - from);
+    const auto found = clusterAdvances_.constFind(cluster);
+    if (found != clusterAdvances_.constEnd()) return *found;
+    const int width = measure(cluster);
+    clusterAdvances_.insert(cluster, width);
     return width;
+}
+
+int SourceTextView::measure(const QString& cluster) const
+{
+    return int(std::lround(QFontMetricsF(font()).horizontalAdvance(cluster) * kSub));
 }
 
 const SourceTextView::AdvanceMap& SourceTextView::advanceMap(int line) const

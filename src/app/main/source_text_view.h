@@ -6,6 +6,7 @@
 // Both scroll bars, selection with mouse and keyboard, Copy and Select All.
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QStringList>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,7 @@ private:
     // The advance of the cluster text[from, to) in 64ths of a pixel; `cell`
     // (in the same unit) for plain ASCII.
     int advance(const QString& text, int from, int to, int cell) const;
+    int measure(const QString& cluster) const;
     qint64 longLineX(int line, int column) const;
     // The first character of the cluster covering `x`, and the x it starts
     // at (both in 64ths of a pixel).
@@ -101,8 +103,10 @@ private:
     // Where Up and Down aim, kept over a run of them; -1 follows the cursor.
     int goalX_ = -1;
     mutable std::unordered_map<int, AdvanceMap> advanceMaps_;
-    // Advances of the clusters of one character, by character.
+    // Advances of the clusters met so far: of one character, by character,
+    // of several, by their text.
     mutable std::unordered_map<char32_t, int> advances_;
+    mutable QHash<QString, int> clusterAdvances_;
 };
 
 }  // namespace ledgrove
