@@ -20,15 +20,9 @@ namespace ledgrove::platform {
 
 // A target that could not be written; reason() is the system's word for it
 // (e.g. "No space left on device").
-class FileWriteError : public Error {
+class FileWriteError : public FileError {
 public:
-    FileWriteError(const QString& message, const QString& reason) : Error(message), reason_(reason)
-    {
-    }
-    const QString& reason() const noexcept { return reason_; }
-
-private:
-    QString reason_;
+    using FileError::FileError;
 };
 
 void writeFileAtomically(const QString& path, const QByteArray& data);

@@ -92,13 +92,15 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype from, bool bigEndian)
 
 [[noreturn]] void throwReadError(const QFile& f, const QString& path)
 {
-    throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
+    throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()),
+                    f.errorString());
 }
 
 QFile& openForReading(QFile& f, const QString& path, QIODevice::OpenMode extra = {})
 {
     if (!f.open(QIODevice::ReadOnly | extra))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()),
+                        f.errorString());
     return f;
 }
 

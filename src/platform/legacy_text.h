@@ -13,12 +13,13 @@
 namespace ledgrove::platform {
 
 QString decodeLegacyText(const QByteArray& bytes);
-// Whole file as bytes; throws ledgrove::Error with a readable message.
+// Whole file as bytes; throws ledgrove::FileError with a readable message
+// and the system's reason.
 QByteArray readFileBytes(const QString& path);
 // Whole file decoded and split into lines, as splitLines(readTextFile(path))
 // gives them, but decoded line by line from `chunkBytes` of the file at a
 // time (the chunk size changes nothing but the cost).
-// Throws ledgrove::Error with a readable message when the file can't be read.
+// Throws ledgrove::FileError when the file can't be read.
 QStringList readTextFileLines(const QString& path, qsizetype chunkBytes = 64 * 1024);
 QString readTextFile(const QString& path);
 

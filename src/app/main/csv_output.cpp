@@ -1,7 +1,6 @@
 #include "app/main/csv_output.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,17 +33,10 @@ QChar currentSeparator()
     return platform::formatSettings().listSeparator;
 }
 
-// The writers' message, with the file and why it failed, so a full disk or
-// a missing folder can be told apart.
+// The file and why, so a full disk or a missing folder can be told apart.
 void reportSaveFailure(const QString& fileName, const Error& e)
 {
-    const auto* fileError = dynamic_cast<const platform::FileWriteError*>(&e);
-    const QString reason = fileError ? fileError->reason() : e.message();
-    QString text =
-        QStringLiteral("%1 \"%2\"")
-            .arg(presenterTexts().cannotSaveFile, QFileInfo(fileName).absoluteFilePath());
-    if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
-    platform::uiServices().messageBox(text, AppTitle(), platform::MbOk);
+    ShowFileFailure(presenterTexts().cannotSaveFile, fileName, e);
 }
 
 // Every line ends with CR LF, the last one too; UTF-8 without a byte-order

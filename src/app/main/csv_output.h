@@ -22,7 +22,7 @@ struct CsvOptions {
     bool posh = false;                // the hidden "POSH" layout of the transaction CSV
 };
 
-// Writers; false (after a plain "Cannot save to this file" box that names
+// Writers; false (after a "Cannot save to this file" error box that names
 // the file and the reason) when the file can't be written, and false
 // without a file while a read is filling the lists.
 bool SaveCSVFile(const QString& aFileName, const CsvOptions& options = {});

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -370,6 +371,19 @@ void TfmMain::buildMenus()
     mnHelp->addSeparator();
     mnAbout = mnHelp->addAction(QStringLiteral("About"));
 
+    // Ctrl+Tab turns the page from every control, the file box included,
+    // not only from those inside the pages.
+    const struct {
+        QKeySequence keys;
+        int step;
+    } pageKeys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}};
+    for (const auto& k : pageKeys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = k.step] { turnPage(step); });
+    }
+
     // The submission follows the current language at each opening of the submenu.
     Submitselectedtranslation1->setEnabled(false);
     connect(mnLoad, &QAction::triggered, this, [this] { btReadFileClick(); });
@@ -386,6 +400,18 @@ void TfmMain::buildMenus()
             [this] { mnAddEditTranslationClick(); });
     connect(Submitselectedtranslation1, &QAction::triggered, this,
             [this] { Submitselectedtranslation1Click(); });
+}
+
+void TfmMain::turnPage(int step)
+{
+    const int n = pcMain->count();
+    for (int i = 1; i < n; ++i) {
+        const int page = ((pcMain->currentIndex() + step * i) % n + n) % n;
+        if (pcMain->isTabVisible(page) && pcMain->isTabEnabled(page)) {
+            pcMain->setCurrentIndex(page);
+            return;
+        }
+    }
 }
 
 // Tab goes through the controls as they stand on screen, top to bottom;
@@ -712,6 +738,12 @@ void TfmMain::Translate(std::uint16_t iKey, const QString& value)
         case 10300:
             pcMain->setTabText(pcMain->indexOf(tsGrid), value);
             break;
+        case 10320:
+            btPrint->setText(value);
+            break;
+        case 10321:
+            grBoxOther->setTitle(value);
+            break;
         case 10015:
             t.transactionsPage = value;
             break;
@@ -732,6 +764,7 @@ void TfmMain::Translate(std::uint16_t iKey, const QString& value)
 void TfmMain::PostTranslate()
 {
     GetParsedFilePresenter().PopulateColumnHeader();
+    GetParsedFilePresenter().RefreshStatusBar();
 }
 
 // ---------------------------------------------------------------- commands
@@ -779,8 +812,7 @@ void TfmMain::btReadFileClick()
         if (!platform::fileExists(file)) continue;
         const std::uint32_t started = platform::tickCount();
         presenter.ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
-        updatePageCaptions();
-        showFirstFilledPage();
+        showWhatWasRead();
         QApplication::processEvents();
         if (platform::tickCount() - started > 60000) uiServices().beep();
     }
@@ -794,6 +826,12 @@ void TfmMain::updatePageCaptions()
     pcContents->setTabText(0, format.arg(t.transactionsPage).arg(lvImport->listModel()->count()));
     pcContents->setTabText(1, format.arg(t.categoriesPage).arg(lvCategories->listModel()->count()));
     pcContents->setTabText(2, format.arg(t.memorizedPage).arg(lvMemorized->listModel()->count()));
+}
+
+void TfmMain::showWhatWasRead()
+{
+    updatePageCaptions();
+    showFirstFilledPage();
 }
 
 void TfmMain::showFirstFilledPage()
@@ -813,6 +851,9 @@ void TfmMain::edFileNameKeyPress()
     const QString file = edFileName->text();
     if (platform::fileExists(file)) {
         GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
+        // Convert writes the page shown, so it must be the one that holds
+        // what was just added.
+        showWhatWasRead();
         mnEditClick();
     } else {
         btReadFileClick();
@@ -852,10 +893,17 @@ void TfmMain::btSaveClick()
 
     // The closed save box is gone from the screen before the work starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool made =
-        runReportCommand(*lvImport->listModel(), [&](TTransactionPrinter& printer, TDataSet* ds) {
-            printer.PDF(file, kReportResource, QString(), ds);
-        });
+    bool made = false;
+    try {
+        made = runReportCommand(*lvImport->listModel(),
+                                [&](TTransactionPrinter& printer, TDataSet* ds) {
+                                    printer.PDF(file, kReportResource, QString(), ds);
+                                });
+    } catch (const FileError& e) {
+        // In the same words as a CSV file that can't be saved.
+        ShowFileFailure(presenterTexts().cannotSaveFile, file, e);
+        return;
+    }
     if (!made) return;  // stopped by the user: no file was made
     // The writer reports no failure of its own: the file decides.
     if (platform::fileExists(file) && ckOpenAfterSave->isChecked()) uiServices().openFile(file);

@@ -164,6 +164,8 @@ private:
     void buildLayout();
     void buildMenus();
     void setKeyboardOrder();
+    // Shows the next (step 1) or previous (-1) page of pcMain, wrapping.
+    void turnPage(int step);
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
@@ -174,6 +176,9 @@ private:
     CsvOptions csvOptions() const;
     void updatePageCaptions();
     void showFirstFilledPage();
+    // After each file read: the page captions with their counts, and the
+    // first page that holds items.
+    void showWhatWasRead();
     void handPatternsToPresenter();
     void previewNumberPattern(QComboBox* box, QLabel* preview);
 

@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "platform/bidi_isolate.h"
 
 namespace ledgrove {
 
@@ -18,35 +21,35 @@ namespace {
 
 constexpr int kTabWidth = 8;
 constexpr int kMargin = 4;
-// Longer lines (a statement written on one line) are laid out in character
-// cells of the fixed-pitch font, tabs as one blank, and only the part on
-// screen is drawn: measuring megabytes of text would freeze the view.
+// Longer lines (a statement written on one line) are laid out cluster by
+// cluster, each at the sum of the advances before it, tabs as one blank,
+// and only the part on screen is drawn: shaping megabytes of text would
+// freeze the view.
 constexpr qsizetype kLongLine = 4096;
+// Positions along a long line are kept in 64ths of a pixel, as the font's
+// advances come, so a run of them adds up as in a line drawn whole.
+constexpr int kSub = 64;
 // Pixel offsets stay within an int.
-constexpr qint64 kMaxCells = qint64(1) << 24;
+constexpr qint64 kMaxPixels = qint64(1) << 28;
 constexpr int kCheckpoint = 256;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
 
-bool isWide(char32_t c)
+bool isRegionalIndicator(char32_t c)
 {
-    static constexpr struct {
-        char32_t first, last;
-    } ranges[] = {
-        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
-        {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},
-        {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
-        {0x30000, 0x3FFFD},
-    };
-    for (const auto& r : ranges)
-        if (c >= r.first && c <= r.last) return true;
-    return false;
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
-// Marks and format characters join the character before them.
+// Marks (spacing ones too: the vowel signs of Indic scripts), format
+// characters, skin-tone modifiers and the vowel and final jamo of Hangul
+// belong to the character before them.
 bool joinsPrevious(char32_t c)
 {
+    if ((c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0x1160 && c <= 0x11FF) ||
+        (c >= 0xD7B0 && c <= 0xD7FF))
+        return true;
     switch (QChar::category(c)) {
         case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
         case QChar::Mark_Enclosing:
         case QChar::Other_Format:
             return true;
@@ -64,35 +67,52 @@ std::pair<char32_t, int> characterAt(const QString& text, qsizetype i)
     return {c.unicode(), 1};
 }
 
-int cellsOf(char32_t c)
-{
-    if (joinsPrevious(c)) return 0;
-    return isWide(c) ? 2 : 1;
-}
-
-// The boundary after the character at `column` and the marks joined to it.
+// The end of the grapheme cluster that starts at `column`: a character with
+// what joins it, what a joiner links to it, a pair of regional indicators
+// (a flag).
 int nextColumn(const QString& text, int column)
 {
     if (column >= text.size()) return int(text.size());
-    column += characterAt(text, column).second;
+    auto [previous, units] = characterAt(text, column);
+    bool flagOpen = isRegionalIndicator(previous);
+    column += units;
     while (column < text.size()) {
-        const auto [c, units] = characterAt(text, column);
-        if (!joinsPrevious(c)) break;
-        column += units;
+        const auto [c, n] = characterAt(text, column);
+        const bool pairsFlag = flagOpen && isRegionalIndicator(c);
+        if (!joinsPrevious(c) && previous != kZeroWidthJoiner && !pairsFlag) break;
+        if (pairsFlag) flagOpen = false;
+        previous = c;
+        column += n;
     }
     return column;
 }
 
+// The start of the character before `i` (a surrogate pair as one).
+int previousCharacter(const QString& text, int i)
+{
+    --i;
+    if (i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate()) --i;
+    return i;
+}
+
+// The start of the cluster that ends at or covers `column` - 1: back to a
+// character that surely starts one, then forward cluster by cluster.
 int previousColumn(const QString& text, int column)
 {
     column = std::min(column, int(text.size()));
-    while (column > 0) {
-        --column;
-        if (text.at(column).isLowSurrogate() && column > 0 && text.at(column - 1).isHighSurrogate())
-            --column;
-        if (!joinsPrevious(characterAt(text, column).first)) break;
+    if (column <= 0) return 0;
+    int start = previousCharacter(text, column);
+    while (start > 0) {
+        const char32_t c = characterAt(text, start).first;
+        const int before = previousCharacter(text, start);
+        if (!joinsPrevious(c) && !isRegionalIndicator(c) &&
+            characterAt(text, before).first != kZeroWidthJoiner)
+            break;
+        start = before;
     }
-    return column;
+    for (int next = nextColumn(text, start); next < column; next = nextColumn(text, start))
+        start = next;
+    return start;
 }
 
 // Tabs become blanks up to the next multiple of kTabWidth characters.
@@ -126,7 +146,9 @@ SourceTextView::SourceTextView(QWidget* parent) : QAbstractScrollArea(parent)
 void SourceTextView::setLines(const QStringList& lines)
 {
     lines_ = lines;
-    cellMaps_.clear();
+    advanceMaps_.clear();
+    // What the last file's clusters measured is not kept for the next one.
+    clusterAdvances_.clear();
     anchor_ = cursor_ = Position();
     goalX_ = -1;
     measured_ = false;
@@ -190,6 +212,20 @@ void SourceTextView::updateScrollBars()
     horizontalScrollBar()->setRange(0, std::max(0, widestPixels_ + 2 * kMargin - width));
 }
 
+void SourceTextView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    // Advances are the font's.
+    advanceMaps_.clear();
+    advances_.clear();
+    clusterAdvances_.clear();
+    measured_ = false;
+    widestPixels_ = 0;
+    if (isVisible()) ensureMeasured();
+    viewport()->update();
+}
+
 void SourceTextView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
@@ -212,87 +248,115 @@ bool SourceTextView::isLong(int line) const
     return lines_.at(line).size() > kLongLine;
 }
 
-const SourceTextView::CellMap& SourceTextView::cellMap(int line) const
+int SourceTextView::advance(const QString& text, int from, int to, int cell) const
 {
-    auto found = cellMaps_.find(line);
-    if (found != cellMaps_.end()) return found->second;
-    CellMap map;
-    const QString& text = lines_.at(line);
-    qint64 cells = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        if (i % kCheckpoint == 0) map.checkpoints.push_back(cells);
-        const auto [c, units] = characterAt(text, i);
-        const int n = cellsOf(c);
-        if (n != 1 || units != 1) map.uniform = false;
-        cells += n;
-        // A pair's second half starts no cell of its own.
-        if (units == 2 && (i + 1) % kCheckpoint == 0) map.checkpoints.push_back(cells);
-        i += units;
+    if (to - from == 1 && text.at(from).unicode() < 0x80) return cell;
+    const auto [c, units] = characterAt(text, from);
+    if (units == to - from) {
+        const auto found = advances_.find(c);
+        if (found != advances_.end()) return found->second;
+        return advances_.emplace(c, measure(text.mid(from, to - from))).first->second;
     }
-    map.total = cells;
+    // A cluster of several characters (a consonant and its vowel sign).
+    const QString cluster = text.mid(from, to - from);
+    const auto found = clusterAdvances_.constFind(cluster);
+    if (found != clusterAdvances_.constEnd()) return *found;
+    const int width = measure(cluster);
+    clusterAdvances_.insert(cluster, width);
+    return width;
+}
+
+int SourceTextView::measure(const QString& cluster) const
+{
+    return int(std::lround(QFontMetricsF(font()).horizontalAdvance(cluster) * kSub));
+}
+
+const SourceTextView::AdvanceMap& SourceTextView::advanceMap(int line) const
+{
+    auto found = advanceMaps_.find(line);
+    if (found != advanceMaps_.end()) return found->second;
+    AdvanceMap map;
+    const QString& text = lines_.at(line);
+    const int cell = cellWidth() * kSub;
+    qint64 x = 0;
+    for (int i = 0; i < text.size();) {
+        if (map.checkpoints.empty() ||
+            i / kCheckpoint != map.checkpoints.back().column / kCheckpoint)
+            map.checkpoints.push_back({i, x});
+        const int next = nextColumn(text, i);
+        const int width = advance(text, i, next, cell);
+        if (next != i + 1 || width != cell) map.uniform = false;
+        x += width;
+        i = next;
+    }
+    map.total = x;
     if (map.uniform) map.checkpoints.clear();
-    return cellMaps_.emplace(line, std::move(map)).first->second;
+    return advanceMaps_.emplace(line, std::move(map)).first->second;
 }
 
-qint64 SourceTextView::cellOf(int line, int column) const
+qint64 SourceTextView::longLineX(int line, int column) const
 {
     const QString& text = lines_.at(line);
-    const qsizetype end = std::clamp<qsizetype>(column, 0, text.size());
-    const CellMap& map = cellMap(line);
-    if (map.uniform) return end;
+    const int end = std::clamp(column, 0, int(text.size()));
+    const AdvanceMap& map = advanceMap(line);
+    const int cell = cellWidth() * kSub;
+    if (map.uniform) return qint64(end) * cell;
     if (end == text.size()) return map.total;
-    qsizetype i = end / kCheckpoint * kCheckpoint;
-    qint64 cells = map.checkpoints.at(size_t(i / kCheckpoint));
-    // A checkpoint in the middle of a pair counts the pair already.
-    if (i > 0 && i < text.size() && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
-        ++i;
-    while (i < end) {
-        const auto [c, units] = characterAt(text, i);
-        cells += cellsOf(c);
-        i += units;
+    // The last checkpoint at or before the column, then cluster by cluster;
+    // a column inside a cluster is where the cluster starts.
+    auto k = std::upper_bound(map.checkpoints.begin(), map.checkpoints.end(), end,
+                              [](int c, const Checkpoint& p) { return c < p.column; });
+    --k;
+    int i = k->column;
+    qint64 x = k->x;
+    for (int next = nextColumn(text, i); next <= end && i < end; next = nextColumn(text, i)) {
+        x += advance(text, i, next, cell);
+        i = next;
     }
-    return cells;
+    return x;
 }
 
-std::pair<int, qint64> SourceTextView::clusterAtCell(int line, qint64 cell) const
+std::pair<int, qint64> SourceTextView::clusterAtX(int line, qint64 x) const
 {
     const QString& text = lines_.at(line);
-    const CellMap& map = cellMap(line);
+    const AdvanceMap& map = advanceMap(line);
+    const int cell = cellWidth() * kSub;
     if (map.uniform) {
-        const qint64 c = std::clamp<qint64>(cell, 0, text.size());
-        return {int(c), c};
+        const qint64 c = std::clamp<qint64>(x / cell, 0, text.size());
+        return {int(c), c * cell};
     }
-    // The last checkpoint at or before the cell, then character by character.
-    const auto k = std::upper_bound(map.checkpoints.begin(), map.checkpoints.end(), cell) -
-                   map.checkpoints.begin();
-    qsizetype i = std::max<qsizetype>(0, k - 1) * kCheckpoint;
-    qint64 cells = map.checkpoints.empty() ? 0 : map.checkpoints.at(size_t(i / kCheckpoint));
-    if (i > 0 && i < text.size() && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
-        ++i;
+    // The last checkpoint at or before x, then cluster by cluster.
+    auto k = std::upper_bound(map.checkpoints.begin(), map.checkpoints.end(), x,
+                              [](qint64 at, const Checkpoint& p) { return at < p.x; });
+    if (k != map.checkpoints.begin()) --k;
+    int i = k == map.checkpoints.end() ? 0 : k->column;
+    qint64 at = k == map.checkpoints.end() ? 0 : k->x;
     while (i < text.size()) {
-        const auto [c, units] = characterAt(text, i);
-        const int n = cellsOf(c);
-        if (n > 0 && cells + n > cell) break;
-        cells += n;
-        i += units;
+        const int next = nextColumn(text, i);
+        const int width = advance(text, i, next, cell);
+        if (width > 0 && at + width > x) break;
+        at += width;
+        i = next;
     }
-    return {int(i), cells};
+    return {i, at};
 }
 
-int SourceTextView::columnAtCell(int line, double cell) const
+int SourceTextView::longLineColumnAt(int line, int x) const
 {
     const QString& text = lines_.at(line);
-    if (cell <= 0) return 0;
-    const auto [column, start] = clusterAtCell(line, qint64(cell));
+    if (x <= 0) return 0;
+    const qint64 at = qint64(x) * kSub;
+    const auto [column, start] = clusterAtX(line, at);
     if (column >= text.size()) return int(text.size());
-    const int n = cellsOf(characterAt(text, column).first);
-    return cell < start + n / 2.0 ? column : nextColumn(text, column);
+    const int next = nextColumn(text, column);
+    const int width = advance(text, column, next, cellWidth() * kSub);
+    return at < start + width / 2 ? column : next;
 }
 
 int SourceTextView::lineWidth(int line) const
 {
     const QString& text = lines_.at(line);
-    if (isLong(line)) return int(std::min(cellMap(line).total, kMaxCells)) * cellWidth();
+    if (isLong(line)) return int(std::min((advanceMap(line).total + kSub - 1) / kSub, kMaxPixels));
     return fontMetrics().horizontalAdvance(expandTabs(text));
 }
 
@@ -300,7 +364,7 @@ int SourceTextView::xOf(int line, int column) const
 {
     if (line < 0 || line >= lines_.size()) return 0;
     const QString& text = lines_.at(line);
-    if (isLong(line)) return int(std::min(cellOf(line, column), kMaxCells)) * cellWidth();
+    if (isLong(line)) return int(std::min((longLineX(line, column) + kSub / 2) / kSub, kMaxPixels));
     return fontMetrics().horizontalAdvance(
         expandTabs(QStringView(text).left(std::clamp<qsizetype>(column, 0, text.size()))));
 }
@@ -308,7 +372,7 @@ int SourceTextView::xOf(int line, int column) const
 int SourceTextView::columnAt(int line, int x) const
 {
     if (line < 0 || line >= lines_.size()) return 0;
-    if (isLong(line)) return columnAtCell(line, double(x) / cellWidth());
+    if (isLong(line)) return longLineColumnAt(line, x);
     // The first column whose left edge plus half the next character lies
     // beyond x; offsets grow with the column.
     int lo = 0, hi = int(lines_.at(line).size());
@@ -332,41 +396,58 @@ SourceTextView::Position SourceTextView::positionAt(const QPoint& p) const
 
 void SourceTextView::paintLongLine(QPainter& painter, int line, int x, int baseline) const
 {
-    // Each character sits in its own cells, whatever its glyph's width, so
-    // the highlight and the copied text match what is drawn. Runs of plain
-    // ASCII go out at once when the font's pitch is the cell's exactly.
+    // Each cluster is drawn whole at the sum of the advances before it, so
+    // the highlight and the copied text match what is drawn, and wide
+    // characters sit side by side as in a short line. Runs of plain ASCII go
+    // out at once when the font's pitch is the cell's exactly.
     const QString& text = lines_.at(line);
-    const int cell = cellWidth();
+    const int pixels = cellWidth();
+    const int cell = pixels * kSub;
     const bool exactPitch =
         QFontInfo(font()).fixedPitch() &&
-        QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')) == qreal(cell);
-    const qint64 firstCell = std::max(0, (horizontalScrollBar()->value() - kMargin) / cell - 2);
-    const qint64 endCell = firstCell + viewport()->width() / cell + 4;
-    auto [i, at] = clusterAtCell(line, firstCell);
-    while (i < text.size() && at < endCell) {
+        QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')) == qreal(pixels);
+    const qint64 firstX =
+        qint64(std::max(0, horizontalScrollBar()->value() - kMargin - 2 * pixels)) * kSub;
+    const qint64 endX = firstX + qint64(viewport()->width() + 4 * pixels) * kSub;
+    auto [i, at] = clusterAtX(line, firstX);
+    auto plainAscii = [&](int k) {
+        return text.at(k).unicode() >= 0x20 && text.at(k).unicode() < 0x7F;
+    };
+    while (i < text.size() && at < endX) {
         int next = nextColumn(text, i);
-        if (exactPitch && next == i + 1 && text.at(i).unicode() >= 0x20 &&
-            text.at(i).unicode() < 0x7F) {
+        int width = advance(text, i, next, cell);
+        if (exactPitch && next == i + 1 && plainAscii(i)) {
             // A character with marks joined to it goes out on its own.
-            while (next < text.size() && text.at(next).unicode() >= 0x20 &&
-                   text.at(next).unicode() < 0x7F && nextColumn(text, next) == next + 1 &&
-                   at + (next - i) < endCell)
+            while (next < text.size() && plainAscii(next) && nextColumn(text, next) == next + 1 &&
+                   at + width < endX) {
                 ++next;
+                width += cell;
+            }
+        } else if (text.at(i).unicode() >= 0x80) {
+            // Other scripts go out a run at a time, so the font takes the
+            // same fallback face for them as in a line drawn whole, and a
+            // right-to-left word reads in its direction.
+            while (next < text.size() && text.at(next).unicode() >= 0x80 && at + width < endX) {
+                const int after = nextColumn(text, next);
+                width += advance(text, next, after, cell);
+                next = after;
+            }
         }
         QString piece = text.mid(i, next - i);
         piece.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        painter.drawText(QPointF(x + at * cell, baseline), piece);
-        while (i < next) {
-            const auto [c, units] = characterAt(text, i);
-            at += cellsOf(c);
-            i += units;
-        }
+        painter.drawText(QPointF(x + qreal(at) / kSub, baseline), piece);
+        at += width;
+        i = next;
     }
 }
 
 void SourceTextView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    // The file's text as stored, whatever the window's direction: markup
+    // and numbers read left to right, and a line of right-to-left text
+    // takes its own direction from its first strong character.
+    painter.setLayoutDirection(Qt::LeftToRight);
     const QFontMetrics fm = fontMetrics();
     const int height = lineHeight();
     const int dx = kMargin - horizontalScrollBar()->value();
@@ -386,7 +467,7 @@ void SourceTextView::paintEvent(QPaintEvent*)
             if (longLine)
                 paintLongLine(painter, i, dx, baseline);
             else
-                painter.drawText(dx, baseline, shown);
+                painter.drawText(dx, baseline, platform::firstStrongIsolate(shown));
         };
         widest = std::max(widest, width);
         const bool selected = from != to && i >= from.line && i <= to.line;

@@ -6,6 +6,7 @@
 // Both scroll bars, selection with mouse and keyboard, Copy and Select All.
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QStringList>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -52,19 +54,29 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Where the characters of a long line start, in character cells: wide
-    // (East Asian) characters take two, combining marks none.
-    struct CellMap {
-        bool uniform = true;              // one cell per character
-        std::vector<qint64> checkpoints;  // cells before every kCheckpoint-th character
+    // Where the clusters of a long line start, in 64ths of a pixel: the sum
+    // of the advances before them, kept at the first cluster of every
+    // kCheckpoint-th block of characters.
+    struct Checkpoint {
+        int column = 0;
+        qint64 x = 0;
+    };
+    struct AdvanceMap {
+        bool uniform = true;  // one character per cluster, each a cell wide
+        std::vector<Checkpoint> checkpoints;
         qint64 total = 0;
     };
-    const CellMap& cellMap(int line) const;
-    qint64 cellOf(int line, int column) const;
-    // The character boundary nearest to `cell` (a fraction of cells).
-    int columnAtCell(int line, double cell) const;
-    // The first character of the one covering `cell`, and the cell it starts at.
-    std::pair<int, qint64> clusterAtCell(int line, qint64 cell) const;
+    const AdvanceMap& advanceMap(int line) const;
+    // The advance of the cluster text[from, to) in 64ths of a pixel; `cell`
+    // (in the same unit) for plain ASCII.
+    int advance(const QString& text, int from, int to, int cell) const;
+    int measure(const QString& cluster) const;
+    qint64 longLineX(int line, int column) const;
+    // The first character of the cluster covering `x`, and the x it starts
+    // at (both in 64ths of a pixel).
+    std::pair<int, qint64> clusterAtX(int line, qint64 x) const;
+    // The cluster boundary nearest to `x` (in pixels).
+    int longLineColumnAt(int line, int x) const;
     void paintLongLine(QPainter& painter, int line, int x, int baseline) const;
 
     Position nextPosition(Position p) const;
@@ -90,7 +102,11 @@ private:
     Position cursor_;
     // Where Up and Down aim, kept over a run of them; -1 follows the cursor.
     int goalX_ = -1;
-    mutable std::unordered_map<int, CellMap> cellMaps_;
+    mutable std::unordered_map<int, AdvanceMap> advanceMaps_;
+    // Advances of the clusters met so far: of one character, by character,
+    // of several, by their text.
+    mutable std::unordered_map<char32_t, int> advances_;
+    mutable QHash<QString, int> clusterAdvances_;
 };
 
 }  // namespace ledgrove

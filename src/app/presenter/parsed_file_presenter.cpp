@@ -5,6 +5,7 @@
 
 #include "app/dialogs/import_loading.h"
 #include "framework/util/utils.h"
+#include "platform/bidi_isolate.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/legacy_text.h"
@@ -145,6 +146,23 @@ bool translatePresenterText(std::uint16_t id, const QString& value)
     }
 }
 
+QString QuotedPathForMessage(const QString& fileName)
+{
+    QString path = QFileInfo(fileName).absoluteFilePath();
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        path = platform::leftToRightIsolate(path);
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+void ShowFileFailure(const QString& text, const QString& fileName, const Error& error)
+{
+    const auto* fileError = dynamic_cast<const FileError*>(&error);
+    const QString reason = fileError ? fileError->reason() : error.message();
+    QString message = text + QLatin1Char(' ') + QuotedPathForMessage(fileName);
+    if (!reason.isEmpty()) message += QStringLiteral(": ") + reason;
+    ShowMessageBox(message, platform::MbErrorOk);
+}
+
 TParsedFilePresenter& GetParsedFilePresenter()
 {
     auto& p = presenterStorage();
@@ -184,24 +202,25 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
     Q_UNUSED(Currency);
     if (FReading) return false;
     FLastReadFailed = false;
+    // The status speaks of this read only, whatever an earlier one left.
+    setLoadStatus(LoadStatus::None);
 
     // With no Source page to fill, an OFX-family file is decoded line by line
     // as the reader pulls it, so its lines are never all held at once.
     const bool stream = !FSourceView && StatementReaderFor(aFileName) == StatementReaderKind::Ofx;
     QStringList lines;
     std::unique_ptr<platform::FileLineSource> source;
-    const auto cannotOpen = [this] {
+    const auto cannotOpen = [this, &aFileName](const Error& e) {
         FLastReadFailed = true;
-        platform::uiServices().messageBox(textStorage().cannotOpenFile, QStringLiteral("Ledgrove"),
-                                          platform::MbErrorOk);
+        ShowFileFailure(textStorage().cannotOpenFile, aFileName, e);
     };
     try {
         if (stream)
             source = std::make_unique<platform::FileLineSource>(aFileName);
         else
             lines = platform::readTextFileLines(aFileName);
-    } catch (const Error&) {
-        cannotOpen();
+    } catch (const Error& e) {
+        cannotOpen(e);
         return true;
     }
 
@@ -259,7 +278,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
             report = FConverting ? textStorage().endsEarlyNothingWritten : textStorage().endsEarly;
         FLastReadFailed = !report.isEmpty();
         if (found <= 0) {
-            SetStatusBar(textStorage().noTransactionsFound);
+            setLoadStatus(LoadStatus::NoTransactionsFound);
         } else {
             if (FListView) FLoadList.append(QString::number(FListView->count()));
             if (FListViewCategories)
@@ -270,11 +289,11 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
             if (FAccountMapping) PopulateAccountMapping(FAccountMapping);
             PopulateSecurityDetails();
         }
-    } catch (const Error&) {
+    } catch (const Error& e) {
         // A file that fails part way through reads as one that can't be
         // read at all: the reader hands nothing over before the end.
         if (!source || !source->readFailed()) throw;
-        cannotOpen();
+        cannotOpen(e);
         return true;
     }
 
@@ -359,9 +378,8 @@ void TParsedFilePresenter::ChangeDateFormat()
 
 void TParsedFilePresenter::reportFile(const QString& text, const QString& fileName)
 {
-    platform::uiServices().messageBox(
-        QStringLiteral("\"%1\": %2").arg(QFileInfo(fileName).absoluteFilePath(), text),
-        QStringLiteral("Ledgrove"), platform::MbErrorOk);
+    platform::uiServices().messageBox(QuotedPathForMessage(fileName) + QStringLiteral(": ") + text,
+                                      QStringLiteral("Ledgrove"), platform::MbErrorOk);
 }
 
 void TParsedFilePresenter::cutBack(StatementList* lv, std::int32_t count)
@@ -413,6 +431,18 @@ std::uint32_t TParsedFilePresenter::GetLastLoadCountCategories() const
 void TParsedFilePresenter::SetStatusBar(const QString& s)
 {
     if (FStatusBar) FStatusBar(s);
+}
+
+void TParsedFilePresenter::setLoadStatus(LoadStatus status)
+{
+    FLoadStatus = status;
+    RefreshStatusBar();
+}
+
+void TParsedFilePresenter::RefreshStatusBar()
+{
+    SetStatusBar(FLoadStatus == LoadStatus::NoTransactionsFound ? textStorage().noTransactionsFound
+                                                                : QString());
 }
 
 void TParsedFilePresenter::PopulateSecurityDetails()

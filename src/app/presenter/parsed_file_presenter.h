@@ -22,6 +22,8 @@
 
 namespace ledgrove {
 
+class Error;
+
 // Texts of the presenter's unit; all but allFiles are replaced by the main
 // window's translation.
 struct PresenterTexts {
@@ -42,6 +44,15 @@ void resetPresenterTexts();
 // Sets the text that id `id` of the main window's section replaces; false
 // when `id` names none of them.
 bool translatePresenterText(std::uint16_t id, const QString& value);
+
+// A file that could not be opened or saved, in one form for every such
+// message: `text "file": reason`, the reason being the system's (a
+// FileError's) or else the error's own message, in an error box. The
+// path is absolute, and under a right-to-left language a left-to-right run
+// of its own, so it neither splits the sentence nor moves its full stop.
+void ShowFileFailure(const QString& text, const QString& fileName, const Error& error);
+// The absolute path in quotes, set apart as above.
+QString QuotedPathForMessage(const QString& fileName);
 
 class TParsedFilePresenter {
 public:
@@ -112,6 +123,9 @@ public:
     std::uint32_t GetLastLoadCount() const;
     std::uint32_t GetLastLoadCountCategories() const;
     void SetStatusBar(const QString& s);
+    // Writes the status of the last read again in the current texts (after
+    // a language change).
+    void RefreshStatusBar();
     // Completes tickers from the security registry.
     void PopulateSecurityDetails();
 
@@ -158,6 +172,12 @@ private:
     StatusBar FStatusBar;
     SourceView FSourceView;
     QStringList* FAccountMapping = nullptr;
+    // What the status bar says about the last read: nothing, or that it
+    // found no transactions. Kept as a kind, not a text, so it follows the
+    // language.
+    enum class LoadStatus { None, NoTransactionsFound };
+    void setLoadStatus(LoadStatus status);
+    LoadStatus FLoadStatus = LoadStatus::None;
     bool FReading = false;
     bool FConverting = false;
     bool FLastReadFailed = false;

@@ -9,6 +9,7 @@
 
 #include "app/presenter/statement_list_model.h"
 #include "app/presenter/statement_sort_proxy.h"
+#include "platform/bidi_isolate.h"
 
 namespace ledgrove {
 
@@ -24,8 +25,7 @@ constexpr int kCaptionPadding = 20;
 // alignment and the check box keep the window's direction.
 void isolateInRightToLeft(const QStyleOption& option, QString& text)
 {
-    if (option.direction == Qt::RightToLeft && !text.isEmpty())
-        text = QChar(0x2068) + text + QChar(0x2069);  // first-strong isolate
+    if (option.direction == Qt::RightToLeft) text = platform::firstStrongIsolate(text);
 }
 
 class CellDirectionDelegate : public QStyledItemDelegate {
@@ -129,7 +129,35 @@ void StatementListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl would only scroll there, leaving the current row behind; the
+    // rows' ends are where Home and End go anyway.
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QTableView::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+QModelIndex StatementListView::moveCursor(CursorAction cursorAction,
+                                          Qt::KeyboardModifiers modifiers)
+{
+    // Rows are the records: Home and End go to the first and last one, with
+    // Ctrl or without, and keep the column.
+    if (cursorAction != MoveHome && cursorAction != MoveEnd)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const int rows = model()->rowCount();
+    if (rows == 0) return currentIndex();
+    int row = cursorAction == MoveHome ? 0 : rows - 1;
+    const int step = cursorAction == MoveHome ? 1 : -1;
+    while (row >= 0 && row < rows && isRowHidden(row)) row += step;
+    if (row < 0 || row >= rows) return currentIndex();
+    const int column =
+        currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+    return model()->index(row, std::max(column, 0));
 }
 
 void StatementListView::layOutColumns()

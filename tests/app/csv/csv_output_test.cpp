@@ -286,7 +286,7 @@ TEST_F(CsvOutputTest, UnwritableTargetReportsAndKeepsNothingHalfWritten)
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text,
               "Cannot save to this file \"" + out + "\": No such file or directory");
-    EXPECT_EQ(ui_->messages[0].style, platform::MbOk);
+    EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -447,7 +447,7 @@ TEST_F(CsvOutputTest, SpreadsheetReplacesTheOldFileAndReportsFailures)
         ASSERT_EQ(ui_->messages.size(), 1u);
         EXPECT_EQ(ui_->messages[0].text,
                   "Cannot save to this file \"" + missing + "\": No such file or directory");
-        EXPECT_EQ(ui_->messages[0].style, platform::MbOk);
+        EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
         EXPECT_FALSE(QFile::exists(missing));
     }
 }

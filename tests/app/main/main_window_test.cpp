@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 #include "app/dialogs/about_box.h"
@@ -52,12 +53,15 @@
 #include "statements/model/parsed_account.h"
 #include "statements/text/date_helper.h"
 #include "support/device_node.h"
+#include "support/ink.h"
 #include "support/test_env.h"
 
 namespace ledgrove {
 namespace {
 
 using platform::ScopedRecordingUi;
+using test::inkDifference;
+using test::inkIn;
 
 QString ofxFile(int count, const QString& account, int firstDay = 1)
 {
@@ -451,6 +455,123 @@ TEST_F(MainWindowTest, AFileCutShortListsWhatCameBeforeAndSaysSo)
     }
 }
 
+// Files given at start-up that can't be read: each box, shown before the
+// window, names its file and the system's reason.
+TEST_F(MainWindowTest, TheBoxOfAFileThatCannotBeReadNamesTheFileAndTheReason)
+{
+    // Regular files whose reading fails whoever reads them.
+    const QString a = dir.filePath(QStringLiteral("a.qfx"));
+    const QString b = dir.filePath(QStringLiteral("b.qfx"));
+    for (const QString& f : {a, b})
+        ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(f).constData()), 0);
+    create({a, b});
+    ASSERT_EQ(ui->messages.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // The system's words, in the machine's language.
+        EXPECT_EQ(ui->messages[i].text, QStringLiteral("Cannot open the file \"%1\": %2")
+                                            .arg(i == 0 ? a : b, qt_error_string(EIO)));
+        EXPECT_EQ(ui->messages[i].style, platform::MbErrorOk);
+    }
+    EXPECT_EQ(transactions().count(), 0);
+}
+
+// Convert writes the page shown; after Enter adds a statement to a list of
+// categories, that is the transactions page.
+TEST_F(MainWindowTest, EnterAfterOnlyCategoriesShowsTheTransactionsThatConvertWrites)
+{
+    const QString cats = write(QStringLiteral("cats.qif"), kCategoriesQif);
+    const QString ofx =
+        write(QStringLiteral("checking.qfx"), ofxFile(4, QStringLiteral("111")).toUtf8());
+    TfmMain& w = create();
+    ui->openAnswers = {{cats}};
+    w.btReadFileClick();
+    ASSERT_EQ(w.pcContents->currentWidget(), w.tsCategories);
+
+    w.edFileName->setText(ofx);
+    QTest::keyClick(w.edFileName, Qt::Key_Return);
+    EXPECT_EQ(transactions().count(), 4);
+    EXPECT_EQ(w.pcContents->currentWidget(), w.tsTransactions);
+    EXPECT_EQ(w.pcContents->tabText(0), QStringLiteral("Transactions (4)"));
+    EXPECT_EQ(w.pcContents->tabText(1), QStringLiteral("Categories (2)"));
+
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    ui->saveAnswers = {out};
+    w.ckOpenAfterSave->setChecked(false);
+    w.btSaveClick();
+    ASSERT_EQ(ui->saveDialogs.size(), 1u);
+    EXPECT_EQ(ui->saveDialogs[0].filter, QStringLiteral("(*.pdf)|*.pdf"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+// Home and End, with Ctrl or without, make the first or last transaction
+// current; Ctrl+Tab turns the window's page from any control.
+TEST_F(MainWindowTest, HomeAndEndGoToTheEndsOfTheListAndCtrlTabTurnsThePageFromAnyControl)
+{
+    const QString a = write(QStringLiteral("a.qfx"), ofxFile(30, QStringLiteral("111")).toUtf8());
+    TfmMain& w = create({a});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.lvImport->setFocus();
+    w.lvImport->setCurrentIndex(w.lvImport->model()->index(5, 2));
+    const int last = transactions().count() - 1;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } keys[] = {
+        {Qt::Key_End, Qt::NoModifier, last},
+        {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_End, Qt::ControlModifier, last},
+        {Qt::Key_Home, Qt::ControlModifier, 0},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        QTest::keyClick(w.lvImport, k.key, k.modifiers);
+        EXPECT_EQ(w.lvImport->currentIndex().row(), k.row);
+        EXPECT_EQ(w.lvImport->currentIndex().column(), 2) << "the column stays";
+        EXPECT_TRUE(w.lvImport->selectionModel()->isRowSelected(k.row, {}));
+    }
+
+    w.pcMain->setCurrentWidget(w.tsGrid);
+    w.edFileName->setFocus();
+    QTest::keyClick(w.edFileName, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+    QTest::keyClick(w.edFileName, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsGrid);
+    QTest::keyClick(w.edFileName, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsSettings) << "round from the first page";
+    EXPECT_EQ(QApplication::focusWidget(), w.edFileName);
+}
+
+// The status bar tells what the last load did, in the language in force.
+TEST_F(MainWindowTest, TheStatusBarSpeaksOfTheLastLoadInTheCurrentLanguage)
+{
+    const QString cats = write(QStringLiteral("cats.qif"), kCategoriesQif);
+    const QString ofx = write(QStringLiteral("a.qfx"), ofxFile(2, QStringLiteral("111")).toUtf8());
+    TfmMain& w = create({cats});
+    GetTranslator().SetLanguage(QStringLiteral("en"));
+    const QString none = presenterTexts().noTransactionsFound;
+    EXPECT_EQ(w.statusPanel->text(), none);
+
+    w.edFileName->setText(ofx);
+    QTest::keyClick(w.edFileName, Qt::Key_Return);
+    EXPECT_EQ(w.statusPanel->text(), QString()) << "a load that found transactions";
+
+    w.edFileName->setText(cats);
+    QTest::keyClick(w.edFileName, Qt::Key_Return);
+    EXPECT_EQ(w.statusPanel->text(), none);
+    GetTranslator().SetLanguage(QStringLiteral("de"));
+    EXPECT_EQ(w.statusPanel->text(),
+              QString::fromUtf8("Die Datei wurde geladen, enthält aber keine Bank- oder "
+                                "Kreditkartenbuchungen."));
+    GetTranslator().SetLanguage(QStringLiteral("en"));
+    EXPECT_EQ(w.statusPanel->text(), none);
+}
+
 TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)
 {
     const QString a = write(QStringLiteral("a.qfx"), ofxFile(3, QStringLiteral("111")).toUtf8());
@@ -631,6 +752,7 @@ TEST_F(MainWindowTest, ConvertWritesTheCategoryOrMemorizedListAsCsv)
         ASSERT_FALSE(ui->messages.empty());
         EXPECT_EQ(ui->messages.back().text,
                   "Cannot save to this file \"" + c.file + "\": " + QLatin1String(c.reason));
+        EXPECT_EQ(ui->messages.back().style, platform::MbErrorOk);
         EXPECT_TRUE(ui->openedFiles.isEmpty());
     }
     if (devices) {
@@ -824,31 +946,32 @@ TEST_F(MainWindowTest, ConvertCancelledOrFailedOpensNothing)
     w.mnSave->trigger();
     EXPECT_TRUE(ui->openedFiles.isEmpty());
 
-    // A folder that does not exist: the writer's error reaches the caller
-    // (the application shows it) and nothing is opened.
-    ui->saveAnswers = {dir.filePath(QStringLiteral("missing/report.pdf"))};
-    try {
-        w.btSaveClick();
-    } catch (const std::exception&) {
-    }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/report.pdf"))));
-    EXPECT_TRUE(ui->openedFiles.isEmpty());
-
-    // A full disk (a full device of the test's own): the error the
-    // application shows names the file and why.
+    // A folder that does not exist, a full disk: the box says so in the
+    // words a CSV file gets, naming the file and why; nothing is opened.
+    // The full disk is a full device of the test's own.
     if (!test::makeDevice(dir.filePath(QStringLiteral("full")), test::Device::Full))
         GTEST_SKIP() << "no device nodes here";
     const QString full = dir.filePath(QStringLiteral("full.pdf"));
     ASSERT_EQ(::symlink("full", QFile::encodeName(full).constData()), 0);
-    ui->saveAnswers = {full};
-    QString shown;
-    try {
+    const struct {
+        QString file;
+        const char* reason;
+    } failures[] = {
+        {dir.filePath(QStringLiteral("missing/report.pdf")), "No such file or directory"},
+        {full, "No space left on device"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.reason);
+        ui->messages.clear();
+        ui->saveAnswers = {c.file};
         w.btSaveClick();
-    } catch (const Error& e) {
-        shown = e.message();
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text,
+                  "Cannot save to this file \"" + c.file + "\": " + QLatin1String(c.reason));
+        EXPECT_EQ(ui->messages[0].style, platform::MbErrorOk);
+        EXPECT_TRUE(ui->openedFiles.isEmpty());
     }
-    EXPECT_TRUE(shown.contains(full)) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("No space left on device"))) << shown.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/report.pdf"))));
     EXPECT_EQ(QFile::symLinkTarget(full), dir.filePath(QStringLiteral("full")));
 }
 
@@ -998,6 +1121,8 @@ TEST_F(LanguageMenuTest, PickingALanguageTranslatesTheWindowAndStoresIt)
         {w.mnAddEditTranslation->text(), "Übersetzung hinzufügen/bearbeiten..."},
         {w.Submitselectedtranslation1->text(), "Ausgewählte Übersetzung einsenden"},
         {w.mnCheckForUpdates->text(), "Nach Updates suchen..."},
+        {w.btPrint->text(), "Drucken"},
+        {w.grBoxOther->title(), "Sonstiges"},
     };
     for (const auto& c : captions) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
 
@@ -1032,17 +1157,6 @@ TEST_F(LanguageMenuTest, TheToolkitsButtonsSpeakTheProgramsLanguage)
     EXPECT_EQ(buttons(), (QStringList{"&Yes", "&No"}));
 }
 
-// The inked part of a cell of the list's first row, as drawn.
-QImage inkIn(QWidget* widget, const QRect& area)
-{
-    const QImage image = widget->grab(area).toImage().convertToFormat(QImage::Format_Grayscale8);
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
-    return image.copy(ink);
-}
-
 QImage cellInk(StatementListView* list, int column)
 {
     list->clearSelection();
@@ -1054,26 +1168,6 @@ QImage captionInk(StatementListView* list, int column)
     QHeaderView* header = list->horizontalHeader();
     return inkIn(header, QRect(header->sectionViewportPosition(column), 0,
                                header->sectionSize(column), header->height()));
-}
-
-// The share of dark pixels of either inked text that the other has not
-// within a pixel (where a text starts, glyphs may fall a pixel apart).
-double inkDifference(const QImage& a, const QImage& b)
-{
-    if (a.height() != b.height() || std::abs(a.width() - b.width()) > 1) return 1;
-    auto dark = [](const QImage& image, int x, int y) {
-        return x >= 0 && x < image.width() && qGray(image.pixel(x, y)) < 128;
-    };
-    int ink = 0, unmatched = 0;
-    for (const auto& [one, other] : {std::pair(&a, &b), std::pair(&b, &a)})
-        for (int y = 0; y < one->height(); ++y)
-            for (int x = 0; x < one->width(); ++x) {
-                if (!dark(*one, x, y)) continue;
-                ++ink;
-                if (!dark(*other, x - 1, y) && !dark(*other, x, y) && !dark(*other, x + 1, y))
-                    ++unmatched;
-            }
-    return double(unmatched) / std::max(ink, 1);
 }
 
 TEST_F(LanguageMenuTest, UnderARightToLeftLanguageLatinPayeesAndAmountsReadAsWritten)
@@ -1110,6 +1204,54 @@ TEST_F(LanguageMenuTest, UnderARightToLeftLanguageLatinPayeesAndAmountsReadAsWri
 
     GetTranslator().SetLanguage(QStringLiteral("en"));
     EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+    QFile::remove(file);
+}
+
+// The Source page shows the file as stored under a right-to-left language:
+// "<CODE>0" does not turn into "0<CODE>".
+TEST_F(LanguageMenuTest, UnderARightToLeftLanguageTheSourcePageShowsTheFileAsStored)
+{
+    QString ofx = ofxFile(3, QStringLiteral("111"));
+    ofx.replace(QStringLiteral("<STMTTRNRS>"),
+                QStringLiteral("<STMTTRNRS>\n<TRNUID>1\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n"
+                               "</STATUS>\n"));
+    // A memo in a right-to-left script, on a line of its own.
+    ofx.replace(QStringLiteral("<MEMO>Memo 2"),
+                QStringLiteral("\n<MEMO>\u0641\u0627\u062a\u0648\u0631\u0629 2\n"));
+    TfmMain& w = create({write(QStringLiteral("a.qfx"), ofx.toUtf8())});
+    ASSERT_EQ(transactions().count(), 3);
+    w.resize(700, 400);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.pcMain->setCurrentWidget(w.tsFile);
+    SourceTextView* source = w.meFileSource;
+    const int code = int(source->lines().indexOf(QStringLiteral("<CODE>0")));
+    const int status = int(source->lines().indexOf(QStringLiteral("</STATUS>")));
+    ASSERT_GE(code, 0);
+    ASSERT_GE(status, 0);
+    auto lineInk = [source](int line) {
+        QApplication::processEvents();
+        const int height = source->fontMetrics().lineSpacing();
+        return inkIn(source->viewport(), QRect(0, (line - source->firstVisibleLine()) * height,
+                                               source->viewport()->width(), height));
+    };
+    const QImage codeLtr = lineInk(code);
+    const QImage statusLtr = lineInk(status);
+
+    const QString file = GetTranslator().GetPathToWrite() + QStringLiteral("ar.lng");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[TfmMain]\n10016=\xd8\xa7\xd9\x84\xd9\x85\xd8\xb5\xd8\xaf\xd8\xb1\n");
+    f.close();
+    GetTranslator().SetLanguage(QStringLiteral("ar"));
+    ASSERT_EQ(source->layoutDirection(), Qt::RightToLeft);
+    EXPECT_LT(inkDifference(lineInk(code), codeLtr), 0.05);
+    EXPECT_LT(inkDifference(lineInk(status), statusLtr), 0.05);
+    const QString shot =
+        test::artifactDir(QStringLiteral("screenshots")) + QStringLiteral("/main_source_rtl.png");
+    EXPECT_TRUE(w.grab().save(shot)) << shot.toStdString();
+
+    GetTranslator().SetLanguage(QStringLiteral("en"));
     QFile::remove(file);
 }
 

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "support/ink.h"
 
 namespace ledgrove {
 namespace {
@@ -198,10 +202,11 @@ TEST(SourceTextViewTest, WideCharactersInALongLineAreHighlightedAndCopiedWhereDr
     view.clearFocus();
     auto shot = [&] { return view.viewport()->grab().toImage(); };
 
-    // Where the name is drawn: what changes when it becomes blank.
+    // Where the name is drawn: what changes when it is written backwards
+    // (as wide, so nothing else moves).
     const QImage drawn = shot();
     QString blanked = line;
-    blanked.replace(c0, c1 - c0, QString(c1 - c0, QChar(0x3000)));
+    std::reverse(blanked.begin() + c0, blanked.begin() + c1);
     view.setLines({blanked});
     const QRect ink = differingPixels(drawn, shot());
     ASSERT_TRUE(ink.isValid());
@@ -227,6 +232,93 @@ TEST(SourceTextViewTest, WideCharactersInALongLineAreHighlightedAndCopiedWhereDr
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(ink.left() + 1, y));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(ink.right(), y));
     EXPECT_EQ(view.selectedText(), name);
+}
+
+// The ink of the first line as the view draws it.
+QImage firstLineInk(SourceTextView& view)
+{
+    view.viewport()->update();
+    return test::inkIn(view.viewport(),
+                       QRect(0, 0, view.viewport()->width(), view.fontMetrics().lineSpacing()));
+}
+
+TEST(SourceTextViewTest, LinesReadAsStoredWhateverTheWindowsDirection)
+{
+    // Markup reads left to right as stored; a line of right-to-left text
+    // reads in its own direction, as a paragraph of that direction would.
+    const struct {
+        QString line;
+        Qt::LayoutDirection own;
+    } lines[] = {
+        {QStringLiteral("<CODE>0"), Qt::LeftToRight},
+        {QStringLiteral("</STATUS>"), Qt::LeftToRight},
+        {QStringLiteral("<NAME>\u0645\u062a\u062c\u0631 12"), Qt::LeftToRight},
+        {QStringLiteral("\u0645\u062a\u062c\u0631 \u0627\u0644\u062d\u064a 12 <A>"),
+         Qt::RightToLeft},
+    };
+    SourceTextView view;
+    view.resize(500, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.clearFocus();
+    for (const auto& c : lines) {
+        QImage reference(500, view.fontMetrics().lineSpacing() * 2, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            p.setFont(view.font());
+            p.setPen(Qt::black);
+            p.setLayoutDirection(c.own);
+            p.drawText(10, view.fontMetrics().ascent(), c.line);
+        }
+        for (const Qt::LayoutDirection window : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(c.line.toStdString() + (window == Qt::RightToLeft ? " rtl" : " ltr"));
+            view.setLayoutDirection(window);
+            view.setLines({c.line});
+            EXPECT_LT(test::inkDifference(firstLineInk(view), test::inkOf(reference)), 0.05);
+        }
+    }
+}
+
+TEST(SourceTextViewTest, ALongLineDrawsEachClusterWholeAndSideBySide)
+{
+    // Wide characters, and vowel signs that join the consonant before them.
+    const QString words[] = {QStringLiteral("\u6771\u4eac\u96fb\u529b"),
+                             QStringLiteral("\u0926\u0941\u0915\u093e\u0928")};
+    SourceTextView shortView, longView;
+    for (SourceTextView* v : {&shortView, &longView}) {
+        v->resize(600, 100);
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+        v->clearFocus();
+    }
+    const int height = shortView.fontMetrics().lineSpacing();
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        // In a line long enough to be laid out cluster by cluster, the word
+        // looks as it does drawn whole.
+        const QString line = word + QString(8, QLatin1Char(' ')) + QString(5000, QLatin1Char('x'));
+        shortView.setLines({word});
+        longView.setLines({line});
+        const QImage alone = shortView.viewport()->grab(QRect(0, 0, 600, height)).toImage();
+        const QRect ink = test::inkBounds(alone.convertToFormat(QImage::Format_Grayscale8));
+        ASSERT_TRUE(ink.isValid());
+        const QRect area(0, 0, ink.right() + 2 * shortView.fontMetrics().horizontalAdvance(' '),
+                         height);
+        EXPECT_LT(test::inkDifference(test::inkIn(longView.viewport(), area),
+                                      test::inkIn(shortView.viewport(), area)),
+                  0.05);
+    }
+
+    // The cursor steps over a cluster whole.
+    longView.setLines({words[1] + QString(5000, QLatin1Char('x'))});
+    longView.setSelection({0, 2}, {0, 2});
+    longView.setFocus();
+    QTest::keyClick(&longView, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(longView.selectedText(), QStringLiteral("\u0915\u093e"));
+    QTest::keyClick(&longView, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&longView, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(longView.selectedText(), QStringLiteral("\u0926\u0941"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
 #include <optional>
@@ -134,19 +135,52 @@ TEST_F(PresenterTest, MemorizedRecordsGoToTheirOwnList)
     EXPECT_EQ(memorized.count(), 1);
 }
 
-TEST_F(PresenterTest, FileThatCannotBeOpenedChangesNothing)
+// The box names the file and the system's reason; the lists and the
+// source view stay, the status no longer speaks of the earlier load.
+TEST_F(PresenterTest, FileThatCannotBeOpenedChangesNoList)
 {
+    ASSERT_TRUE(presenter().ShowFile(writeFile(QStringLiteral("x.csv"), {"a,b"}), QString(), 0));
     ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("ok.qif"), {"X"}), QString(), 0));
-    presenter().SetStatusBar(QStringLiteral("earlier"));
-    ASSERT_TRUE(presenter().ShowFile(scratchDir() + QStringLiteral("/missing.qif"), QString(), 0));
+    const QString folder = scratchDir() + QStringLiteral("/folder.qif");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString file;
+        QString reason;
+    } cases[] = {
+        {scratchDir() + QStringLiteral("/missing.qif"),
+         QStringLiteral("No such file or directory")},
+        {folder, QStringLiteral("file to open is a directory")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ui_->messages.clear();
+        presenter().SetStatusBar(presenterTexts().noTransactionsFound);
+        ASSERT_TRUE(presenter().ShowFile(c.file, QString(), 0));
 
+        ASSERT_EQ(ui_->messages.size(), 1u);
+        EXPECT_EQ(ui_->messages[0].text,
+                  QStringLiteral("Cannot open the file \"%1\": %2").arg(c.file, c.reason));
+        EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
+        EXPECT_EQ(transactions.count(), 1);
+        EXPECT_EQ(presenter().LoadList(), QStringList{"1"});
+        EXPECT_EQ(statusText, QString());
+        EXPECT_EQ(sourceLines.value(0), QStringLiteral("!Type:Bank"));
+    }
+}
+
+// Under a right-to-left language a path, which reads left to right, is a
+// run of its own: it neither splits the sentence nor takes its full stop.
+TEST_F(PresenterTest, UnderARightToLeftLanguageThePathInAMessageIsARunOfItsOwn)
+{
+    const QString missing = scratchDir() + QStringLiteral("/missing.qif");
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    presenter().ShowFile(missing, QString(), 0);
+    QGuiApplication::setLayoutDirection(before);
     ASSERT_EQ(ui_->messages.size(), 1u);
-    EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot open the file"));
-    EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
-    EXPECT_EQ(transactions.count(), 1);
-    EXPECT_EQ(presenter().LoadList(), QStringList{"1"});
-    EXPECT_EQ(statusText, QStringLiteral("earlier"));
-    EXPECT_EQ(sourceLines.value(0), QStringLiteral("!Type:Bank"));
+    EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot open the file \"\u2066%1\u2069\": "
+                                                    "No such file or directory")
+                                         .arg(missing));
 }
 
 // With no Source page the OFX file is read as it is parsed; the outcome is
@@ -163,18 +197,26 @@ TEST_F(PresenterTest, OfxFileWithoutASourceView)
     ASSERT_TRUE(presenter().ShowFile(scratchDir() + QStringLiteral("/missing.ofx"), QString(), 0));
 
     ASSERT_EQ(ui_->messages.size(), 1u);
-    EXPECT_EQ(ui_->messages[0].text, QStringLiteral("Cannot open the file"));
+    EXPECT_EQ(ui_->messages[0].text,
+              QStringLiteral("Cannot open the file \"%1/missing.ofx\": No such file or directory")
+                  .arg(scratchDir()));
     EXPECT_EQ(transactions.count(), 2);
     EXPECT_EQ(presenter().LoadList(), QStringList{"2"});
     EXPECT_TRUE(statusText.isEmpty());
 }
 
-TEST_F(PresenterTest, SuccessfulLoadLeavesAnEarlierStatusText)
+// The status speaks of the last load, in the texts in force.
+TEST_F(PresenterTest, TheStatusTellsWhatTheLastLoadDid)
 {
     ASSERT_TRUE(presenter().ShowFile(writeFile(QStringLiteral("x.csv"), {"a,b"}), QString(), 0));
     EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
+    ASSERT_TRUE(translatePresenterText(10027, QStringLiteral("Keine Buchungen")));
+    presenter().RefreshStatusBar();
+    EXPECT_EQ(statusText, QStringLiteral("Keine Buchungen"));
     ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("y.qif"), {"Y"}), QString(), 0));
-    EXPECT_EQ(statusText, presenterTexts().noTransactionsFound);
+    EXPECT_EQ(statusText, QString());
+    presenter().RefreshStatusBar();
+    EXPECT_EQ(statusText, QString());
     EXPECT_EQ(sourceLines, (QStringList{"!Type:Bank", "D01/01/2021", "T-1.00", "PY", "^"}));
 }
 
