@@ -294,6 +294,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     enum : char { kNoSpan, kMovedSpan, kReorderedSpan };
     std::vector<char> spanKind(starts.size(), kNoSpan);
     std::vector<QString> clusterText(starts.size());
+    std::vector<bool> rightToLeftCluster(starts.size(), false);
     std::vector<std::uint16_t> own;
     std::vector<bool> taken;
     for (size_t k = 0; k < starts.size(); ++k) {
@@ -311,6 +312,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             moved = moved || glyphs[order[o]].xOffset != 0 || glyphs[order[o]].yOffset != 0;
         if (moved) spanKind[k] = kMovedSpan;
         clusterText[k] = str.mid(begin, m);
+        rightToLeftCluster[k] = m > 0 && readsRightToLeft(str[begin]);
         if (n == 1 && m <= 1) {
             texts[order[0]] = clusterText[k];
             continue;
@@ -327,7 +329,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             forward += glyphs[order[j]].glyphId == own[size_t(j)];
             backward += glyphs[order[n - 1 - j]].glyphId == own[size_t(j)];
         }
-        const bool rightToLeft = m > 0 && readsRightToLeft(str[begin]);
+        const bool rightToLeft = rightToLeftCluster[k];
         bool reversed = backward > forward;
         if (forward == backward) reversed = rightToLeft;
         if (!rightToLeft && !moved) {
@@ -501,13 +503,33 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         return !text.isEmpty() && text != QLatin1String(" ") &&
                fontAt(shownClusters[next].begin) == fontAt(shownClusters[s].begin);
     };
+    // Readers that order the pieces of a line as drawn and each piece by its
+    // direction would reverse the words of a right-to-left phrase split into
+    // spans: such a span takes in the whole phrase, blanks between its words
+    // included.
+    auto isBlank = [&](size_t c) { return clusterText[shownClusters[c].k] == QLatin1String(" "); };
+    auto joinsPhrase = [&](size_t s, size_t next) {
+        return next < shownClusters.size() && rightToLeftCluster[shownClusters[next].k] &&
+               joins(s, next);
+    };
     for (size_t s = 0; s < shownClusters.size(); ++s) {
         const char kind = spanKind[shownClusters[s].k];
         if (kind == kNoSpan) continue;
         size_t lo = s, hi = s;
         if (kind == kMovedSpan) {
-            while (lo > 0 && joins(s, lo - 1)) --lo;
-            while (joins(s, hi + 1)) ++hi;
+            const bool phrase = rightToLeftCluster[shownClusters[s].k];
+            for (;;) {
+                while (lo > 0 && joins(s, lo - 1)) --lo;
+                if (!phrase || lo < 2 || !isBlank(lo - 1) || !joinsPhrase(s, lo - 2)) break;
+                lo -= 2;
+            }
+            for (;;) {
+                while (joins(s, hi + 1)) ++hi;
+                if (!phrase || !(hi + 1 < shownClusters.size() && isBlank(hi + 1)) ||
+                    !joinsPhrase(s, hi + 2))
+                    break;
+                hi += 2;
+            }
         }
         const size_t begin = shownClusters[lo].begin;
         if (!LastRemappedSpans.empty() && begin < LastRemappedSpans.back().end) {

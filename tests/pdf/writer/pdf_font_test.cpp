@@ -269,6 +269,69 @@ TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
     }
 }
 
+TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
+{
+    // Split vowels drawn in two parts around their consonant, conjuncts
+    // drawn with more or fewer glyphs than characters, a reph drawn after
+    // the consonant it precedes, a form made with a zero-width joiner.
+    // Readers that take each code's text in the order shown copy the text
+    // whole (split vowels as their canonical parts), never U+FFFD.
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"bengali o", QString::fromUtf8("কোলকাতা")},
+        {"tamil o", QString::fromUtf8("கொடுப்பனவு")},
+        {"sinhala o", QString::fromUtf8("කොළඹ")},
+        {"devanagari conjunct and i", QString::fromUtf8("प्रिंटिंग क्रिया")},
+        {"devanagari reph", QString::fromUtf8("कर्म")},
+        {"malayalam conjunct", QString::fromUtf8("ബാങ്ക്")},
+        {"sinhala joiner", QString::fromUtf8("ශ්\u200Dරී")},
+        {"khmer subscript", QString::fromUtf8("ស្រូវ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPDFFont font(reportFont(QStringLiteral("Arial")));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, false);
+        ASSERT_FALSE(g.empty());
+        const QString copied = copiedText(font, g);
+        EXPECT_FALSE(copied.contains(QChar(0xFFFD))) << copied.toStdString();
+        EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
+                  c.text.normalized(QString::NormalizationForm_C))
+            << copied.toStdString();
+    }
+}
+
+TEST(PdfFont, RightToLeftPhraseIsOneSpan)
+{
+    // A pointed word and a plain one: readers that order the pieces of a
+    // line as drawn would swap the words if each marked word were a piece.
+    const QString dejavu = QStringLiteral("DejaVu Sans");
+    const struct {
+        QString text;
+        QString trailing;  // text after the phrase, outside its span
+    } cases[] = {
+        {QString::fromUtf8("בְּרֵאשִׁית בנק"), QString()},
+        {QString::fromUtf8("הַעֲבָרָה לחשבון"), QString()},
+        {QString::fromUtf8("בנק הַעֲבָרָה לחשבון 12"), QStringLiteral(" 12")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TPDFFont font(reportFont(dejavu));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, true);
+        ASSERT_EQ(font.LastRemappedSpans.size(), 1u);
+        const PdfTextSpan& span = font.LastRemappedSpans.front();
+        // In the order shown, as readers put right-to-left text in order
+        // character by character.
+        QString phrase = c.text.left(c.text.size() - c.trailing.size());
+        std::reverse(phrase.begin(), phrase.end());
+        EXPECT_EQ(span.text, phrase);
+        EXPECT_EQ(span.end - span.begin, g.size() - size_t(c.trailing.size()));
+    }
+}
+
 TEST(PdfFont, FontFileAndSubstitution)
 {
     // Without the face itself installed the font file is another face's, and
