@@ -639,7 +639,10 @@ void TPDFFont::GetFontFile()
 void TPDFFont::PackTTFFont()
 {
     if (!ttf || !PackFont || packed_) return;
-    QByteArray packed = TrueTypeTables->PackFont(ttf, UsedAlphabet);
+    // A font that shows no glyph keeps .notdef: a subset without any
+    // outline is a program readers reject.
+    QByteArray packed = TrueTypeTables->PackFont(
+        ttf, UsedAlphabet.empty() ? std::vector<std::uint16_t>{0} : UsedAlphabet);
     packed_ = true;
     if (!packed.isEmpty()) {
         FontData = std::move(packed);

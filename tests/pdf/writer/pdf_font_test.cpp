@@ -620,7 +620,7 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         {.text = QString::fromUtf16(u"\u0421\u0447\u0451\u0442 \u2116 42"),
          .face = QStringLiteral("Liberation Serif"),
          .top = 70},
-        // A font that shows no glyph has nothing to embed.
+        // A font that shows no glyph is named by the page: embedded too.
         {.text = QStringLiteral("\n"), .face = QStringLiteral("DejaVu Serif"), .top = 100},
     };
     struct Case {
@@ -656,13 +656,12 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         ASSERT_EQ(rows.size(), 4u);
         for (const test::FontRow& row : rows) {
             SCOPED_TRACE(row.name.toStdString());
-            EXPECT_EQ(row.embedded,
-                      c.expectEmbedded && !row.name.contains(QLatin1String("DejaVu")));
+            EXPECT_EQ(row.embedded, c.expectEmbedded);
             EXPECT_TRUE(row.toUnicode);
         }
         const QByteArray pdf = test::readFile(path);
-        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 3 : 0);
-        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 3 : 0);
+        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 4 : 0);
+        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 4 : 0);
         const QString text = extractedText(path, c.password);
         EXPECT_TRUE(text.contains(QStringLiteral("Regular text")));
         EXPECT_TRUE(text.contains(QStringLiteral("Bold text")));
