@@ -435,6 +435,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
                     replaced = true;
                 }
             }
+        } else if (text.isEmpty()) {
+            // A glyph left over when a cluster has more glyphs than
+            // characters: a code without text is one readers fill with a
+            // stand-in of their own, so it copies as a zero-width space.
+            text = QString(QChar(0x200B));
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
         // Some readers misread a glyph's text of several characters: the

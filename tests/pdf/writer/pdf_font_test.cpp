@@ -288,6 +288,10 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
         {"malayalam conjunct", QString::fromUtf8("ബാങ്ക്")},
         {"sinhala joiner", QString::fromUtf8("ශ්\u200Dරී")},
         {"khmer subscript", QString::fromUtf8("ស្រូវ")},
+        {"khmer split", QString::fromUtf8("កើត សៀវភៅ ពោធិ៍")},
+        {"myanmar", QString::fromUtf8("ကြော် မြန်မာ")},
+        {"kannada", QString::fromUtf8("ಕೊಡು ಕೋಟಿ")},
+        {"telugu", QString::fromUtf8("కొత్త క్రియ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,8 +299,16 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
         font.FillOutlineTextMetrix();
         const PdfGlyphs g = font.RemapString(c.text, false);
         ASSERT_FALSE(g.empty());
-        const QString copied = copiedText(font, g);
+        QString copied = copiedText(font, g);
         EXPECT_FALSE(copied.contains(QChar(0xFFFD))) << copied.toStdString();
+        // A code without text is one readers fill with a stand-in of their
+        // own; a glyph left over (a Khmer split vowel has no canonical parts)
+        // copies as nothing visible.
+        for (const PdfGlyphRun& r : font.LastRemappedRuns) {
+            for (const QString& t : r.font->UsedAlphabetUnicode) EXPECT_FALSE(t.isEmpty());
+            for (const PdfGlyphAlias& a : r.font->Aliases) EXPECT_FALSE(a.text.isEmpty());
+        }
+        copied.remove(QChar(0x200B));
         EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
                   c.text.normalized(QString::NormalizationForm_C))
             << copied.toStdString();
