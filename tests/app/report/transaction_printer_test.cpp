@@ -534,11 +534,14 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
     const struct {
         const char* name;
         const std::vector<ScriptRow>& rows;
-        int atLeast[std::size(readers)];  // payees and memos copied whole, per reader
+        // Payees and memos copied whole, per reader, and out of the archival
+        // file (whose glyphs advance by their own widths).
+        int atLeast[std::size(readers)];
+        int archivalAtLeast[std::size(readers)];
     } statements[] = {
-        {"scripts", scriptRows(), {26, 22, 21}},
-        {"indic", indicRows(), {30, 30, 27}},
-        {"hebrew", pointedRows(), {2, 0, 0}},
+        {"scripts", scriptRows(), {26, 22, 21}, {26, 22, 19}},
+        {"indic", indicRows(), {30, 30, 27}, {30, 30, 26}},
+        {"hebrew", pointedRows(), {2, 0, 0}, {2, 0, 0}},
     };
     QStringList absent;
     for (const auto& reader : readers)
@@ -552,14 +555,21 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         const QString base = dir + QLatin1Char('/') + QString::fromLatin1(statement.name);
         const QString converted = base + QStringLiteral("-readers-convert.pdf");
         const QString exported = base + QStringLiteral("-readers-export.pdf");
+        const QString archival = base + QStringLiteral("-readers-archival.pdf");
         printer.PDF(converted, kTemplate, QString(), printer.GetDataset());
-        {
+        for (const QString& path : {exported, archival}) {
             // What the preview's export does, without the preview.
             TPDFExport writer;
             writer.EmbeddedFonts = true;
+            writer.PdfA = path == archival;
             writer.ShowDialog = false;
-            writer.FileName = exported;
+            writer.FileName = path;
             ASSERT_TRUE(ExportReport(prepare(printer.GetDataset()), writer));
+        }
+        // Every font the archival file names is embedded.
+        for (const test::FontRow& f : test::listedFonts(archival)) {
+            SCOPED_TRACE(f.name.toStdString());
+            EXPECT_TRUE(f.embedded);
         }
 
         // Whitespace aside, as readers break and join lines their own way.
@@ -593,7 +603,7 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         for (size_t k = 0; k < std::size(readers); ++k) {
             const QString program = QString::fromLatin1(readers[k].program);
             if (absent.contains(program)) continue;
-            for (const QString& path : {converted, exported}) {
+            for (const QString& path : {converted, exported, archival}) {
                 SCOPED_TRACE(program.toStdString() + ' ' + path.toStdString());
                 QStringList arguments = readers[k].arguments;
                 arguments.replaceInStrings(QStringLiteral("%1"), path);
@@ -605,7 +615,8 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
                 QStringList missing;
                 for (const QString& word : words)
                     if (!whole.contains(word)) missing << word;
-                EXPECT_GE(words.size() - missing.size(), statement.atLeast[k])
+                EXPECT_GE(words.size() - missing.size(),
+                          path == archival ? statement.archivalAtLeast[k] : statement.atLeast[k])
                     << "missing: " << missing.join(QLatin1String(" | ")).toStdString();
                 for (size_t i = 0; i < doubled.size(); ++i)
                     for (const auto& m : doubled[i].globalMatch(text))
