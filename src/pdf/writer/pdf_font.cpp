@@ -1,5 +1,6 @@
 #include "pdf/writer/pdf_font.h"
 
+#include <QList>
 #include <algorithm>
 
 #include "pdf/truetype/true_type_collection.h"
@@ -65,6 +66,26 @@ bool drawnBeforeItsBase(QChar c)
         0x17BE, 0x17BF, 0x17C0, 0x17C1, 0x17C2, 0x17C3, 0x17C4, 0x17C5,  // Khmer
     };
     return std::find(std::begin(kLeft), std::end(kLeft), c.unicode()) != std::end(kLeft);
+}
+
+// `text` cut into `count` pieces in order: one character each for the
+// last ones, the rest for the first. A split vowel counts as its canonical
+// parts, so that each part of it drawn takes one. Pieces past the
+// characters are empty.
+std::vector<QString> characterPieces(const QString& text, int count)
+{
+    std::vector<char32_t> chars;
+    for (char32_t c : text.toUcs4()) chars.push_back(c);
+    if (int(chars.size()) < count) {
+        chars.clear();
+        for (char32_t c : text.normalized(QString::NormalizationForm_D).toUcs4())
+            chars.push_back(c);
+    }
+    std::vector<QString> pieces(size_t(std::max(count, 1)));
+    const int first = std::max(int(chars.size()) - (count - 1), 1);
+    for (int j = 0; j < int(chars.size()); ++j)
+        pieces[size_t(j < first ? 0 : j - first + 1)] += QString::fromUcs4(&chars[size_t(j)], 1);
+    return pieces;
 }
 
 }  // namespace
@@ -214,15 +235,21 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             const bool blank = c == QLatin1Char(' ');
             if (blank) ++LastRemappedStrSpacesCount;
             visual[i] = blank ? QLatin1Char(' ') : QLatin1Char('x');
+            std::uint16_t code = g.glyphId;
             int width = recordedWidth(g.glyphId);
-            if (width < 0) width = recordGlyph(g.glyphId, QString(c));
+            if (width < 0)
+                width = recordGlyph(g.glyphId, QString(c));
+            else if (UsedAlphabetUnicode[usedSlot_[g.glyphId] - 1] != c)
+                // Recorded for other text, such as a cluster's part of no
+                // character of its own.
+                code = codeFor(g.glyphId, QString(c), width);
             // No offsets here: only the gap between the program's and the shaped advance.
             const int after = width - g.advance;
             if (after != 0) {
                 if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(glyphs.size());
                 LastRemappedPlaces[i] = PdfGlyphPlace{0, after, 0};
             }
-            result.push_back(g.glyphId);
+            result.push_back(code);
         }
         GetFontFile();
         return result;
@@ -267,6 +294,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     enum : char { kNoSpan, kMovedSpan, kReorderedSpan };
     std::vector<char> spanKind(starts.size(), kNoSpan);
     std::vector<QString> clusterText(starts.size());
+    std::vector<bool> rightToLeftCluster(starts.size(), false);
     std::vector<std::uint16_t> own;
     std::vector<bool> taken;
     for (size_t k = 0; k < starts.size(); ++k) {
@@ -284,6 +312,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             moved = moved || glyphs[order[o]].xOffset != 0 || glyphs[order[o]].yOffset != 0;
         if (moved) spanKind[k] = kMovedSpan;
         clusterText[k] = str.mid(begin, m);
+        rightToLeftCluster[k] = m > 0 && readsRightToLeft(str[begin]);
         if (n == 1 && m <= 1) {
             texts[order[0]] = clusterText[k];
             continue;
@@ -300,7 +329,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             forward += glyphs[order[j]].glyphId == own[size_t(j)];
             backward += glyphs[order[n - 1 - j]].glyphId == own[size_t(j)];
         }
-        const bool rightToLeft = m > 0 && readsRightToLeft(str[begin]);
+        const bool rightToLeft = rightToLeftCluster[k];
         bool reversed = backward > forward;
         if (forward == backward) reversed = rightToLeft;
         if (!rightToLeft && !moved) {
@@ -352,13 +381,34 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         QString rest;
         for (int j = 0; j < m; ++j)
             if (!taken[size_t(j)]) rest += str[begin + j];
-        if (rest.isEmpty() || n == 0) continue;
-        const auto free =
-            std::find_if(order, order + n, [&texts](size_t gi) { return texts[gi].isEmpty(); });
-        QString& text = texts[free != order + n ? *free : order[0]];
-        text += rest;
-        // Likewise a glyph standing for several characters.
-        if (reversed) text = reversedText(text);
+        if (n == 0) continue;
+        if (!rest.isEmpty()) {
+            const auto free =
+                std::find_if(order, order + n, [&texts](size_t gi) { return texts[gi].isEmpty(); });
+            QString& text = texts[free != order + n ? *free : order[0]];
+            text += rest;
+            // Likewise a glyph standing for several characters.
+            if (reversed) text = reversedText(text);
+        }
+        if (rightToLeft) continue;
+        // A glyph that is no character's own (the second part of a split
+        // vowel, a piece of a conjunct) would be left without text, or the
+        // pieces would read in another order than the characters. Then the
+        // glyphs take the characters in the order shown, one each from the
+        // last, the first the rest, a split vowel as its two parts: readers
+        // that take the glyphs in that order copy the cluster whole.
+        std::vector<size_t> drawn(order, order + n);
+        std::sort(drawn.begin(), drawn.end());
+        QString read;
+        bool bare = false;
+        for (size_t gi : drawn) {
+            read += texts[gi];
+            bare = bare || texts[gi].isEmpty();
+        }
+        if (bare || read != clusterText[k]) {
+            const std::vector<QString> pieces = characterPieces(clusterText[k], n);
+            for (int o = 0; o < n; ++o) texts[drawn[size_t(o)]] = pieces[size_t(o)];
+        }
     }
 
     std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
@@ -386,7 +436,10 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
                 }
             }
         } else if (text.isEmpty()) {
-            text = missing;
+            // A glyph left over when a cluster has more glyphs than
+            // characters: a code without text is one readers fill with a
+            // stand-in of their own, so it copies as a zero-width space.
+            text = QString(QChar(0x200B));
         }
         TPDFFont* target = faceNumber == 0 ? this : fallbackFont(faceNumber);
         // Some readers misread a glyph's text of several characters: the
@@ -455,13 +508,33 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         return !text.isEmpty() && text != QLatin1String(" ") &&
                fontAt(shownClusters[next].begin) == fontAt(shownClusters[s].begin);
     };
+    // Readers that order the pieces of a line as drawn and each piece by its
+    // direction would reverse the words of a right-to-left phrase split into
+    // spans: such a span takes in the whole phrase, blanks between its words
+    // included.
+    auto isBlank = [&](size_t c) { return clusterText[shownClusters[c].k] == QLatin1String(" "); };
+    auto joinsPhrase = [&](size_t s, size_t next) {
+        return next < shownClusters.size() && rightToLeftCluster[shownClusters[next].k] &&
+               joins(s, next);
+    };
     for (size_t s = 0; s < shownClusters.size(); ++s) {
         const char kind = spanKind[shownClusters[s].k];
         if (kind == kNoSpan) continue;
         size_t lo = s, hi = s;
         if (kind == kMovedSpan) {
-            while (lo > 0 && joins(s, lo - 1)) --lo;
-            while (joins(s, hi + 1)) ++hi;
+            const bool phrase = rightToLeftCluster[shownClusters[s].k];
+            for (;;) {
+                while (lo > 0 && joins(s, lo - 1)) --lo;
+                if (!phrase || lo < 2 || !isBlank(lo - 1) || !joinsPhrase(s, lo - 2)) break;
+                lo -= 2;
+            }
+            for (;;) {
+                while (joins(s, hi + 1)) ++hi;
+                if (!phrase || !(hi + 1 < shownClusters.size() && isBlank(hi + 1)) ||
+                    !joinsPhrase(s, hi + 2))
+                    break;
+                hi += 2;
+            }
         }
         const size_t begin = shownClusters[lo].begin;
         if (!LastRemappedSpans.empty() && begin < LastRemappedSpans.back().end) {
@@ -571,7 +644,10 @@ void TPDFFont::GetFontFile()
 void TPDFFont::PackTTFFont()
 {
     if (!ttf || !PackFont || packed_) return;
-    QByteArray packed = TrueTypeTables->PackFont(ttf, UsedAlphabet);
+    // A font that shows no glyph keeps .notdef: a subset without any
+    // outline is a program readers reject.
+    QByteArray packed = TrueTypeTables->PackFont(
+        ttf, UsedAlphabet.empty() ? std::vector<std::uint16_t>{0} : UsedAlphabet);
     packed_ = true;
     if (!packed.isEmpty()) {
         FontData = std::move(packed);

@@ -91,9 +91,8 @@ void TPDFFont::EmitResources(TPDFExport& document)
     GetFontFile();
     if (!TextMetric) FillOutlineTextMetrix();
     const platform::FontMetrics& m = *TextMetric;
-    // A font that shows no glyph draws nothing: a program for it would be a
-    // subset without outlines, which readers reject.
-    const bool embed = document.EmbeddedFonts && !UsedAlphabet.empty();
+    // Every font a page names is embedded, also one that shows no glyph.
+    const bool embed = document.EmbeddedFonts;
     // A subset carries its tag in its name: pack first.
     if (embed) PackTTFFont();
     const QByteArray name = GetFontName();

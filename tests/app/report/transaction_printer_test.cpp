@@ -385,6 +385,40 @@ const std::vector<ScriptRow>& scriptRows()
     return rows;
 }
 
+// Scripts whose clusters are drawn in another order than their characters
+// or with more glyphs than characters: split vowels, conjuncts, reph, forms
+// made with a zero-width joiner, stacked vowels.
+const std::vector<ScriptRow>& indicRows()
+{
+    static const std::vector<ScriptRow> rows = {
+        {"bengali", QString::fromUtf8("কোলকাতা ব্যাংক"), QString::fromUtf8("বাজার খরচ")},
+        {"bengali split", QString::fromUtf8("সোনালী কৌশল"), QString::fromUtf8("কোম্পানি")},
+        {"tamil", QString::fromUtf8("கொடுப்பனவு"), QString::fromUtf8("வங்கி கணக்கு")},
+        {"tamil split", QString::fromUtf8("சென்னை கோவில்"), QString::fromUtf8("கௌரவம் கொள்முதல்")},
+        {"gurmukhi", QString::fromUtf8("ਪੰਜਾਬ ਬੈਂਕ"), QString::fromUtf8("ਕਿਰਾਇਆ ਪ੍ਰਤੀ")},
+        {"gujarati", QString::fromUtf8("ગુજરાત બેંક"), QString::fromUtf8("કરિયાણું ક્રિયા")},
+        {"oriya", QString::fromUtf8("ଓଡ଼ିଶା ବ୍ୟାଙ୍କ"), QString::fromUtf8("ଦୋକାନ କୌଶଳ")},
+        {"malayalam", QString::fromUtf8("ബാങ്ക്"), QString::fromUtf8("കേരള സ്റ്റോർ")},
+        {"sinhala", QString::fromUtf8("ශ්\u200Dරී ලංකා"), QString::fromUtf8("කොළඹ බැංකුව")},
+        {"khmer", QString::fromUtf8("ធនាគារ ជាតិ"), QString::fromUtf8("ការទិញ ស្រូវ")},
+        {"myanmar", QString::fromUtf8("မြန်မာ ဘဏ်"), QString::fromUtf8("ဈေးဝယ် ကြော်")},
+        {"vietnamese", QString::fromUtf8("Ngân hàng Việt"), QString::fromUtf8("Tiền điện nước")},
+        {"devanagari", QString::fromUtf8("प्रिंटिंग सेवा"), QString::fromUtf8("क्रिया शुल्क")},
+        {"devanagari reph", QString::fromUtf8("स्टेट बैंक"), QString::fromUtf8("कर्म ऋण")},
+        {"devanagari split", QString::fromUtf8("द्वितीय कोष"), QString::fromUtf8("श्रृंखला")},
+    };
+    return rows;
+}
+
+// Right-to-left phrases of a pointed word and a plain one.
+const std::vector<ScriptRow>& pointedRows()
+{
+    static const std::vector<ScriptRow> rows = {
+        {"hebrew", QString::fromUtf8("בְּרֵאשִׁית בנק"), QString::fromUtf8("הַעֲבָרָה לחשבון")},
+    };
+    return rows;
+}
+
 // Letters in one form, blanks as the text layout prints them, and without
 // the direction marks some readers add.
 QString comparable(QString s)
@@ -399,15 +433,16 @@ QString comparable(QString s)
 
 class ScriptStatementTest : public StatementTemplateTest {
 protected:
-    // The statement of scriptRows() read, in the printer's dataset.
-    void loadScripts(TTransactionPrinter& printer)
+    // A statement of `rows` read, in the printer's dataset.
+    void loadScripts(TTransactionPrinter& printer,
+                     const std::vector<ScriptRow>& rows = scriptRows())
     {
         QStringList qif{QStringLiteral("!Type:Bank")};
-        const auto& rows = scriptRows();
         for (size_t i = 0; i < rows.size(); ++i)
             qif << QStringLiteral("D01/%1/2021").arg(i + 1, 2, 10, QLatin1Char('0'))
                 << QStringLiteral("T-%1.00").arg(i + 1) << QStringLiteral("P") + rows[i].payee
                 << QStringLiteral("M") + rows[i].memo << QStringLiteral("^");
+        presenter().ClearListView(nullptr, 0);
         ASSERT_GT(presenter().ShowFile(writeFile(QStringLiteral("scripts.qif"), qif), QString(), 0),
                   0);
         printer.AddTransactions(printer.GetDataset(), transactions);
@@ -484,76 +519,110 @@ TEST_F(ScriptStatementTest, EveryScriptPrintsAndReadsBack)
     }
 }
 
-// The same statement as the common readers copy it out: every payee and
-// memo whole, in logical order, no letter twice.
+// The statements as the common readers copy them out: payees and memos
+// whole, in logical order, no letter twice and no replacement character.
 TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
 {
-    TTransactionPrinter printer;
-    ASSERT_NO_FATAL_FAILURE(loadScripts(printer));
-    const QString dir = test::artifactDir(QStringLiteral("printer"));
-    const QString converted = dir + QStringLiteral("/scripts-readers-convert.pdf");
-    const QString exported = dir + QStringLiteral("/scripts-readers-export.pdf");
-    printer.PDF(converted, kTemplate, QString(), printer.GetDataset());
-    {
-        // What the preview's export does, without the preview.
-        TPDFExport writer;
-        writer.EmbeddedFonts = true;
-        writer.ShowDialog = false;
-        writer.FileName = exported;
-        ASSERT_TRUE(ExportReport(prepare(printer.GetDataset()), writer));
-    }
-
     const struct {
         const char* program;
         QStringList arguments;  // "%1" stands for the file
-        int atLeast;            // payees and memos copied whole
     } readers[] = {
-        {"pdftotext", {"-enc", "UTF-8", "%1", "-"}, 26},
-        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}, 21},
-        {"gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"}, 21},
+        {"pdftotext", {"-enc", "UTF-8", "%1", "-"}},
+        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}},
+        {"gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"}},
     };
-    // A word with an optional second copy of each letter after the marks
-    // that follow it: a match longer than the word copies a letter twice.
-    std::vector<QRegularExpression> doubled;
-    QStringList words;
-    for (const ScriptRow& r : scriptRows()) {
-        for (const QString& word : {comparable(r.payee), comparable(r.memo)}) {
-            words << word;
-            QString pattern;
-            for (qsizetype i = 0; i < word.size();) {
-                qsizetype end = i + 1;
-                while (end < word.size() && word[end].isMark()) ++end;
-                pattern += QRegularExpression::escape(word.mid(i, end - i)) +
-                           QStringLiteral("(?:") + QRegularExpression::escape(word.mid(i, 1)) +
-                           QStringLiteral(")?");
-                i = end;
-            }
-            doubled.emplace_back(pattern);
-        }
-    }
+    const struct {
+        const char* name;
+        const std::vector<ScriptRow>& rows;
+        // Payees and memos copied whole, per reader, and out of the archival
+        // file (whose glyphs advance by their own widths).
+        int atLeast[std::size(readers)];
+        int archivalAtLeast[std::size(readers)];
+    } statements[] = {
+        {"scripts", scriptRows(), {26, 22, 21}, {26, 22, 19}},
+        {"indic", indicRows(), {30, 30, 27}, {30, 30, 26}},
+        {"hebrew", pointedRows(), {2, 0, 0}, {2, 0, 0}},
+    };
     QStringList absent;
-    for (const auto& reader : readers) {
-        const QString program = QString::fromLatin1(reader.program);
-        if (QStandardPaths::findExecutable(program).isEmpty()) {
-            absent << program;
-            continue;
+    for (const auto& reader : readers)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(reader.program)).isEmpty())
+            absent << QString::fromLatin1(reader.program);
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement.name);
+        TTransactionPrinter printer;
+        ASSERT_NO_FATAL_FAILURE(loadScripts(printer, statement.rows));
+        const QString dir = test::artifactDir(QStringLiteral("printer"));
+        const QString base = dir + QLatin1Char('/') + QString::fromLatin1(statement.name);
+        const QString converted = base + QStringLiteral("-readers-convert.pdf");
+        const QString exported = base + QStringLiteral("-readers-export.pdf");
+        const QString archival = base + QStringLiteral("-readers-archival.pdf");
+        printer.PDF(converted, kTemplate, QString(), printer.GetDataset());
+        for (const QString& path : {exported, archival}) {
+            // What the preview's export does, without the preview.
+            TPDFExport writer;
+            writer.EmbeddedFonts = true;
+            writer.PdfA = path == archival;
+            writer.ShowDialog = false;
+            writer.FileName = path;
+            ASSERT_TRUE(ExportReport(prepare(printer.GetDataset()), writer));
         }
-        for (const QString& path : {converted, exported}) {
-            SCOPED_TRACE(program.toStdString() + ' ' + path.toStdString());
-            QStringList arguments = reader.arguments;
-            arguments.replaceInStrings(QStringLiteral("%1"), path);
-            const test::ToolResult run = test::runTool(program, arguments);
-            ASSERT_EQ(run.exitCode, 0);
-            const QString text = comparable(QString::fromUtf8(run.output));
-            QStringList missing;
-            for (const QString& word : words)
-                if (!text.contains(word)) missing << word;
-            EXPECT_GE(words.size() - missing.size(), reader.atLeast)
-                << "missing: " << missing.join(QLatin1String(" | ")).toStdString();
-            for (size_t i = 0; i < doubled.size(); ++i)
-                for (const auto& m : doubled[i].globalMatch(text))
-                    EXPECT_EQ(m.capturedLength(), words[qsizetype(i)].size())
-                        << m.captured().toStdString();
+        // Every font the archival file names is embedded.
+        for (const test::FontRow& f : test::listedFonts(archival)) {
+            SCOPED_TRACE(f.name.toStdString());
+            EXPECT_TRUE(f.embedded);
+        }
+
+        // Whitespace aside, as readers break and join lines their own way.
+        auto squeezed = [](const QString& s) {
+            QString out;
+            for (QChar c : comparable(s))
+                if (!c.isSpace()) out += c;
+            return out;
+        };
+        // A word with an optional second copy of each letter after the marks
+        // that follow it: a match longer than the word copies a letter twice.
+        std::vector<QRegularExpression> doubled;
+        QStringList words, texts;
+        for (const ScriptRow& r : statement.rows) {
+            for (const QString& text : {r.payee, r.memo}) {
+                words << squeezed(text);
+                const QString word = comparable(text);
+                texts << word;
+                QString pattern;
+                for (qsizetype i = 0; i < word.size();) {
+                    qsizetype end = i + 1;
+                    while (end < word.size() && word[end].isMark()) ++end;
+                    pattern += QRegularExpression::escape(word.mid(i, end - i)) +
+                               QStringLiteral("(?:") + QRegularExpression::escape(word.mid(i, 1)) +
+                               QStringLiteral(")?");
+                    i = end;
+                }
+                doubled.emplace_back(pattern);
+            }
+        }
+        for (size_t k = 0; k < std::size(readers); ++k) {
+            const QString program = QString::fromLatin1(readers[k].program);
+            if (absent.contains(program)) continue;
+            for (const QString& path : {converted, exported, archival}) {
+                SCOPED_TRACE(program.toStdString() + ' ' + path.toStdString());
+                QStringList arguments = readers[k].arguments;
+                arguments.replaceInStrings(QStringLiteral("%1"), path);
+                const test::ToolResult run = test::runTool(program, arguments);
+                ASSERT_EQ(run.exitCode, 0);
+                const QString text = comparable(QString::fromUtf8(run.output));
+                EXPECT_EQ(text.count(QChar(0xFFFD)), 0) << text.toStdString();
+                const QString whole = squeezed(text);
+                QStringList missing;
+                for (const QString& word : words)
+                    if (!whole.contains(word)) missing << word;
+                EXPECT_GE(words.size() - missing.size(),
+                          path == archival ? statement.archivalAtLeast[k] : statement.atLeast[k])
+                    << "missing: " << missing.join(QLatin1String(" | ")).toStdString();
+                for (size_t i = 0; i < doubled.size(); ++i)
+                    for (const auto& m : doubled[i].globalMatch(text))
+                        EXPECT_EQ(m.capturedLength(), texts[qsizetype(i)].size())
+                            << m.captured().toStdString();
+            }
         }
     }
     if (!absent.isEmpty()) GTEST_SKIP() << "not installed: " << absent.join(' ').toStdString();

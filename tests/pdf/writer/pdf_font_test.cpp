@@ -269,6 +269,81 @@ TEST(PdfFont, ClustersShownInAnotherOrderCarryTheirTextInOrder)
     }
 }
 
+TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
+{
+    // Split vowels drawn in two parts around their consonant, conjuncts
+    // drawn with more or fewer glyphs than characters, a reph drawn after
+    // the consonant it precedes, a form made with a zero-width joiner.
+    // Readers that take each code's text in the order shown copy the text
+    // whole (split vowels as their canonical parts), never U+FFFD.
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"bengali o", QString::fromUtf8("কোলকাতা")},
+        {"tamil o", QString::fromUtf8("கொடுப்பனவு")},
+        {"sinhala o", QString::fromUtf8("කොළඹ")},
+        {"devanagari conjunct and i", QString::fromUtf8("प्रिंटिंग क्रिया")},
+        {"devanagari reph", QString::fromUtf8("कर्म")},
+        {"malayalam conjunct", QString::fromUtf8("ബാങ്ക്")},
+        {"sinhala joiner", QString::fromUtf8("ශ්\u200Dරී")},
+        {"khmer subscript", QString::fromUtf8("ស្រូវ")},
+        {"khmer split", QString::fromUtf8("កើត សៀវភៅ ពោធិ៍")},
+        {"myanmar", QString::fromUtf8("ကြော် မြန်မာ")},
+        {"kannada", QString::fromUtf8("ಕೊಡು ಕೋಟಿ")},
+        {"telugu", QString::fromUtf8("కొత్త క్రియ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPDFFont font(reportFont(QStringLiteral("Arial")));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, false);
+        ASSERT_FALSE(g.empty());
+        QString copied = copiedText(font, g);
+        EXPECT_FALSE(copied.contains(QChar(0xFFFD))) << copied.toStdString();
+        // A code without text is one readers fill with a stand-in of their
+        // own; a glyph left over (a Khmer split vowel has no canonical parts)
+        // copies as nothing visible.
+        for (const PdfGlyphRun& r : font.LastRemappedRuns) {
+            for (const QString& t : r.font->UsedAlphabetUnicode) EXPECT_FALSE(t.isEmpty());
+            for (const PdfGlyphAlias& a : r.font->Aliases) EXPECT_FALSE(a.text.isEmpty());
+        }
+        copied.remove(QChar(0x200B));
+        EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
+                  c.text.normalized(QString::NormalizationForm_C))
+            << copied.toStdString();
+    }
+}
+
+TEST(PdfFont, RightToLeftPhraseIsOneSpan)
+{
+    // A pointed word and a plain one: readers that order the pieces of a
+    // line as drawn would swap the words if each marked word were a piece.
+    const QString dejavu = QStringLiteral("DejaVu Sans");
+    const struct {
+        QString text;
+        QString trailing;  // text after the phrase, outside its span
+    } cases[] = {
+        {QString::fromUtf8("בְּרֵאשִׁית בנק"), QString()},
+        {QString::fromUtf8("הַעֲבָרָה לחשבון"), QString()},
+        {QString::fromUtf8("בנק הַעֲבָרָה לחשבון 12"), QStringLiteral(" 12")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TPDFFont font(reportFont(dejavu));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, true);
+        ASSERT_EQ(font.LastRemappedSpans.size(), 1u);
+        const PdfTextSpan& span = font.LastRemappedSpans.front();
+        // In the order shown, as readers put right-to-left text in order
+        // character by character.
+        QString phrase = c.text.left(c.text.size() - c.trailing.size());
+        std::reverse(phrase.begin(), phrase.end());
+        EXPECT_EQ(span.text, phrase);
+        EXPECT_EQ(span.end - span.begin, g.size() - size_t(c.trailing.size()));
+    }
+}
+
 TEST(PdfFont, FontFileAndSubstitution)
 {
     // Without the face itself installed the font file is another face's, and
@@ -557,7 +632,7 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         {.text = QString::fromUtf16(u"\u0421\u0447\u0451\u0442 \u2116 42"),
          .face = QStringLiteral("Liberation Serif"),
          .top = 70},
-        // A font that shows no glyph has nothing to embed.
+        // A font that shows no glyph is named by the page: embedded too.
         {.text = QStringLiteral("\n"), .face = QStringLiteral("DejaVu Serif"), .top = 100},
     };
     struct Case {
@@ -593,13 +668,12 @@ TEST(PdfFontResources, EmbeddingFollowsTheOptions)
         ASSERT_EQ(rows.size(), 4u);
         for (const test::FontRow& row : rows) {
             SCOPED_TRACE(row.name.toStdString());
-            EXPECT_EQ(row.embedded,
-                      c.expectEmbedded && !row.name.contains(QLatin1String("DejaVu")));
+            EXPECT_EQ(row.embedded, c.expectEmbedded);
             EXPECT_TRUE(row.toUnicode);
         }
         const QByteArray pdf = test::readFile(path);
-        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 3 : 0);
-        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 3 : 0);
+        EXPECT_EQ(pdf.count("/FontFile2 "), c.expectEmbedded ? 4 : 0);
+        EXPECT_EQ(pdf.count("/Length1 "), c.expectEmbedded ? 4 : 0);
         const QString text = extractedText(path, c.password);
         EXPECT_TRUE(text.contains(QStringLiteral("Regular text")));
         EXPECT_TRUE(text.contains(QStringLiteral("Bold text")));
