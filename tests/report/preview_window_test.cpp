@@ -1,6 +1,7 @@
 #include "report/preview_window.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
+#include "platform/sanitizer.h"
 #include "platform/ui_services.h"
 #include "report/draw_text.h"
 #include "report/export_filter.h"
@@ -38,6 +40,10 @@
 #include "report/report_preparer.h"
 #include "report/transaction_table.h"
 #include "support/test_env.h"
+
+#ifdef LEDGROVE_UNDER_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace ledgrove {
 namespace {
@@ -1050,6 +1056,44 @@ TEST_F(LongStatementPreviewTest, TabReachesEveryControlOfTheBar)
     (*first)->setFocus();
     QTest::keyClick(*first, Qt::Key_Space);
     EXPECT_EQ(window->PageNo(), 1);
+}
+
+// Bytes the program has allocated and not freed.
+long long heapInUse()
+{
+#ifdef LEDGROVE_UNDER_SANITIZER
+    return (long long)__sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return (long long)(info.uordblks + info.hblkhd);
+#endif
+}
+
+// Every page of the statement shown in turn: the pages seen are not kept
+// (all of them would take hundreds of megabytes), the heap grows by little.
+TEST_F(LongStatementPreviewTest, PagingThroughEveryPageHoldsLittleMemory)
+{
+    QWidget* view = window->PreviewWidget()->viewport();
+    std::set<int> painted;
+    QObject::connect(window->PreviewWidget(), &TPreviewPages::pagePainted,
+                     [&](int i) { painted.insert(i); });
+    // Fonts and caches made on the first pages.
+    for (int i = 0; i < 3; ++i) {
+        window->NextPage();
+        view->repaint();
+    }
+    window->FirstPage();
+    view->repaint();
+    const long long before = heapInUse();
+    const int count = window->PageCount();
+    for (int page = 2; page <= count; ++page) {
+        window->NextPage();
+        view->repaint();
+    }
+    const double grownMb = double(heapInUse() - before) / (1 << 20);
+    EXPECT_EQ(int(painted.size()), count) << "every page shown";
+    EXPECT_LT(grownMb, 16.0) << "after paging through " << count << " pages";
+    RecordProperty("heap_grown_kb", int(grownMb * 1024));
 }
 
 }  // namespace
