@@ -42,7 +42,8 @@
 #include "support/test_env.h"
 
 #ifdef LEDGROVE_UNDER_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator serves the heap; it counts what is in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace ledgrove {
