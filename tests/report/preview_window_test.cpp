@@ -840,6 +840,7 @@ TEST_F(PreviewWindowTest, TextsAreTheToolkitPreviewsInItsLanguage)
     TPreviewWindow window(*report, {&filter});
     window.resize(1200, 700);  // room for the German bar on a small test screen
     window.show();
+    // The title and each button's tool tip: its text and its key.
     auto texts = [&] {
         QStringList out{window.windowTitle()};
         for (QAction* a : window.ToolBar()->actions()) {
@@ -875,6 +876,12 @@ TEST_F(PreviewWindowTest, TextsAreTheToolkitPreviewsInItsLanguage)
         QApplication::processEvents();  // the switch
         QApplication::processEvents();  // the bar laid out anew
         EXPECT_EQ(texts(), l.texts.isEmpty() ? languages[0].texts : l.texts);
+        for (QToolButton* button : window.ToolBar()->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->defaultAction()) {
+                EXPECT_TRUE(button->toolTip().startsWith(button->text()))
+                    << button->toolTip().toStdString();
+            }
+        }
         // The export's save box is named after its button.
         filter.calls.clear();
         ASSERT_TRUE(window.Export(0));
