@@ -42,6 +42,7 @@ public:
     bool ShowDialog = true;
     bool ExportNotPrintable = false;
     QString DefaultPath;
+    QString SaveDialogTitle;  // the caption of a save box the dialog shows
     bool OverwritePrompt = false;
     QIODevice* Stream = nullptr;  // when set, written there; not owned
     QString PageNumbers;          // "1,3,5-12"; empty means all

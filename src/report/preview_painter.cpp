@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +21,7 @@
 #include "platform/fonts.h"
 #include "report/draw_text.h"
 #include "report/prepared_page.h"
+#include "report/prepared_pages.h"
 
 namespace ledgrove {
 
@@ -282,7 +286,8 @@ bool drawShapedLine(QPainter& p, const TReportFont& rf, const ShapedLine& line, 
         ids << g.glyphId;
         positions << QPointF(pen + g.xOffset * unit, at.y() - g.yOffset * unit);
         pen += g.advance * unit + spacing;
-        if (g.cluster < line.text.size() && line.text[g.cluster] == QLatin1Char(' ')) pen += blankGap;
+        if (g.cluster < line.text.size() && line.text[g.cluster] == QLatin1Char(' '))
+            pen += blankGap;
     }
     const bool forPdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
     std::vector<QGlyphRun> runs;
@@ -742,6 +747,40 @@ void PaintPreparedPage(QPainter& painter, const TPreparedPage& page, PaintTarget
             if (shown(*view, target)) PaintView(painter, *view);
     }
     painter.restore();
+}
+
+void SetPaper(QPagedPaintDevice& device, const QSizeF& paper)
+{
+    const QPageSize size(paper / kPixelsPerMillimetre, QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    device.setPageLayout(
+        QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+}
+
+bool PrintPreparedPages(QPagedPaintDevice& device, const TPreparedPages& pages, int first, int last)
+{
+    QSizeF paper = pages.PageSize(first);
+    SetPaper(device, paper);
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    const double scale = device.logicalDpiY() / 96.0;
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            // Only a paper that differs is set: a printer at work warns of every change.
+            if (pages.PageSize(i) != paper) {
+                paper = pages.PageSize(i);
+                SetPaper(device, paper);
+            }
+            device.newPage();
+        }
+        const TPreparedPage* page = pages.Page(i);
+        if (!page) continue;
+        painter.save();
+        painter.scale(scale, scale);
+        PaintPreparedPage(painter, *page, PaintTarget::Print);
+        painter.restore();
+    }
+    return painter.end();
 }
 
 QImage RenderPreparedPage(const TPreparedPage& page, double scale, PaintTarget target)

@@ -1,15 +1,24 @@
 #include "report/preview_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +26,7 @@
 
 #include "framework/util/utils.h"
 #include "platform/error.h"
+#include "platform/folders.h"
 #include "platform/ui_services.h"
 #include "report/export_filter.h"
 #include "report/preview_pages.h"
@@ -28,25 +38,41 @@ namespace {
 
 constexpr double kZoomStep = 1.25;
 
-// The paper of a page in pixels.
-QPageSize pageSizeOf(const QSizeF& paper)
-{
-    return QPageSize(paper / kPixelsPerMillimetre, QPageSize::Millimeter, QString(),
-                     QPageSize::ExactMatch);
-}
-
 QPageLayout::Orientation orientationOf(const QSizeF& paper)
 {
     return paper.width() > paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// The printer's page for one prepared page: its paper, no printer margins
-// (the report places its objects from the paper's corner).
-void setPrinterPage(QPrinter& printer, const QSizeF& paper)
+// A text of the toolkit's preview dialog, in the toolkit's language.
+QString dialogText(const char* text)
 {
-    const QPageSize size = pageSizeOf(paper);
-    printer.setPageLayout(
-        QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    return QCoreApplication::translate("QPrintPreviewDialog", text);
+}
+
+// The button's text, and its key when it has one.
+void setTexts(QAction* action, const QString& text)
+{
+    action->setText(text);
+    const QKeySequence key = action->shortcut();
+    action->setToolTip(key.isEmpty() ? text
+                                     : QStringLiteral("%1 (%2)").arg(
+                                           text, key.toString(QKeySequence::NativeText)));
+}
+
+int pageBoxWidth(const QLineEdit& box, int count)
+{
+    const QFontMetrics metrics = box.fontMetrics();
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    const int digits = int(QString::number(std::max(count, 1)).size());
+    // Text, the box's inner margins (2 on each side) and its frame.
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    const QMargins margins = box.textMargins();
+    const QSize text(digit * digits + 4 + margins.left() + margins.right(), metrics.height());
+    return box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &box).width();
 }
 
 }  // namespace
@@ -58,61 +84,100 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
       filters_(std::move(filters)),
       previousPreview_(report.Preview),
       preview_(nullptr),
+      toolBar_(nullptr),
       exportMenu_(nullptr),
       exportButton_(nullptr),
-      pageLabel_(nullptr)
+      pageBox_(nullptr),
+      pageCount_(nullptr)
 {
     filters_.erase(std::remove(filters_.begin(), filters_.end(), nullptr), filters_.end());
     report_.Preview = this;
-    setWindowTitle(report_.Description.isEmpty() ? tr("Preview") : report_.Description);
     setModal(true);
-    resize(900, 700);
 
     preview_ = new TPreviewPages(report_.PreparedPages, this);
     preview_->setObjectName(QStringLiteral("preview"));
     connect(preview_, &TPreviewPages::currentPageChanged, this, [this] { updateStatus(); });
 
-    auto* bar = new QToolBar(this);
-    auto add = [&](const QString& text, const QKeySequence& key, auto slot) {
-        QAction* a = bar->addAction(text);
-        if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
+    toolBar_ = new QToolBar(this);
+    QToolBar* bar = toolBar_;
+    // Every control of the bar is reached with Tab, as in any dialog.
+    auto tabStop = [bar](QAction* a) {
+        if (QWidget* w = bar->widgetForAction(a)) w->setFocusPolicy(Qt::TabFocus);
         return a;
     };
-    add(tr("Print..."), QKeySequence::Print, [this] { Print(); });
+    auto add = [&](const QKeySequence& key, auto slot) {
+        QAction* a = bar->addAction(QString());
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        return tabStop(a);
+    };
+    printAction_ = add(QKeySequence::Print, [this] { Print(); });
     exportMenu_ = new QMenu(this);
     for (int i = 0; i < int(filters_.size()); ++i) {
-        QAction* a = exportMenu_->addAction(filters_[size_t(i)]->Description());
+        QAction* a = exportMenu_->addAction(QString());
         connect(a, &QAction::triggered, this, [this, i] { runExport(i); });
     }
+    // One writer is one button; more open a menu from the button's arrow.
     exportButton_ = new QToolButton(bar);
-    exportButton_->setText(tr("Export"));
-    exportButton_->setMenu(exportMenu_);
-    exportButton_->setPopupMode(QToolButton::InstantPopup);
-    exportButton_->setEnabled(!filters_.empty());
-    bar->addWidget(exportButton_);
+    exportButton_->setObjectName(QStringLiteral("exportButton"));
+    if (!filters_.empty()) exportButton_->setDefaultAction(exportMenu_->actions().constFirst());
+    if (filters_.size() > 1) {
+        exportButton_->setMenu(exportMenu_);
+        exportButton_->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    exportButton_->setFocusPolicy(Qt::TabFocus);
+    bar->addWidget(exportButton_)->setVisible(!filters_.empty());
     bar->addSeparator();
-    add(tr("First"), QKeySequence(Qt::Key_Home), [this] { FirstPage(); });
-    add(tr("Prior"), QKeySequence(Qt::Key_PageUp), [this] { PriorPage(); });
-    pageLabel_ = new QLabel(bar);
-    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
-    bar->addWidget(pageLabel_);
-    add(tr("Next"), QKeySequence(Qt::Key_PageDown), [this] { NextPage(); });
-    add(tr("Last"), QKeySequence(Qt::Key_End), [this] { LastPage(); });
+    firstAction_ = add(QKeySequence(Qt::Key_Home), [this] { FirstPage(); });
+    priorAction_ = add(QKeySequence(Qt::Key_PageUp), [this] { PriorPage(); });
+
+    // The page box is as wide as the largest page number and its count is
+    // fixed, so the buttons after it stay put whatever page is shown.
+    auto* pages = new QWidget(bar);
+    auto* pagesLayout = new QHBoxLayout(pages);
+    pagesLayout->setContentsMargins(4, 0, 4, 0);
+    pageBox_ = new QLineEdit(pages);
+    pageBox_->setObjectName(QStringLiteral("pageBox"));
+    pageBox_->setAlignment(Qt::AlignRight);
+    pageBox_->setValidator(new QIntValidator(1, std::max(PageCount(), 1), pageBox_));
+    pageBox_->setFixedWidth(pageBoxWidth(*pageBox_, PageCount()));
+    pageBox_->installEventFilter(this);
+    pageCount_ = new QLabel(QStringLiteral("/ %1").arg(PageCount()), pages);
+    pageCount_->setObjectName(QStringLiteral("pageCount"));
+    pagesLayout->addWidget(pageBox_);
+    pagesLayout->addWidget(pageCount_);
+    pages->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar->addWidget(pages);
+
+    nextAction_ = add(QKeySequence(Qt::Key_PageDown), [this] { NextPage(); });
+    lastAction_ = add(QKeySequence(Qt::Key_End), [this] { LastPage(); });
     bar->addSeparator();
-    add(tr("Zoom In"), QKeySequence::ZoomIn, [this] { ZoomIn(); });
-    add(tr("Zoom Out"), QKeySequence::ZoomOut, [this] { ZoomOut(); });
-    add(tr("Page Width"), QKeySequence(), [this] { FitPageWidth(); });
-    add(tr("Whole Page"), QKeySequence(), [this] { FitWholePage(); });
+    zoomInAction_ = add(QKeySequence::ZoomIn, [this] { ZoomIn(); });
+    zoomOutAction_ = add(QKeySequence::ZoomOut, [this] { ZoomOut(); });
+    fitWidthAction_ = add(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { FitPageWidth(); });
+    fitPageAction_ = add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitWholePage(); });
     bar->addSeparator();
-    add(tr("Close"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
+    closeAction_ = add(QKeySequence(Qt::Key_Escape), [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);
+    // Tab runs through the bar from left to right, then to the pages.
+    QWidget* previous = nullptr;
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        if (w == pages) w = pageBox_;
+        if (!w || w->focusPolicy() == Qt::NoFocus) continue;
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
+    if (previous) setTabOrder(previous, preview_);
+    preview_->setFocus();
 
+    resize(900, 700);
+    retranslate();
     preview_->FitToWidth();
     updateStatus();
 }
@@ -204,7 +269,10 @@ void TPreviewWindow::FitWholePage()
 bool TPreviewWindow::Export(int index)
 {
     if (index < 0 || index >= int(filters_.size())) return false;
-    return exportThrough(*filters_[size_t(index)]);
+    TCustomExportFilter& filter = *filters_[size_t(index)];
+    // Its save box is named after the command that opened it.
+    filter.SaveDialogTitle = exportMenu_->actions().value(index)->text();
+    return exportThrough(filter);
 }
 
 bool TPreviewWindow::exportThrough(TCustomExportFilter& filter)
@@ -253,8 +321,10 @@ bool TPreviewWindow::PrintTo(QPrinter& printer)
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = PageNo();
     }
-    if (PrintToFileFilter && printer.outputFormat() == QPrinter::PdfFormat &&
-        !printer.outputFileName().isEmpty()) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // A file is written by the report's writer, which also makes the
+        // report's PDF files: one way to make a PDF file.
+        if (!PrintToFileFilter) return false;
         TCustomExportFilter& filter = *PrintToFileFilter;
         filter.FileName = printer.outputFileName();
         filter.ShowDialog = false;
@@ -264,45 +334,33 @@ bool TPreviewWindow::PrintTo(QPrinter& printer)
             from == 1 && to == count ? QString() : QStringLiteral("%1-%2").arg(from).arg(to);
         return exportThrough(filter);
     }
-    const TPreparedPages& pages = report_.PreparedPages;
+    // Paper: the printer's origin at the paper's corner, as the report's.
     printer.setFullPage(true);
-    QSizeF paper = pages.PageSize(from - 1);
-    setPrinterPage(printer, paper);
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    // Page by page: pages made on demand are made as they are printed, and
-    // only the last few are held.
-    for (int i = from; i <= to; ++i) {
-        if (i > from) {
-            // Only a paper that differs is set: a printer at work warns of every change.
-            if (pages.PageSize(i - 1) != paper) {
-                paper = pages.PageSize(i - 1);
-                setPrinterPage(printer, paper);
-            }
-            printer.newPage();
-        }
-        const TPreparedPage* page = pages.Page(i - 1);
-        if (!page) continue;
-        painter.save();
-        const double scale = printer.resolution() / 96.0;
-        painter.scale(scale, scale);
-        PaintPreparedPage(painter, *page, PaintTarget::Print);
-        painter.restore();
-    }
-    return painter.end();
+    return PrintPreparedPages(printer, report_.PreparedPages, from - 1, to - 1);
 }
 
 void TPreviewWindow::Print()
 {
     if (PageCount() <= 0) return;
     QPrinter printer(QPrinter::HighResolution);
-    setPrinterPage(printer, report_.PreparedPages.PageSize(0));
+    SetPaper(printer, report_.PreparedPages.PageSize(0));
     printer.setPageOrientation(orientationOf(report_.PreparedPages.PageSize(0)));
     printer.setFromTo(1, PageCount());
-    printer.setDocName(report_.Description.isEmpty() ? report_.Name : report_.Description);
+    // The job, and a file it is printed to, are named after the report's file.
+    const QString name = platform::extractFileName(report_.FileName);
+    const QString title = report_.Description.isEmpty() ? report_.Name : report_.Description;
+    printer.setDocName(name.isEmpty() ? title : platform::changeFileExt(name, QString()));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, PageCount());
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, PrintToFileFilter != nullptr);
+    // The dialog proposes its file in the home folder; the report's own
+    // folder is the one its other files are proposed in. The dialog has no
+    // call for it, so its file box is filled before it is shown.
+    if (QFileInfo(report_.FileName).isAbsolute()) {
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(platform::changeFileExt(report_.FileName, QStringLiteral(".pdf")));
+    }
     if (dialog.exec() != QDialog::Accepted) return;
     reportFailures([&] {
         if (!PrintTo(printer))
@@ -318,8 +376,72 @@ int TPreviewWindow::ShowModal()
 
 void TPreviewWindow::updateStatus()
 {
-    if (!pageLabel_ || !preview_) return;
-    pageLabel_->setText(tr("Page %1 of %2").arg(PageNo()).arg(PageCount()));
+    if (!pageBox_ || !preview_) return;
+    pageBox_->setText(QString::number(PageNo()));
+}
+
+void TPreviewWindow::goToTypedPage()
+{
+    bool ok = false;
+    const int pageNo = pageBox_->text().toInt(&ok);
+    if (ok) SetPageNo(pageNo);
+    updateStatus();
+}
+
+QString TPreviewWindow::exportText(const TCustomExportFilter& filter) const
+{
+    // The toolkit's own words for its one export, where they fit.
+    if (filter.DefaultExt.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0)
+        return dialogText("Export to PDF");
+    return filter.Description();
+}
+
+void TPreviewWindow::retranslate()
+{
+    setWindowTitle(report_.Description.isEmpty() ? dialogText("Print Preview")
+                                                 : report_.Description);
+    setTexts(printAction_, dialogText("Print"));
+    const QList<QAction*> exports = exportMenu_->actions();
+    for (int i = 0; i < int(exports.size()); ++i)
+        setTexts(exports[i], exportText(*filters_[size_t(i)]));
+    setTexts(firstAction_, dialogText("First page"));
+    setTexts(priorAction_, dialogText("Previous page"));
+    setTexts(nextAction_, dialogText("Next page"));
+    setTexts(lastAction_, dialogText("Last page"));
+    setTexts(zoomInAction_, dialogText("Zoom in"));
+    setTexts(zoomOutAction_, dialogText("Zoom out"));
+    setTexts(fitWidthAction_, dialogText("Fit width"));
+    setTexts(fitPageAction_, dialogText("Fit page"));
+    // The toolkit's dialog has no button of its own for this: its buttons' word.
+    setTexts(closeAction_, QCoreApplication::translate("QPlatformTheme", "Close"));
+    // Wide enough for every button, in any language, as far as the screen allows.
+    toolBar_->layout()->invalidate();
+    int wanted = toolBar_->sizeHint().width();
+    if (screen()) wanted = std::min(wanted, screen()->availableGeometry().width());
+    if (width() < wanted) resize(wanted, height());
+}
+
+bool TPreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter goes to the page typed, whatever is typed; leaving the box does
+    // too, and a box left empty shows the current page again.
+    if (watched == pageBox_) {
+        if (event->type() == QEvent::FocusOut) goToTypedPage();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                goToTypedPage();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPreviewWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && toolBar_) retranslate();
+    QDialog::changeEvent(event);
 }
 
 }  // namespace ledgrove

@@ -4,7 +4,9 @@
 // zooms through them, prints them through QPrinter one page at a time and
 // exports them through the export filters handed to it (the engine knows no
 // writer of its own). Only the pages in view are painted; pages made on
-// demand are given back when the window closes.
+// demand are given back when the window closes. It stands in for the
+// toolkit's own preview dialog and shows that dialog's texts, so the
+// toolkit's translations apply to it.
 
 #include <QDialog>
 #include <functional>
@@ -14,8 +16,10 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPrinter;
+class QToolBar;
 class QToolButton;
 
 namespace ledgrove {
@@ -61,15 +65,15 @@ public:
     // its dialog was cancelled or it found nowhere to write. Errors of the
     // filter propagate, a stop asked for by the user as TReportCancelled.
     bool Export(int index);
-    // Paints the pages the printer's print range selects; false when the
-    // printer could not start. A printer writing a PDF file hands the
-    // pages to PrintToFileFilter instead, when one is set.
+    // Prints the pages the printer's print range selects: on paper page by
+    // page, into a PDF file through PrintToFileFilter. False when the
+    // printer could not start, or the output is a file and no filter is set.
     bool PrintTo(QPrinter& printer);
-    // Writes the document when the print dialog's output is a PDF file:
-    // the printer's own PDF output draws every glyph on its own and packs
-    // slowly, several times the cost of the report's writer. Not owned.
+    // Writes the document when the print dialog's output is a PDF file; the
+    // print dialog offers a file only when one is set. Not owned.
     TCustomExportFilter* PrintToFileFilter = nullptr;
-    // Print dialog, then PrintTo.
+    // Print dialog, then PrintTo. The dialog proposes the report's FileName,
+    // with ".pdf", for a print to a file.
     void Print();
 
     // Modal; returns the dialog's result.
@@ -78,9 +82,17 @@ public:
     void done(int result) override;
 
     TPreviewPages* PreviewWidget() const { return preview_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void updateStatus();
+    void goToTypedPage();
+    QString exportText(const TCustomExportFilter& filter) const;
     void runExport(int index);
     bool exportThrough(TCustomExportFilter& filter);
     void reportFailures(const std::function<void()>& command);
@@ -89,9 +101,21 @@ private:
     std::vector<TCustomExportFilter*> filters_;
     TReportPreview* previousPreview_;
     TPreviewPages* preview_;
+    QToolBar* toolBar_;
     QMenu* exportMenu_;
     QToolButton* exportButton_;
-    QLabel* pageLabel_;
+    QLineEdit* pageBox_;
+    QLabel* pageCount_;
+    QAction* printAction_;
+    QAction* firstAction_;
+    QAction* priorAction_;
+    QAction* nextAction_;
+    QAction* lastAction_;
+    QAction* zoomInAction_;
+    QAction* zoomOutAction_;
+    QAction* fitWidthAction_;
+    QAction* fitPageAction_;
+    QAction* closeAction_;
 };
 
 }  // namespace ledgrove

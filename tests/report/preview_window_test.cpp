@@ -1,24 +1,36 @@
 #include "report/preview_window.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <numeric>
 #include <set>
 
+#include "framework/translation/toolkit_language.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
+#include "platform/sanitizer.h"
 #include "platform/ui_services.h"
 #include "report/draw_text.h"
 #include "report/export_filter.h"
@@ -28,6 +40,11 @@
 #include "report/report_preparer.h"
 #include "report/transaction_table.h"
 #include "support/test_env.h"
+
+#ifdef LEDGROVE_UNDER_SANITIZER
+// The sanitizer's allocator serves the heap; it counts what is in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace ledgrove {
 namespace {
@@ -365,11 +382,6 @@ TEST_F(PreviewWindowTest, OpensWithEveryPageAndPagesThroughThem)
         EXPECT_NEAR(window.Zoom(), 0.8, 1e-9);
         window.SetZoom(1000);
         EXPECT_LE(window.Zoom(), 8.0);
-
-        // What the window shows, as an image of its preview area.
-        const QImage shot = window.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        shot.save(QDir(test::artifactDir("preview")).filePath("window.png"));
     }
     EXPECT_EQ(report->Preview, nullptr);
 }
@@ -478,26 +490,71 @@ protected:
     TReport report;
 };
 
-// At actual size and as whole pages.
-TEST_F(StatementPreviewTest, Screenshots)
+// The paper in a shot of the pages area: the box of its white pixels and
+// the ink on it.
+struct Paper {
+    QRect box;
+    int ink = 0;
+};
+
+Paper paperIn(const QImage& shot)
+{
+    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != qRgb(255, 255, 255)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    Paper paper;
+    if (right < left) return paper;
+    paper.box = QRect(QPoint(left, top), QPoint(right, bottom));
+    paper.ink = darkPixels(shot, paper.box);
+    return paper;
+}
+
+// At actual size and as whole pages, saved for a look and checked for what
+// they show: the paper at its size, with the statement's text on it.
+TEST_F(StatementPreviewTest, ScreenshotsShowThePageAtItsZoom)
 {
     TPreviewWindow window(report, {});
     window.resize(900, 700);
     window.show();
+    const QWidget* view = window.PreviewWidget()->viewport();
     const QDir dir(test::artifactDir("preview"));
     struct Shot {
         const char* file;
         std::function<void()> zoom;
+        bool whole;
     };
-    const Shot shots[] = {{"statement_100.png", [&] { window.SetZoom(1.0); }},
-                          {"statement_whole_page.png", [&] { window.FitWholePage(); }}};
+    const Shot shots[] = {{"statement_100.png", [&] { window.SetZoom(1.0); }, false},
+                          {"statement_whole_page.png", [&] { window.FitWholePage(); }, true}};
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.file);
         s.zoom();
         QApplication::processEvents();
         const QImage shot = window.grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(dir.filePath(QString::fromLatin1(s.file))));
+        ASSERT_TRUE(shot.save(dir.filePath(QString::fromLatin1(s.file))));
+        const double ratio = shot.devicePixelRatio();
+        ASSERT_EQ(shot.size(), window.size() * ratio);
+        const QRect area(view->mapTo(&window, QPoint()) * ratio, view->size() * ratio);
+        const QImage pages = shot.copy(area);
+        const Paper paper = paperIn(pages);
+        ASSERT_TRUE(paper.box.isValid()) << "no paper in view";
+        EXPECT_GT(paper.ink, 500) << "the page shows no text";
+        const double pixels = ratio * view->logicalDpiY() / 96.0;  // per report pixel
+        if (s.whole) {
+            // All of the Letter page, grey all round it.
+            EXPECT_NEAR(double(paper.box.height()) / paper.box.width(), 1056.0 / 816, 0.01);
+            EXPECT_GT(paper.box.top(), 0);
+            EXPECT_LT(paper.box.bottom(), pages.height() - 1);
+            EXPECT_GT(paper.box.height(), pages.height() * 0.9);
+        } else {
+            EXPECT_NEAR(paper.box.width(), 816 * pixels, 2);
+            EXPECT_EQ(paper.box.bottom(), pages.height() - 1) << "the page runs on below";
+        }
     }
 }
 
@@ -519,31 +576,37 @@ QString toolOutput(const QString& tool, const QStringList& arguments)
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
-// Every page printed through the printer's own PDF output into the
-// artifact `name`; its path, or empty when the printer did not start.
-QString printedPdf(TPreviewWindow& window, const QString& name)
+// Pages `first` to `last` printed as a printer here is handed them: onto a
+// PDF paint engine, the print system's input. Its path, or empty when the
+// device did not start.
+QString printedOnPdfEngine(const TPreparedPages& pages, const QString& name, int first = 0,
+                           int last = -1)
 {
     const QString file = QDir(test::artifactDir("preview")).filePath(name);
     QFile::remove(file);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    return window.PrintTo(printer) ? file : QString();
+    QPdfWriter device(file);
+    device.setResolution(1200);
+    return PrintPreparedPages(device, pages, first, last < 0 ? pages.Count() - 1 : last)
+               ? file
+               : QString();
 }
 
 TEST_F(StatementPreviewTest, PrintedPagesCarryTheirTextInEmbeddedFonts)
 {
-    TPreviewWindow window(report, {});
-    const QString file = printedPdf(window, QStringLiteral("statement_printed.pdf"));
+    const QString file = printedOnPdfEngine(report.PreparedPages, "statement_printed.pdf");
     ASSERT_FALSE(file.isEmpty());
-    EXPECT_EQ(pdfPages(file), window.PageCount());
+    EXPECT_EQ(pdfPages(file), report.PreparedPages.Count());
     const QString text = toolOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     for (const char* expected : {"Transactions", "Payee 79", "Page 4 of 4", "Καφενείο", "Кафе"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     const QString fonts = toolOutput(QStringLiteral("pdffonts"), {file});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
     // Text, not each glyph's outline.
-    EXPECT_LT(QFileInfo(file).size(), 30000 * window.PageCount());
+    EXPECT_LT(QFileInfo(file).size(), 30000 * report.PreparedPages.Count());
+    // Each on its Letter paper, at no margin.
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size: +612 x 792 pts"))))
+        << info.toStdString();
 }
 
 // A long report whose pages are made on demand.
@@ -566,9 +629,9 @@ protected:
         QObject::disconnect(watch);
         return painted;
     }
-    static QString label(const TPreviewWindow& window)
+    static QString pageBox(const TPreviewWindow& window)
     {
-        return window.findChild<QLabel*>(QStringLiteral("pageLabel"))->text();
+        return window.findChild<QLineEdit*>(QStringLiteral("pageBox"))->text();
     }
 
     static constexpr int kPages = 5000;
@@ -580,7 +643,9 @@ TEST_F(OnDemandPreviewTest, KnowsEveryPageAtOnceAndPaintsOnlyThoseInView)
 {
     TPreviewWindow window(report, {});
     EXPECT_EQ(window.PageCount(), kPages);
-    EXPECT_EQ(label(window), QStringLiteral("Page 1 of 5000"));
+    EXPECT_EQ(pageBox(window), QStringLiteral("1"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("pageCount"))->text(),
+              QStringLiteral("/ 5000"));
     EXPECT_TRUE(made.empty()) << "no page is made before it is shown";
     window.resize(900, 700);
     window.show();
@@ -605,13 +670,12 @@ TEST_F(OnDemandPreviewTest, KnowsEveryPageAtOnceAndPaintsOnlyThoseInView)
         made.clear();
         const std::set<int> painted = paintedBy(window, c.work);
         EXPECT_EQ(window.PageNo(), c.page);
-        EXPECT_EQ(label(window), QStringLiteral("Page %1 of 5000").arg(c.page));
+        EXPECT_EQ(pageBox(window), QString::number(c.page));
         ASSERT_FALSE(painted.empty());
         EXPECT_LE(int(painted.size()), c.most);
         EXPECT_LE(*painted.rbegin() - *painted.begin(), c.most - 1) << "pages side by side";
         EXPECT_TRUE(painted.count(c.page - 1)) << "the page shown is painted";
         for (int index : made) EXPECT_TRUE(painted.count(index)) << "made but not shown: " << index;
-        EXPECT_LE(report.PreparedPages.HeldPages(), TPreparedPages::kHeldPages);
     }
     // Whole pages: one page fills the view, and zooming keeps the page.
     window.FitWholePage();
@@ -644,12 +708,12 @@ TEST_F(OnDemandPreviewTest, ScrollingReachesEveryPage)
         SCOPED_TRACE(c.name);
         const std::set<int> painted = paintedBy(window, [&] { bar->setValue(c.value); });
         EXPECT_NEAR(window.PageNo(), c.page, 1);
-        EXPECT_EQ(label(window), QStringLiteral("Page %1 of 5000").arg(window.PageNo()));
+        EXPECT_EQ(pageBox(window), QString::number(window.PageNo()));
         EXPECT_TRUE(painted.count(window.PageNo() - 1));
     }
 }
 
-TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnceAndHoldFew)
+TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnce)
 {
     const int pages = 30;
     report.PreparedPages.SetSource(std::make_unique<CountingSource>(pages, made));
@@ -659,11 +723,10 @@ TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnceAndHoldFew)
     std::vector<int> each(pages);
     std::iota(each.begin(), each.end(), 0);
 
-    const QString file = printedPdf(window, QStringLiteral("print_on_demand.pdf"));
+    const QString file = printedOnPdfEngine(report.PreparedPages, "print_on_demand.pdf");
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(pdfPages(file), pages);
     EXPECT_EQ(made, each);
-    EXPECT_LE(report.PreparedPages.HeldPages(), TPreparedPages::kHeldPages);
 
     made.clear();
     report.PreparedPages.Release();
@@ -694,41 +757,35 @@ TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
         QPrinter::PrintRange range;
         int from, to;
         int current;
+        int first;  // 0-based
         int pages;
     };
     const Case cases[] = {
-        {"all", QPrinter::AllPages, 0, 0, 1, 3},
-        {"range 2-3", QPrinter::PageRange, 2, 3, 1, 2},
-        {"range past the end", QPrinter::PageRange, 3, 9, 1, 1},
-        {"current page", QPrinter::CurrentPage, 0, 0, 2, 1},
+        {"all", QPrinter::AllPages, 0, 0, 1, 0, 3},
+        {"range 2-3", QPrinter::PageRange, 2, 3, 1, 1, 2},
+        {"range past the end", QPrinter::PageRange, 3, 9, 1, 2, 1},
+        {"current page", QPrinter::CurrentPage, 0, 0, 2, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = QDir(test::artifactDir("preview"))
-                                 .filePath(QStringLiteral("print_%1.pdf")
-                                               .arg(QString::fromLatin1(c.name).replace(' ', '_')));
-        QFile::remove(file);
+        const QString file = QDir(test::artifactDir("preview")).filePath("print_to_file.pdf");
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         printer.setPrintRange(c.range);
         if (c.from > 0) printer.setFromTo(c.from, c.to);
         window.SetPageNo(c.current);
-        window.PrintToFileFilter = nullptr;
-        ASSERT_TRUE(window.PrintTo(printer));
-        EXPECT_EQ(pdfPages(file), c.pages);
 
-        // With a writer for PDF files, the same selection goes to it instead.
+        // A file is written by the writer for files, never painted.
+        window.PrintToFileFilter = nullptr;
+        EXPECT_FALSE(window.PrintTo(printer));
         RecordingFilter toFile;
         window.PrintToFileFilter = &toFile;
         ASSERT_TRUE(window.PrintTo(printer));
         EXPECT_EQ(toFile.FileName, file);
         EXPECT_FALSE(toFile.ShowDialog);
         EXPECT_EQ(toFile.calls.filter(QStringLiteral("page ")).size(), c.pages);
-        EXPECT_EQ(toFile.calls.value(1),
-                  QStringLiteral("page %1").arg(c.from > 0                         ? c.from - 1
-                                                : c.range == QPrinter::CurrentPage ? c.current - 1
-                                                                                   : 0));
+        EXPECT_EQ(toFile.calls.value(1), QStringLiteral("page %1").arg(c.first));
         // A printer with no file to write (paper) never goes to the writer;
         // this machine may have no printer, so only that is checked.
         QPrinter paper(QPrinter::HighResolution);
@@ -736,6 +793,315 @@ TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
         window.PrintTo(paper);
         EXPECT_TRUE(toFile.calls.isEmpty());
     }
+}
+
+TEST_F(PreviewWindowTest, APrintToAFileIsProposedInTheReportsFolder)
+{
+    const QString folder = QDir(test::scratchDir()).filePath(QStringLiteral("statements"));
+    report->FileName = folder + QStringLiteral("/checking.pdf");
+    TPreviewWindow window(*report, {&filter});
+    struct Case {
+        const char* name;
+        TCustomExportFilter* toFile;
+        bool offered;
+    };
+    const Case cases[] = {{"with a writer for files", &filter, true},
+                          {"without one", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.PrintToFileFilter = c.toFile;
+        QString proposed;
+        QStringList destinations;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                proposed = file->text();
+            if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+                for (int i = 0; i < printers->count(); ++i) destinations << printers->itemText(i);
+            dialog->reject();
+        });
+        window.Print();
+        EXPECT_EQ(destinations.contains(QStringLiteral("Print to File (PDF)")), c.offered)
+            << destinations.join(u',').toStdString();
+        if (c.offered) {
+            EXPECT_EQ(proposed, folder + QStringLiteral("/checking.pdf"));
+        }
+    }
+}
+
+// The toolbar's texts in English, in German after a switch of the toolkit's
+// language, and in English again; the bar as screenshots.
+TEST_F(PreviewWindowTest, TextsAreTheToolkitPreviewsInItsLanguage)
+{
+    report->Description.clear();
+    filter.DefaultExt = QStringLiteral(".pdf");
+    filter.ShowDialog = true;
+    TPreviewWindow window(*report, {&filter});
+    window.resize(1200, 700);  // room for the German bar on a small test screen
+    window.show();
+    // The title and each button's tool tip: its text and its key.
+    auto texts = [&] {
+        QStringList out{window.windowTitle()};
+        for (QAction* a : window.ToolBar()->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            QWidget* w = window.ToolBar()->widgetForAction(a);
+            if (auto* button = qobject_cast<QToolButton*>(w)) out << button->toolTip();
+        }
+        return out;
+    };
+    struct Language {
+        const char* code;
+        const char* shot;
+        QStringList texts;
+    };
+    const Language languages[] = {
+        {"default",
+         "toolbar_en.png",
+         {"Print Preview", "Print (Ctrl+P)", "Export to PDF", "First page (Home)",
+          "Previous page (PgUp)", "Next page (PgDown)", "Last page (End)", "Zoom in (Ctrl++)",
+          "Zoom out (Ctrl+-)", "Fit width (Ctrl+2)", "Fit page (Ctrl+0)", "Close (Esc)"}},
+        {"de",
+         "toolbar_de.png",
+         {"Druckvorschau", "Drucken (Strg+P)", "PDF exportieren", "Erste Seite (Pos1)",
+          "Vorige Seite (Bild aufwärts)", "Nächste Seite (Bild abwärts)", "Letzte Seite (Ende)",
+          "Vergrößern (Strg++)", "Verkleinern (Strg+-)", "Breite anpassen (Strg+2)",
+          "Seite anpassen (Strg+0)", "Schließen (Esc)"}},
+        {"default", nullptr, {}},
+    };
+    QImage english;
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.code);
+        followProgramLanguage(QString::fromLatin1(l.code));
+        QApplication::processEvents();  // the switch
+        QApplication::processEvents();  // the bar laid out anew
+        EXPECT_EQ(texts(), l.texts.isEmpty() ? languages[0].texts : l.texts);
+        for (QToolButton* button : window.ToolBar()->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->defaultAction()) {
+                EXPECT_TRUE(button->toolTip().startsWith(button->text()))
+                    << button->toolTip().toStdString();
+            }
+        }
+        // The export's save box is named after its button.
+        filter.calls.clear();
+        ASSERT_TRUE(window.Export(0));
+        EXPECT_EQ(filter.SaveDialogTitle, texts().value(2));
+        if (!l.shot) continue;
+        const QImage shot = window.ToolBar()->grab().toImage();
+        ASSERT_TRUE(shot.save(QDir(test::artifactDir("preview")).filePath(l.shot)));
+        EXPECT_EQ(shot.size(), window.ToolBar()->size() * shot.devicePixelRatio());
+        EXPECT_GT(darkPixels(shot, shot.rect()), 300) << "the bar shows its texts";
+        if (english.isNull()) {
+            english = shot;
+        } else {
+            EXPECT_NE(shot, english) << "the German bar looks as the English one";
+        }
+    }
+    resetToolkitLanguage();
+}
+
+// The statement report of 100,000 transactions, about 3,700 pages, laid out
+// as the program does it: each page when it is shown. Made once for all
+// its tests.
+class LongStatementPreviewTest : public ::testing::Test {
+protected:
+    struct Statement {
+        Statement()
+        {
+            clock.current = platform::encodeDate(2024, 3, 1);
+            test::addTransactionFields(table);
+            table.CreateDataSet();
+            test::fillGeneratedRows(table, 100000);
+            adapter.UserName = QStringLiteral("ReportDB");
+            adapter.DataSet = &table;
+            report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
+            report.AddDataSet(&adapter);
+            PrepareReportOnDemand(report);
+        }
+        platform::FakeClock clock;
+        platform::ScopedClock fixed{clock};
+        platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
+        TClientDataSet table;
+        TDBDataset adapter;
+        TReport report;
+    };
+    static void SetUpTestSuite() { statement = new Statement; }
+    static void TearDownTestSuite()
+    {
+        delete statement;
+        statement = nullptr;
+    }
+    void SetUp() override
+    {
+        window = std::make_unique<TPreviewWindow>(statement->report,
+                                                  std::vector<TCustomExportFilter*>{&filter});
+        window->resize(900, 700);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QAction* action(const char* text) const
+    {
+        for (QAction* a : window->ToolBar()->actions())
+            if (a->text() == QLatin1String(text)) return a;
+        ADD_FAILURE() << "no button " << text;
+        return nullptr;
+    }
+    QLineEdit* pageBox() const { return window->findChild<QLineEdit*>(QStringLiteral("pageBox")); }
+    // Where each control of the bar is.
+    std::vector<QRect> controls() const
+    {
+        std::vector<QRect> out;
+        for (QAction* a : window->ToolBar()->actions())
+            if (QWidget* w = window->ToolBar()->widgetForAction(a))
+                out.push_back(QRect(w->mapTo(window.get(), QPoint()), w->size()));
+        return out;
+    }
+
+    static Statement* statement;
+    RecordingFilter filter;
+    std::unique_ptr<TPreviewWindow> window;
+};
+
+LongStatementPreviewTest::Statement* LongStatementPreviewTest::statement = nullptr;
+
+TEST_F(LongStatementPreviewTest, PageBoxGoesToTheTypedPageAndTheButtonsStayPut)
+{
+    const int count = window->PageCount();
+    ASSERT_GT(count, 3000);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("pageCount"))->text(),
+              QStringLiteral("/ %1").arg(count));
+    const std::vector<QRect> before = controls();
+    struct Case {
+        QString typed;
+        int page;
+    };
+    const Case cases[] = {{"2000", 2000}, {"7", 7}, {QString::number(count), count}, {"12", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        pageBox()->setFocus();
+        pageBox()->selectAll();
+        QTest::keyClicks(pageBox(), c.typed);
+        std::set<int> painted;
+        const QMetaObject::Connection watch =
+            QObject::connect(window->PreviewWidget(), &TPreviewPages::pagePainted,
+                             [&](int i) { painted.insert(i); });
+        QTest::keyClick(pageBox(), Qt::Key_Return);
+        window->PreviewWidget()->viewport()->repaint();
+        QObject::disconnect(watch);
+        EXPECT_EQ(window->PageNo(), c.page);
+        EXPECT_EQ(pageBox()->text(), QString::number(c.page));
+        EXPECT_TRUE(painted.count(c.page - 1)) << "the page is shown";
+        EXPECT_EQ(controls(), before) << "the bar's controls moved";
+    }
+    // Typed but left: the box shows the page that is shown.
+    pageBox()->setFocus();
+    pageBox()->clear();
+    window->PreviewWidget()->setFocus();
+    EXPECT_EQ(pageBox()->text(), QStringLiteral("12"));
+    EXPECT_EQ(window->PageNo(), 12);
+}
+
+TEST_F(LongStatementPreviewTest, EachKeyPagesOrZooms)
+{
+    const int count = window->PageCount();
+    double zoom = 0;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"End", Qt::Key_End, Qt::NoModifier, [&] { EXPECT_EQ(window->PageNo(), count); }},
+        {"Home", Qt::Key_Home, Qt::NoModifier, [&] { EXPECT_EQ(window->PageNo(), 1); }},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, [&] { EXPECT_EQ(window->PageNo(), 2); }},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, [&] { EXPECT_EQ(window->PageNo(), 1); }},
+        {"Ctrl+0", Qt::Key_0, Qt::ControlModifier,
+         [&] {
+             EXPECT_EQ(window->PreviewWidget()->Mode(), TPreviewPages::ZoomMode::WholePage);
+             zoom = window->Zoom();
+         }},
+        {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier,
+         [&] { EXPECT_NEAR(window->Zoom(), zoom * 1.25, 1e-9); }},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier,
+         [&] { EXPECT_NEAR(window->Zoom(), zoom, 1e-9); }},
+        {"Ctrl+2", Qt::Key_2, Qt::ControlModifier,
+         [&] { EXPECT_EQ(window->PreviewWidget()->Mode(), TPreviewPages::ZoomMode::FitWidth); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(window->PreviewWidget(), c.key, c.modifiers);
+        c.check();
+    }
+}
+
+TEST_F(LongStatementPreviewTest, TabReachesEveryControlOfTheBar)
+{
+    std::vector<QWidget*> bar;
+    for (QAction* a : window->ToolBar()->actions()) {
+        QWidget* w = window->ToolBar()->widgetForAction(a);
+        if (!w || a->isSeparator()) continue;
+        if (QLineEdit* box = w->findChild<QLineEdit*>()) w = box;
+        bar.push_back(w);
+    }
+    ASSERT_EQ(bar.size(), 12u) << "print, export, the page box and nine more";
+    // From the pages, Tab runs through the bar from left to right and back.
+    window->PreviewWidget()->setFocus();
+    std::vector<QWidget*> reached;
+    for (size_t i = 0; i <= bar.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected = bar;
+    expected.push_back(window->PreviewWidget());
+    EXPECT_EQ(reached, expected);
+    // A button reached by Tab works from the keyboard.
+    window->LastPage();
+    const auto first =
+        std::find(bar.begin(), bar.end(), window->ToolBar()->widgetForAction(action("First page")));
+    ASSERT_NE(first, bar.end());
+    (*first)->setFocus();
+    QTest::keyClick(*first, Qt::Key_Space);
+    EXPECT_EQ(window->PageNo(), 1);
+}
+
+// Bytes the program has allocated and not freed.
+long long heapInUse()
+{
+#ifdef LEDGROVE_UNDER_SANITIZER
+    return (long long)__sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return (long long)(info.uordblks + info.hblkhd);
+#endif
+}
+
+// Every page of the statement shown in turn: the pages seen are not kept
+// (all of them would take hundreds of megabytes), the heap grows by little.
+TEST_F(LongStatementPreviewTest, PagingThroughEveryPageHoldsLittleMemory)
+{
+    QWidget* view = window->PreviewWidget()->viewport();
+    std::set<int> painted;
+    QObject::connect(window->PreviewWidget(), &TPreviewPages::pagePainted,
+                     [&](int i) { painted.insert(i); });
+    // Fonts and caches made on the first pages.
+    for (int i = 0; i < 3; ++i) {
+        window->NextPage();
+        view->repaint();
+    }
+    window->FirstPage();
+    view->repaint();
+    const long long before = heapInUse();
+    const int count = window->PageCount();
+    for (int page = 2; page <= count; ++page) {
+        window->NextPage();
+        view->repaint();
+    }
+    const double grownMb = double(heapInUse() - before) / (1 << 20);
+    EXPECT_EQ(int(painted.size()), count) << "every page shown";
+    EXPECT_LT(grownMb, 16.0) << "after paging through " << count << " pages";
+    RecordProperty("heap_grown_kb", int(grownMb * 1024));
 }
 
 }  // namespace

@@ -92,13 +92,6 @@ MainWindowTexts& textsInstance()
     return t;
 }
 
-QString fileNameWithoutExtension(const QString& path)
-{
-    const QString name = platform::extractFileName(path);
-    const QString ext = platform::extractFileExt(name);
-    return name.left(name.size() - ext.size());
-}
-
 }  // namespace
 
 MainWindowTexts& mainWindowTexts()
@@ -868,14 +861,11 @@ void TfmMain::btSaveClick()
     const bool csv = page == tsCategories || page == tsMemorized;
     const QString ext = csv ? QStringLiteral("csv") : QStringLiteral("pdf");
     saveDialogFilter = QStringLiteral("(*.%1)|*.%1").arg(ext);
-    const QString proposed = saveDialogFileName.isEmpty()
-                                 ? platform::changeFileExt(edFileName->text(), QString())
-                                 : fileNameWithoutExtension(edFileName->text());
+    const ProposedOutput proposed = ProposeOutputFile(edFileName->text(), saveDialogFileName, ext);
     platform::FileDialogOptions options;
     options.title = saveDialogTitle;
-    // No statement named: no name rather than a bare extension.
-    if (!proposed.isEmpty()) options.fileName = proposed + u'.' + ext;
-    options.initialFolder = platform::extractFilePath(saveDialogFileName);
+    options.fileName = proposed.fileName;
+    options.initialFolder = proposed.folder;
     options.filter = saveDialogFilter;
     // A name typed without an extension gets the offered type's.
     options.defaultSuffix = ext;
@@ -911,7 +901,10 @@ void TfmMain::btSaveClick()
 
 void TfmMain::btPrintClick()
 {
-    runReportCommand(*lvImport->listModel(), [](TTransactionPrinter& printer, TDataSet* ds) {
+    runReportCommand(*lvImport->listModel(), [this](TTransactionPrinter& printer, TDataSet* ds) {
+        // A print to a file or an export proposes what Convert would.
+        printer.OutputFile =
+            ProposeOutputFile(edFileName->text(), saveDialogFileName, QStringLiteral("pdf"));
         printer.Print(kReportResource, QString(), ds);
     });
 }

@@ -7,6 +7,7 @@
 
 #include "app/presenter/statement_list.h"
 #include "pdf/writer/pdf_export.h"
+#include "platform/folders.h"
 #include "platform/heap_reserve.h"
 #include "platform/ui_services.h"
 #include "report/export_driver.h"
@@ -208,7 +209,9 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     writer.EmbeddedFonts = true;
     TReport report;
     loadReport(report, adapter, aResourceName, aTitle, *aDataset, *this);
-    report.FileName = FStatementFileName;
+    const QString proposed = OutputFile.path();
+    report.FileName = proposed.isEmpty() ? FStatementFileName : proposed;
+    writer.DefaultPath = platform::extractFilePath(proposed);
     ControlsDisabled quiet(*aDataset);
     // The pages are counted now and laid out as the preview shows them.
     PrepareReportOnDemand(report);

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/report/output_file_name.h"
+
 namespace ledgrove {
 
 class StatementList;
@@ -51,8 +53,9 @@ public:
     void PDF(const QString& aFileName, const QString& aResourceName, const QString& aTitle,
              TDataSet* aDataset);
     // Shows the report in the modal preview window, whose export menu
-    // offers the PDF writer with its options dialog; its save box proposes
-    // the name of the first row's statement file with ".pdf". Throws
+    // offers the PDF writer with its options dialog. Its save box and a print
+    // to a file propose OutputFile; when that is empty, the name of the
+    // first row's statement file with ".pdf". Throws
     // TReportCancelled, showing nothing, when the progress callback stops
     // the preparing of the pages.
     void Print(const QString& aResourceName, const QString& aTitle, TDataSet* aDataset);
@@ -61,6 +64,8 @@ public:
     // returning false stops it with TReportCancelled, and a PDF being
     // written is then not created.
     std::function<bool(TReportWork work, int done, int total)> OnProgress;
+    // Where the preview's export and print to a file propose to write.
+    ProposedOutput OutputFile;
     // Makes the progress callback of each export run from the preview.
     std::function<std::function<bool(TReportWork work, int done, int total)>()> ExportProgress;
 

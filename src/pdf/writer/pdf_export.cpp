@@ -124,6 +124,7 @@ int TPDFExport::ShowModal()
     if (result != 1 || SlaveExport) return result;
 
     platform::FileDialogOptions box;
+    box.title = SaveDialogTitle;
     box.fileName = SaveBoxFileName();
     box.initialFolder = DefaultPath;
     box.filter = FilterDesc;

@@ -989,12 +989,22 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
     QFile::remove(pdf);
     int pages = 0;
     QStringList exportMenu;
+    QString printFile;
     bool cancelled = true, exported = false;
     RecordingPdfDialog dialog(platform::MrOk);
     {
         ScopedPreviewRunner runner([&](TPreviewWindow& preview) {
             pages = preview.PageCount();
             for (QAction* a : preview.ExportMenu()->actions()) exportMenu << a->text();
+            // The print dialog's file, read and the dialog closed unused.
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (!box) return;
+                if (auto* file = box->findChild<QLineEdit*>(QStringLiteral("filename")))
+                    printFile = file->text();
+                box->close();
+            });
+            preview.Print();
             // The options dialog answers Cancel first: no save box, no file.
             TPDFExport::SetDialogRunner([&](TPDFExport&) { return int(platform::MrCancel); });
             cancelled = !preview.Export(0);
@@ -1008,12 +1018,17 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
         w.btPrintClick();
     }
     EXPECT_EQ(pages, 3);
-    EXPECT_EQ(exportMenu, QStringList{QStringLiteral("PDF file")});
+    EXPECT_EQ(exportMenu, QStringList{QStringLiteral("Export to PDF")});
+    // Printed to a file or exported, the statement's name in its folder, as
+    // Convert proposes it.
+    EXPECT_EQ(printFile, dir.filePath(QStringLiteral("checking.pdf")));
     EXPECT_TRUE(cancelled);
     ASSERT_TRUE(exported);
     EXPECT_EQ(dialog.shown, 1);
     ASSERT_EQ(ui->saveDialogs.size(), 1u) << "the save box only after the options";
+    EXPECT_EQ(ui->saveDialogs[0].title, QStringLiteral("Export to PDF"));
     EXPECT_EQ(ui->saveDialogs[0].fileName, QStringLiteral("checking.pdf"));
+    EXPECT_EQ(QDir(ui->saveDialogs[0].initialFolder), QDir(dir.path()));
     EXPECT_EQ(pdfPageCount(pdf), 3);
     EXPECT_TRUE(qpdfAccepts(pdf));
 }
@@ -1152,6 +1167,15 @@ TEST_F(LanguageMenuTest, TheToolkitsButtonsSpeakTheProgramsLanguage)
     entry(QStringLiteral("de"))->trigger();
     EXPECT_EQ(buttons(), (QStringList{"&Ja", "&Nein"}));
     EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+    // The preview is the toolkit's preview, in its words.
+    QStringList preview;
+    {
+        ScopedPreviewRunner runner([&](TPreviewWindow& window) {
+            preview << window.windowTitle() << window.ExportMenu()->actions().value(0)->text();
+        });
+        w.btPrintClick();
+    }
+    EXPECT_EQ(preview, (QStringList{"Druckvorschau", "PDF exportieren"}));
     emit w.mnLanguage->aboutToShow();
     entry(QStringLiteral("en"))->trigger();
     EXPECT_EQ(buttons(), (QStringList{"&Yes", "&No"}));

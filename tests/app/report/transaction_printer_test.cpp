@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVariant>
+#include <set>
 
 #include "app/presenter/presenter_fixture.h"
 #include "pdf/writer/pdf_export.h"
@@ -355,6 +356,56 @@ TEST_F(StatementTemplateTest, PagesForNoneOneAndManyRows)
         }
         EXPECT_EQ(printed, c.rows);
     }
+}
+
+// A print to a PDF file from the preview is written by the report's own
+// writer, with the pages the print dialog selects.
+TEST_F(StatementTemplateTest, PrintToAFileWritesTheSelectedPagesWithTheReportsWriter)
+{
+    ASSERT_GT(presenter().ShowFile(ofxFile(QStringLiteral("many.ofx"), 120), QString(), 0), 0);
+    TTransactionPrinter printer;
+    TDataSet* ds = printer.GetDataset();
+    printer.AddTransactions(ds, transactions);
+    const struct {
+        const char* name;
+        QPrinter::PrintRange range;
+        int from, to;
+        int current;
+        std::set<int> pages;
+    } cases[] = {
+        {"all", QPrinter::AllPages, 0, 0, 1, {1, 2, 3, 4, 5}},
+        {"range", QPrinter::PageRange, 2, 3, 1, {2, 3}},
+        {"current", QPrinter::CurrentPage, 0, 0, 4, {4}},
+    };
+    const QString dir = test::artifactDir(QStringLiteral("printer"));
+    const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& preview) {
+        ASSERT_EQ(preview.PageCount(), 5);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString file = dir + QStringLiteral("/printed-%1.pdf").arg(c.name);
+            QFile::remove(file);
+            QPrinter toFile(QPrinter::HighResolution);
+            toFile.setOutputFormat(QPrinter::PdfFormat);
+            toFile.setOutputFileName(file);
+            toFile.setPrintRange(c.range);
+            if (c.from > 0) toFile.setFromTo(c.from, c.to);
+            preview.SetPageNo(c.current);
+            ASSERT_TRUE(preview.PrintTo(toFile));
+            test::expectValidPdf(file);
+            const QString text = test::extractedText(file);
+            for (int page = 1; page <= 5; ++page)
+                EXPECT_EQ(text.contains(QStringLiteral("Page %1 of 5").arg(page)),
+                          c.pages.count(page) > 0)
+                    << page;
+            // Not the toolkit's own PDF output, which names itself.
+            const test::ToolResult info = test::runTool(QStringLiteral("pdfinfo"), {file});
+            static const QRegularExpression toolkit(QStringLiteral("Producer: *Qt"));
+            EXPECT_FALSE(toolkit.match(QString::fromUtf8(info.output)).hasMatch())
+                << info.output.toStdString();
+        }
+    });
+    printer.Print(kTemplate, QString(), ds);
+    TTransactionPrinter::SetPreviewRunner(previous);
 }
 
 // Payees and memos in many scripts: Latin with marks that have no
