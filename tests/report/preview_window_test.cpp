@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -455,16 +456,33 @@ TEST_F(PreviewWindowTest, WithoutFiltersTheExportMenuIsEmpty)
     EXPECT_FALSE(window.Export(0));
 }
 
-// The statement report as the program prints it, some rows in scripts the
-// template's face lacks, its pages made as Print makes them: each laid out
-// when it is shown.
-class StatementPreviewTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The statement report as the program prints it, its rows from `fill`, its
+// pages made as Print makes them: each laid out when it is shown.
+struct StatementReport {
+    explicit StatementReport(const std::function<void(TClientDataSet&)>& fill)
     {
         clock.current = platform::encodeDate(2024, 3, 1);
         test::addTransactionFields(table);
         table.CreateDataSet();
+        fill(table);
+        adapter.UserName = QStringLiteral("ReportDB");
+        adapter.DataSet = &table;
+        report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
+        report.AddDataSet(&adapter);
+        PrepareReportOnDemand(report);
+    }
+    platform::FakeClock clock;
+    platform::ScopedClock fixed{clock};
+    platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
+    TClientDataSet table;
+    TDBDataset adapter;
+    TReport report;
+};
+
+// Some rows in scripts the template's face lacks.
+class StatementPreviewTest : public ::testing::Test {
+protected:
+    StatementReport statement{[](TClientDataSet& table) {
         const char* const payees[] = {"中国银行", "नमस्ते दुकान", "Καφενείο", "Кафе"};
         for (int i = 0; i < 4; ++i) {
             test::TestRow r;
@@ -475,19 +493,8 @@ protected:
             test::appendRow(table, r);
         }
         test::fillGeneratedRows(table, 80);
-        adapter.UserName = QStringLiteral("ReportDB");
-        adapter.DataSet = &table;
-        report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
-        report.AddDataSet(&adapter);
-        PrepareReportOnDemand(report);
-    }
-
-    platform::FakeClock clock;
-    platform::ScopedClock fixed{clock};
-    platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
-    TClientDataSet table;
-    TDBDataset adapter;
-    TReport report;
+    }};
+    TReport& report = statement.report;
 };
 
 // The paper in a shot of the pages area: the box of its white pixels and
@@ -905,25 +912,10 @@ TEST_F(PreviewWindowTest, TextsAreTheToolkitPreviewsInItsLanguage)
 // its tests.
 class LongStatementPreviewTest : public ::testing::Test {
 protected:
-    struct Statement {
-        Statement()
+    struct Statement : StatementReport {
+        Statement() : StatementReport([](TClientDataSet& t) { test::fillGeneratedRows(t, 100000); })
         {
-            clock.current = platform::encodeDate(2024, 3, 1);
-            test::addTransactionFields(table);
-            table.CreateDataSet();
-            test::fillGeneratedRows(table, 100000);
-            adapter.UserName = QStringLiteral("ReportDB");
-            adapter.DataSet = &table;
-            report.LoadFromResource(QStringLiteral("REP_PARSED_TRANSACTIONS"));
-            report.AddDataSet(&adapter);
-            PrepareReportOnDemand(report);
         }
-        platform::FakeClock clock;
-        platform::ScopedClock fixed{clock};
-        platform::ScopedFormatSettings us{platform::FormatSettings::usEnglish()};
-        TClientDataSet table;
-        TDBDataset adapter;
-        TReport report;
     };
     static void SetUpTestSuite() { statement = new Statement; }
     static void TearDownTestSuite()
