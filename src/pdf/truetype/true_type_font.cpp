@@ -391,8 +391,12 @@ QByteArray TrueTypeFont::PackFont()
     if (!font_header) formatError();
     std::vector<TrueTypeTable*> byOffset;
     for (const auto& t : ListOfTables) byOffset.push_back(t.get());
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [](auto* a, auto* b) { return a->offset() < b->offset(); });
+    // An empty table shares its offset with the table after it; it goes
+    // first, as it went when it was written, so a packed font packs again
+    // to the same bytes.
+    std::stable_sort(byOffset.begin(), byOffset.end(), [](auto* a, auto* b) {
+        return a->offset() != b->offset() ? a->offset() < b->offset() : a->length() < b->length();
+    });
 
     ReorderGlyphTable();
 

@@ -127,6 +127,34 @@ TEST(TrueTypeFontPack, ShortAndLongOS2TablesAreCarriedOverWithinTheirLength)
     }
 }
 
+// An empty table may stand at any offset; where it stands must not change
+// where it lands, or packing a packed font again would move it.
+TEST(TrueTypeFontPack, APackedFontPacksAgainToTheSameFile)
+{
+    const struct {
+        const char* name;
+        bool first;  // the empty table's record points before every table
+    } cases[] = {{"empty table first", true}, {"empty table last", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontBuilder b = synthFont();
+        b.tables["prep"] = QByteArray();
+        QByteArray source = b.build();
+        const TableSpan prep = *findTable(source, "prep");
+        if (c.first) {
+            qint64 lowest = source.size();
+            for (const QByteArray& tag : tableTags(source))
+                lowest = std::min(lowest, findTable(source, tag.constData())->offset);
+            putU32(source, prep.record + 8, std::uint32_t(lowest));
+        } else {
+            putU32(source, prep.record + 8, std::uint32_t(source.size()));
+        }
+        const QByteArray packed = pack(source, {2, 36});
+        expectWellFormed(packed);
+        EXPECT_TRUE(pack(packed, {2, 36}) == packed);
+    }
+}
+
 TEST(TrueTypeFontPack, KeptGlyphsKeepTheirIdsAndTheRestBecomeEmpty)
 {
     const struct {
