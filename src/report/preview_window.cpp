@@ -105,13 +105,17 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
         if (QWidget* w = bar->widgetForAction(a)) w->setFocusPolicy(Qt::TabFocus);
         return a;
     };
-    auto add = [&](const QKeySequence& key, auto slot) {
+    // Each button with its text in the toolkit's dialog, translated anew on
+    // a language change.
+    auto add = [&](const char* text, const QKeySequence& key, auto slot,
+                   const char* context = "QPrintPreviewDialog") {
         QAction* a = bar->addAction(QString());
+        buttonTexts_.push_back({a, context, text});
         if (!key.isEmpty()) a->setShortcut(key);
         connect(a, &QAction::triggered, this, slot);
         return tabStop(a);
     };
-    printAction_ = add(QKeySequence::Print, [this] { Print(); });
+    add("Print", QKeySequence::Print, [this] { Print(); });
     exportMenu_ = new QMenu(this);
     for (int i = 0; i < int(filters_.size()); ++i) {
         QAction* a = exportMenu_->addAction(QString());
@@ -128,8 +132,8 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
     exportButton_->setFocusPolicy(Qt::TabFocus);
     bar->addWidget(exportButton_)->setVisible(!filters_.empty());
     bar->addSeparator();
-    firstAction_ = add(QKeySequence(Qt::Key_Home), [this] { FirstPage(); });
-    priorAction_ = add(QKeySequence(Qt::Key_PageUp), [this] { PriorPage(); });
+    add("First page", QKeySequence(Qt::Key_Home), [this] { FirstPage(); });
+    add("Previous page", QKeySequence(Qt::Key_PageUp), [this] { PriorPage(); });
 
     // The page box is as wide as the largest page number and its count is
     // fixed, so the buttons after it stay put whatever page is shown.
@@ -149,15 +153,17 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
     pages->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     bar->addWidget(pages);
 
-    nextAction_ = add(QKeySequence(Qt::Key_PageDown), [this] { NextPage(); });
-    lastAction_ = add(QKeySequence(Qt::Key_End), [this] { LastPage(); });
+    add("Next page", QKeySequence(Qt::Key_PageDown), [this] { NextPage(); });
+    add("Last page", QKeySequence(Qt::Key_End), [this] { LastPage(); });
     bar->addSeparator();
-    zoomInAction_ = add(QKeySequence::ZoomIn, [this] { ZoomIn(); });
-    zoomOutAction_ = add(QKeySequence::ZoomOut, [this] { ZoomOut(); });
-    fitWidthAction_ = add(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { FitPageWidth(); });
-    fitPageAction_ = add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitWholePage(); });
+    add("Zoom in", QKeySequence::ZoomIn, [this] { ZoomIn(); });
+    add("Zoom out", QKeySequence::ZoomOut, [this] { ZoomOut(); });
+    add("Fit width", QKeySequence(Qt::CTRL | Qt::Key_2), [this] { FitPageWidth(); });
+    add("Fit page", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitWholePage(); });
     bar->addSeparator();
-    closeAction_ = add(QKeySequence(Qt::Key_Escape), [this] { reject(); });
+    // The toolkit's dialog has no button of its own for this: its buttons' word.
+    add(
+        "Close", QKeySequence(Qt::Key_Escape), [this] { reject(); }, "QPlatformTheme");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -400,20 +406,11 @@ void TPreviewWindow::retranslate()
 {
     setWindowTitle(report_.Description.isEmpty() ? dialogText("Print Preview")
                                                  : report_.Description);
-    setTexts(printAction_, dialogText("Print"));
+    for (const ButtonText& b : buttonTexts_)
+        setTexts(b.action, QCoreApplication::translate(b.context, b.text));
     const QList<QAction*> exports = exportMenu_->actions();
     for (int i = 0; i < int(exports.size()); ++i)
         setTexts(exports[i], exportText(*filters_[size_t(i)]));
-    setTexts(firstAction_, dialogText("First page"));
-    setTexts(priorAction_, dialogText("Previous page"));
-    setTexts(nextAction_, dialogText("Next page"));
-    setTexts(lastAction_, dialogText("Last page"));
-    setTexts(zoomInAction_, dialogText("Zoom in"));
-    setTexts(zoomOutAction_, dialogText("Zoom out"));
-    setTexts(fitWidthAction_, dialogText("Fit width"));
-    setTexts(fitPageAction_, dialogText("Fit page"));
-    // The toolkit's dialog has no button of its own for this: its buttons' word.
-    setTexts(closeAction_, QCoreApplication::translate("QPlatformTheme", "Close"));
     // Wide enough for every button, in any language, as far as the screen allows.
     toolBar_->layout()->invalidate();
     int wanted = toolBar_->sizeHint().width();

@@ -106,16 +106,13 @@ private:
     QToolButton* exportButton_;
     QLineEdit* pageBox_;
     QLabel* pageCount_;
-    QAction* printAction_;
-    QAction* firstAction_;
-    QAction* priorAction_;
-    QAction* nextAction_;
-    QAction* lastAction_;
-    QAction* zoomInAction_;
-    QAction* zoomOutAction_;
-    QAction* fitWidthAction_;
-    QAction* fitPageAction_;
-    QAction* closeAction_;
+    // A toolbar button and its source text under the toolkit's context.
+    struct ButtonText {
+        QAction* action;
+        const char* context;
+        const char* text;
+    };
+    std::vector<ButtonText> buttonTexts_;
 };
 
 }  // namespace ledgrove

@@ -212,6 +212,31 @@ int darkPixels(const QImage& image, QRect box)
     return n;
 }
 
+// The paper in a shot of the pages area: the box of its white pixels and
+// the ink on it.
+struct Paper {
+    QRect box;
+    int ink = 0;
+};
+
+Paper paperIn(const QImage& shot)
+{
+    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != qRgb(255, 255, 255)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    Paper paper;
+    if (right < left) return paper;
+    paper.box = QRect(QPoint(left, top), QPoint(right, bottom));
+    paper.ink = darkPixels(shot, paper.box);
+    return paper;
+}
+
 TEST(PreviewPainter, PaintsEveryKindAtItsPlaceAndKeepsTheMarginsBlank)
 {
     auto report = makeReport(1);
@@ -334,14 +359,9 @@ TEST_F(PreviewWindowTest, WholePageShowsEachLineAsLaidOut)
     QApplication::processEvents();
     const QImage shot = window.PreviewWidget()->grab().toImage();
     // The page is the widest run of white; the line the dark pixels on it.
-    int left = shot.width(), right = -1, top = shot.height(), inkEnd = -1;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            if (shot.pixel(x, y) != qRgb(255, 255, 255)) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-        }
+    const QRect paper = paperIn(shot).box;
+    const int left = paper.left(), right = paper.right(), top = paper.top();
+    int inkEnd = -1;
     ASSERT_LT(left, right);
     // The line lies in the page's top tenth, inside its edges.
     for (int y = top; y < top + (right - left) / 10; ++y)
@@ -496,31 +516,6 @@ protected:
     }};
     TReport& report = statement.report;
 };
-
-// The paper in a shot of the pages area: the box of its white pixels and
-// the ink on it.
-struct Paper {
-    QRect box;
-    int ink = 0;
-};
-
-Paper paperIn(const QImage& shot)
-{
-    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            if (shot.pixel(x, y) != qRgb(255, 255, 255)) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    Paper paper;
-    if (right < left) return paper;
-    paper.box = QRect(QPoint(left, top), QPoint(right, bottom));
-    paper.ink = darkPixels(shot, paper.box);
-    return paper;
-}
 
 // At actual size and as whole pages, saved for a look and checked for what
 // they show: the paper at its size, with the statement's text on it.

@@ -672,16 +672,14 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
             return false;
         case Tag::RootEnd:
             // The end of the other root is no end of this one.
-            if (rootOpen_ && reopenedOfc_.value_or(tokens_->ofcRoot()) == (tag == u"</OFC>")) {
-                rootOpen_ = false;
-                if (statementOpen_) endStatement();
-                inLedgerBalance_ = false;
-                if (inSecurityList_) {
-                    inSecurityList_ = false;
-                    emitSecurity();
-                }
+            if (!rootOpen_ || reopenedOfc_.value_or(tokens_->ofcRoot()) != (tag == u"</OFC>"))
+                return false;
+            rootOpen_ = false;
+            if (inSecurityList_) {
+                inSecurityList_ = false;
+                emitSecurity();
             }
-            return false;
+            [[fallthrough]];
         case Tag::EnclosingEnd:
             if (statementOpen_) endStatement();
             inLedgerBalance_ = false;

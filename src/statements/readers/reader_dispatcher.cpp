@@ -7,20 +7,28 @@
 
 namespace ledgrove {
 
+namespace {
+
+const QStringList kOfxTypes = {"OFX", "QFX", "OFC", "QBO", "ASO"};
+const QStringList kQifTypes = {"QIF", "QMTF"};
+
+}  // namespace
+
 StatementReaderKind StatementReaderFor(const QString& filename)
 {
     const QString ext = statementFileExtension(filename);
-    if (platform::pos(ext + QLatin1Char(','), QStringLiteral("OFX,QFX,OFC,QBO,ASO,")) > 0)
-        return StatementReaderKind::Ofx;
-    if (ext == QLatin1String("QIF") || ext == QLatin1String("QMTF"))
-        return StatementReaderKind::Qif;
+    // Searched as a substring, so a part of an OFX type ("FX", "O", none)
+    // goes to the OFX reader too.
+    static const QString ofxSearch = kOfxTypes.join(QLatin1Char(',')) + QLatin1Char(',');
+    if (platform::pos(ext + QLatin1Char(','), ofxSearch) > 0) return StatementReaderKind::Ofx;
+    if (kQifTypes.contains(ext)) return StatementReaderKind::Qif;
     return StatementReaderKind::None;
 }
 
 bool isStatementFileType(const QString& filename)
 {
-    static const QStringList types = {"OFX", "QFX", "QBO", "OFC", "ASO", "QIF", "QMTF"};
-    return types.contains(statementFileExtension(filename));
+    const QString ext = statementFileExtension(filename);
+    return kOfxTypes.contains(ext) || kQifTypes.contains(ext);
 }
 
 std::int32_t ParseStatementStrings(const QStringList& list, const QString& filename,
