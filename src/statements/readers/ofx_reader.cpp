@@ -42,7 +42,11 @@ enum class Tag : std::uint8_t {
     EnclosingEnd,
     SecList,
     SecListEnd,
+    SecInfo,
     SecInfoEnd,
+    // The end of an element that holds a security's SECINFO.
+    SecHolderEnd,
+    SecId,
     SecName,
     Ticker,
     UniqueId,
@@ -70,6 +74,8 @@ enum class Tag : std::uint8_t {
     LedgerBalOver,
     BalAmt,
     RecordField,
+    // The end of a list of records: it ends one left open inside it.
+    RecordListEnd,
 };
 
 // Texts collected while a record is open; TRNAMT and TOTAL share one.
@@ -129,7 +135,14 @@ constexpr KnownTag kKnownTags[] = {
     {u"</ACCTSTMT>", Tag::EnclosingEnd, -1},
     {u"<SECLIST>", Tag::SecList, -1},
     {u"</SECLIST>", Tag::SecListEnd, -1},
+    {u"<SECINFO>", Tag::SecInfo, -1},
     {u"</SECINFO>", Tag::SecInfoEnd, -1},
+    {u"</STOCKINFO>", Tag::SecHolderEnd, -1},
+    {u"</MFINFO>", Tag::SecHolderEnd, -1},
+    {u"</OPTINFO>", Tag::SecHolderEnd, -1},
+    {u"</DEBTINFO>", Tag::SecHolderEnd, -1},
+    {u"</OTHERINFO>", Tag::SecHolderEnd, -1},
+    {u"<SECID>", Tag::SecId, -1},
     {u"<SECNAME>", Tag::SecName, -1},
     {u"<TICKER>", Tag::Ticker, -1},
     {u"<UNIQUEID>", Tag::UniqueId, FSecurityId},
@@ -178,6 +191,8 @@ constexpr KnownTag kKnownTags[] = {
     {u"<OPTSELLTYPE>", Tag::RecordField, FOptSellType},
     {u"<OPTBUYTYPE>", Tag::RecordField, FOptBuyType},
     {u"<FEES>", Tag::RecordField, FFees},
+    {u"</BANKTRANLIST>", Tag::RecordListEnd, -1},
+    {u"</INVTRANLIST>", Tag::RecordListEnd, -1},
 };
 
 bool inInvestmentNames(QStringView name)
@@ -210,7 +225,8 @@ TagInfo classify(QStringView tag)
     info.recordStart =
         tag == u"<STMTTRN>" || (opening && inInvestmentNames(copyView(tag, 2, len - 2)));
     // From the third character to the one before the last: a closing tag's name.
-    info.recordEnd = tag == u"</STMTTRN>" || inInvestmentNames(copyView(tag, 3, len - 3));
+    info.recordEnd = tag == u"</STMTTRN>" || inInvestmentNames(copyView(tag, 3, len - 3)) ||
+                     info.id == Tag::RecordListEnd;
     if (!info.recordStart && !info.recordEnd) {
         if (info.id == Tag::Other && info.field < 0)
             info.path = TagPath::Inert;
@@ -441,6 +457,10 @@ private:
     bool process(QStringView tag, QStringView value, bool cdata);
     void endStatement();
     void emitSecurity();
+    // Ends a security whose end tag was left out.
+    void closeSecurity();
+    // Text read after the root's end.
+    void afterRoot(QStringView tag, QStringView value);
     void completeRecord();
     void clearRecordTexts();
     void setRecordText(int field, QStringView v);
@@ -478,7 +498,8 @@ private:
     // inside the text opens another.
     const OfxTokenizer* tokens_ = nullptr;
     std::optional<bool> reopenedOfc_;
-    QString paddedTag_;  // a tag with blanks before its ">", without them
+    QString valueAfterRoot_;  // the last value read after the root's end
+    QString paddedTag_;       // a tag with blanks before its ">", without them
     bool inCardTransfer_ = false;
     bool inTransferTo_ = false;
     bool inLedgerBalance_ = false;
@@ -498,6 +519,11 @@ private:
     SharedTexts memos_;
     QString lastType_;
     bool inSecurityList_ = false;
+    // Between <SECINFO> and its end a security is open. After its end, the
+    // texts of its holder (an option's underlying) belong to no security;
+    // a list without SECINFO takes them wherever they stand.
+    enum class Security : std::uint8_t { Loose, Open, Closed };
+    Security security_ = Security::Loose;
     QString secId_, secIdType_, secName_, secTicker_;
 
     TagTable tags_;
@@ -511,6 +537,13 @@ void OfxRead::emitSecurity()
     secIdType_.clear();
     secName_.clear();
     secTicker_.clear();
+}
+
+void OfxRead::closeSecurity()
+{
+    if (security_ != Security::Open) return;
+    emitSecurity();
+    security_ = Security::Closed;
 }
 
 void OfxRead::clearRecordTexts()
@@ -639,20 +672,36 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
     switch (ti.id) {
         case Tag::SecList:
             inSecurityList_ = true;
+            security_ = Security::Loose;
             secId_.clear();
             secIdType_.clear();
             secName_.clear();
             secTicker_.clear();
             break;
+        case Tag::SecInfo:
+            // A security left open ends where the next one starts.
+            if (security_ == Security::Open) emitSecurity();
+            security_ = Security::Open;
+            break;
         case Tag::SecInfoEnd:
             emitSecurity();
+            security_ = Security::Closed;
+            break;
+        case Tag::SecHolderEnd:
+            closeSecurity();
+            break;
+        case Tag::SecId:
+            // A security has one id; a second one (an option's underlying)
+            // stands after the security's end.
+            if (!secId_.isEmpty()) closeSecurity();
             break;
         case Tag::SecListEnd:
             inSecurityList_ = false;
+            security_ = Security::Loose;
             emitSecurity();
             break;
         default:
-            if (inSecurityList_) {
+            if (inSecurityList_ && security_ != Security::Closed) {
                 if (ti.id == Tag::UniqueId)
                     secId_ = value.toString();
                 else if (ti.id == Tag::UniqueIdType)
@@ -677,6 +726,7 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
             rootOpen_ = false;
             if (inSecurityList_) {
                 inSecurityList_ = false;
+                security_ = Security::Loose;
                 emitSecurity();
             }
             [[fallthrough]];
@@ -868,9 +918,39 @@ void OfxRead::finish()
     }
 }
 
+// Another document's header: the SGML form's "OFXHEADER:" line, the XML
+// form's "<?xml" and "<?OFX" lines.
+bool beginsHeader(QStringView tag, QStringView value)
+{
+    return tag.startsWith(u"<?OFX") || tag.startsWith(u"<?XML") || value.contains(u"OFXHEADER:");
+}
+
+// The same cut in its first characters: the text ends in a start of one.
+bool beginsHeaderCut(QStringView tag, QStringView value)
+{
+    if (!tag.isEmpty())
+        return beginsHeader(tag, {}) || QStringView(u"<?OFX").startsWith(tag) ||
+               QStringView(u"<?XML").startsWith(tag);
+    return !value.isEmpty() && QStringView(u"OFXHEADER:").startsWith(value);
+}
+
+void OfxRead::afterRoot(QStringView tag, QStringView value)
+{
+    // Concatenated downloads: a header begun after the root's end starts a
+    // document that must end like the first.
+    if (beginsHeader(tag, value))
+        rootOpen_ = true;
+    else
+        valueAfterRoot_ = value.toString();
+}
+
 ReadOutcome OfxRead::endOfText(const OfxTokenizer& tokens)
 {
     if (!tokens.started()) return ReadOutcome::NotAStatement;
+    // The tag the text ends in, or else the last value, which then runs to
+    // the text's end.
+    if (!rootOpen_ && beginsHeaderCut(tokens.pendingTag(), valueAfterRoot_))
+        return ReadOutcome::EndsEarly;
     // Whatever holds the statements, a download that stops anywhere before
     // the root's end tag is cut: between statements, inside a start tag or
     // in the security list as much as inside a record.
@@ -892,6 +972,7 @@ std::int32_t OfxRead::run(platform::LineSource& lines, ReadOutcome* outcome)
             }
             if (!repeat && !tokens.advance()) continue;
             repeat = process(tokens.tag(), tokens.value(), tokens.valueHasCdata());
+            if (!rootOpen_) afterRoot(tokens.tag(), tokens.value());
             if (!repeat) tokens.clearToken();
         }
         if (!cancelled) {

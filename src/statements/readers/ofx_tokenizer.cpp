@@ -13,6 +13,23 @@ namespace {
 
 constexpr QStringView kCdataOpen = u"<![CDATA[";
 
+// The index after the ">" of the root's start tag `open` ("<OFX" or "<OFC")
+// in the line, blanks allowed before the ">" as in any other tag; -1 when
+// the line holds none. `cut` tells a line that ends inside such a tag.
+qsizetype rootTagEnd(QStringView line, QLatin1String open, bool& cut)
+{
+    for (qsizetype p = line.indexOf(open); p >= 0; p = line.indexOf(open, p + 1)) {
+        qsizetype q = p + open.size();
+        while (q < line.size() && ofx_scan::isBlank(line[q])) ++q;
+        if (q == line.size()) {
+            cut = true;
+            return -1;
+        }
+        if (line[q] == u'>') return q + 1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 qsizetype OfxTokenizer::Finder::find(QStringView buffer, qsizetype from)
@@ -113,16 +130,33 @@ bool OfxTokenizer::findStart()
 {
     while (!inputEnded()) {
         const QStringView line = takeLine();
-        qsizetype p = line.indexOf(QLatin1String("<OFX>"));
-        if (p < 0) {
-            p = line.indexOf(QLatin1String("<OFC>"));
-            ofcRoot_ = p >= 0;
+        if (rootCut_) {
+            // The last line ended inside the root's start tag: its ">" may
+            // follow on the next line that holds anything.
+            const QStringView rest = platform::trimView(line);
+            if (rest.isEmpty()) continue;
+            rootCut_ = false;
+            if (rest.front() == u'>') {
+                started_ = true;
+                append(rest.mid(1));
+                return true;
+            }
         }
-        if (p >= 0) {
+        bool cutOfx = false;
+        bool cutOfc = false;
+        qsizetype end = rootTagEnd(line, QLatin1String("<OFX"), cutOfx);
+        ofcRoot_ = false;
+        if (end < 0) {
+            end = rootTagEnd(line, QLatin1String("<OFC"), cutOfc);
+            ofcRoot_ = end >= 0;
+        }
+        if (end >= 0) {
             started_ = true;
-            append(line.mid(p + 5));
+            append(line.mid(end));
             return true;
         }
+        rootCut_ = cutOfx || cutOfc;
+        ofcRoot_ = !cutOfx && cutOfc;
     }
     return false;
 }

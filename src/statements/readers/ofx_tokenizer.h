@@ -24,7 +24,8 @@ public:
     // Lines are pulled from the source in order, one ahead of use.
     explicit OfxTokenizer(platform::LineSource& lines);
 
-    // Whether a line with the root tag ("<OFX>" or "<OFC>") was found.
+    // Whether the root tag ("<OFX>" or "<OFC>", blanks allowed before its
+    // ">") was found.
     bool started() const { return started_; }
     // Whether that root tag was "<OFC>".
     bool ofcRoot() const { return ofcRoot_; }
@@ -120,6 +121,7 @@ private:
     bool hasNext_ = false;
     bool started_ = false;
     bool ofcRoot_ = false;
+    bool rootCut_ = false;  // the last line read ended inside the root's start tag
     bool wantMore_ = false;
 
     Units buffer_;

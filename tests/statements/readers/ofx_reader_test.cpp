@@ -633,6 +633,298 @@ TEST_F(OfxReaderTest, EndTagsLeftOutOrPaddedReadAsTheWholeFile)
     }
 }
 
+// Blanks or a line end before the ">" of the root's start tag, as before
+// any other tag's ">": the file reads as the intact one.
+TEST_F(OfxReaderTest, PaddedRootStartTagReadsAsTheIntactFile)
+{
+    const char* paddings[] = {" ", " \t", "\n", " \n", "\n\n  ", "\t\n \n"};
+    for (Shape shape :
+         {Shape::SgmlLines, Shape::SgmlOneLine, Shape::XmlIndented, Shape::XmlOneLine}) {
+        const QString whole = ofxFile(fourStatements(), shape).join(QLatin1Char('\n'));
+        const ReadResult reference = readText(whole);
+        ASSERT_EQ(reference.count, 7);
+        for (const char* padding : paddings) {
+            SCOPED_TRACE(QString("%1 [%2]").arg(int(shape)).arg(padding).toStdString());
+            QString text = whole;
+            text.replace(QLatin1String("<OFX>"),
+                         QLatin1String("<OFX") + QLatin1String(padding) + QLatin1Char('>'));
+            ASSERT_NE(text, whole);
+            const ReadResult r = readText(text);
+            EXPECT_EQ(r.count, reference.count);
+            EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+            EXPECT_EQ(r.items, reference.items);
+        }
+    }
+
+    const QString ofc =
+        "<OFC><ACCTSTMT><STMTRS><STMTTRN><TRNTYPE>1<DTPOSTED>20240105"
+        "<TRNAMT>12.00<NAME>a</STMTTRN></STMTRS></ACCTSTMT></OFC>";
+    const ReadResult reference = readText(ofc, "s.ofc");
+    ASSERT_EQ(reference.count, 1);
+    for (const char* root : {"<OFC >", "<OFC\n>", "<OFC \n\n >"}) {
+        SCOPED_TRACE(root);
+        const ReadResult r = readText(QString(ofc).replace("<OFC>", root), "s.ofc");
+        EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+        EXPECT_EQ(r.items, reference.items);
+    }
+
+    // Only blanks may stand there: a tag with more in it is no root.
+    for (const char* text : {"<OFX\nX><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFX>",
+                             "<OFXY><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFX>",
+                             "<OFX\n<STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFX>"}) {
+        SCOPED_TRACE(text);
+        const ReadResult r = readText(text);
+        EXPECT_EQ(r.count, 0);
+        EXPECT_EQ(r.outcome, ReadOutcome::NotAStatement);
+    }
+}
+
+Node incomeOn(const char* security, const char* id, const char* total)
+{
+    return agg(
+        "INCOME",
+        {agg("INVTRAN", {leaf("FITID", id), leaf("DTTRADE", "20240315"), leaf("MEMO", "Dividend")}),
+         agg("SECID", {leaf("UNIQUEID", security), leaf("UNIQUEIDTYPE", "CUSIP")}),
+         leaf("INCOMETYPE", "DIV"), leaf("TOTAL", total), leaf("SUBACCTSEC", "CASH"),
+         leaf("SUBACCTFUND", "CASH")});
+}
+
+Node buyOn(const char* security)
+{
+    return agg(
+        "BUYSTOCK",
+        {agg("INVBUY", {agg("INVTRAN", {leaf("FITID", "B1"), leaf("DTTRADE", "20240301")}),
+                        agg("SECID", {leaf("UNIQUEID", security), leaf("UNIQUEIDTYPE", "CUSIP")}),
+                        leaf("UNITS", "10"), leaf("UNITPRICE", "150.5"), leaf("TOTAL", "-1505")}),
+         leaf("BUYTYPE", "BUY")});
+}
+
+// An investment statement whose records are followed by positions and a
+// balance list: texts a record left open must not take.
+Node investmentWithPositions(std::vector<Node> records)
+{
+    Node positions =
+        agg("INVPOSLIST",
+            {agg("POSSTOCK",
+                 {agg("INVPOS",
+                      {agg("SECID", {leaf("UNIQUEID", "999999999"), leaf("UNIQUEIDTYPE", "CUSIP")}),
+                       leaf("HELDINACCT", "CASH"), leaf("POSTYPE", "LONG"), leaf("UNITS", "100"),
+                       leaf("UNITPRICE", "20.25"), leaf("MKTVAL", "2025"),
+                       leaf("DTPRICEASOF", "20240331"), leaf("MEMO", "Position held")})})});
+    Node balances = agg(
+        "INVBAL",
+        {leaf("AVAILCASH", "10"), leaf("MARGINBALANCE", "0"), leaf("SHORTBALANCE", "0"),
+         agg("BALLIST", {agg("BAL", {leaf("NAME", "Available to Borrow"), leaf("DESC", "Margin"),
+                                     leaf("BALTYPE", "DOLLAR"), leaf("VALUE", "500")})})});
+    return agg(
+        "INVSTMTMSGSRSV1",
+        {agg("INVSTMTTRNRS",
+             {leaf("TRNUID", "3"),
+              agg("INVSTMTRS",
+                  {leaf("CURDEF", "USD"),
+                   agg("INVACCTFROM", {leaf("BROKERID", "b.example"), leaf("ACCTID", "INV-9")}),
+                   agg("INVTRANLIST", std::move(records)), positions, balances})})});
+}
+
+// A bank statement whose last record is followed by a list of balances.
+Node bankWithBalanceList()
+{
+    return agg(
+        "BANKMSGSRSV1",
+        {agg("STMTTRNRS",
+             {leaf("TRNUID", "1"),
+              agg("STMTRS",
+                  {leaf("CURDEF", "USD"),
+                   agg("BANKACCTFROM", {leaf("BANKID", "121000248"), leaf("ACCTID", "1234567"),
+                                        leaf("ACCTTYPE", "CHECKING")}),
+                   agg("BANKTRANLIST",
+                       {bankTrn("DEBIT", "20240103", "-45.10", "T1", "Grocer"),
+                        bankTrn("CREDIT", "20240131", "0.12", "T2", "INTEREST EARNED")}),
+                   agg("LEDGERBAL", {leaf("BALAMT", "2000.00"), leaf("DTASOF", "20240131")}),
+                   agg("BALLIST",
+                       {agg("BAL", {leaf("NAME", "Available to Borrow"),
+                                    leaf("DESC", "Overdraft line"), leaf("BALTYPE", "DOLLAR"),
+                                    leaf("VALUE", "500"), leaf("MEMO", "Ask us")})})})})});
+}
+
+// A record whose end tag is left out ends at the end of the list that holds
+// it (or at the next record): it takes nothing from what follows the list.
+TEST_F(OfxReaderTest, RecordLeftOpenEndsWithItsList)
+{
+    using Change = std::function<QString(QString)>;
+    const auto withoutLast = [](std::vector<const char*> tags) -> Change {
+        return [tags](QString text) {
+            for (const char* tag : tags)
+                text.remove(text.lastIndexOf(QLatin1String(tag)), int(qstrlen(tag)));
+            return text;
+        };
+    };
+    const struct {
+        const char* what;
+        Node body;
+        Change change;
+    } cases[] = {
+        {"a bank record before a balance list", bankWithBalanceList(), withoutLast({"</STMTTRN>"})},
+        {"an income before the positions",
+         investmentWithPositions({buyOn("037833100"), incomeOn("037833100", "I1", "12.00")}),
+         withoutLast({"</INCOME>"})},
+        {"a purchase before the positions",
+         investmentWithPositions({incomeOn("037833100", "I1", "12.00"), buyOn("037833100")}),
+         withoutLast({"</BUYSTOCK>"})},
+        {"a purchase and its inner record",
+         investmentWithPositions({incomeOn("037833100", "I1", "12.00"), buyOn("037833100")}),
+         withoutLast({"</BUYSTOCK>", "</INVBUY>"})},
+        {"every record of a list",
+         investmentWithPositions(
+             {incomeOn("037833100", "I1", "12.00"), incomeOn("037833100", "I2", "13.00")}),
+         [](QString text) { return text.remove(QLatin1String("</INCOME>")); }},
+    };
+    for (Shape shape : {Shape::SgmlLines, Shape::XmlIndented, Shape::XmlOneLine}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1 %2").arg(int(shape)).arg(c.what).toStdString());
+            const QString whole = ofxFile(c.body, shape).join(QLatin1Char('\n'));
+            const ReadResult reference = readText(whole);
+            ASSERT_EQ(reference.count, 2);
+            ASSERT_FALSE(reference.items.join("").contains("Available to Borrow"));
+            ASSERT_FALSE(reference.items.join("").contains("Position held"));
+            const QString changed = c.change(whole);
+            ASSERT_NE(changed, whole);
+            const ReadResult r = readText(changed);
+            EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+            EXPECT_EQ(r.items, reference.items);
+            // What describe() leaves out: the security, price and quantity.
+            ReaderSpy local;
+            TOFXParser::ParseStrings(changed.split('\n'), "s.ofx", local.load(), local.view());
+            ASSERT_EQ(local.items.size(), 2u);
+            for (const auto& t : local.items) {
+                EXPECT_NE(t->SecurityID(), "999999999");
+                EXPECT_NE(t->Quantity(), 100);
+                EXPECT_NE(t->Price(), 20.25);
+            }
+            local = ReaderSpy();
+            resetParsedAccounts();
+            resetSecurityRegistry();
+        }
+    }
+}
+
+// A list of three securities, the option last with its underlying stock's
+// id after its SECINFO, and a record on each.
+Node securitiesWithAnOption()
+{
+    const auto secInfo = [](const char* id, const char* name, const char* ticker) {
+        return agg("SECINFO", {agg("SECID", {leaf("UNIQUEID", id), leaf("UNIQUEIDTYPE", "CUSIP")}),
+                               leaf("SECNAME", name), leaf("TICKER", ticker)});
+    };
+    Node list = agg(
+        "SECLISTMSGSRSV1",
+        {agg("SECLIST", {agg("STOCKINFO", {secInfo("037833100", "Orchard Computer", "ORCH"),
+                                           leaf("STOCKTYPE", "COMMON"), leaf("YIELD", "1.5")}),
+                         agg("MFINFO", {secInfo("922908363", "Index Fund", "IDXF"),
+                                        leaf("MFTYPE", "OPENEND")}),
+                         agg("OPTINFO", {secInfo("ORCH240621C", "Orchard Jun 24 Call", "ORCHC"),
+                                         leaf("OPTTYPE", "CALL"), leaf("STRIKEPRICE", "150"),
+                                         leaf("DTEXPIRE", "20240621"), leaf("SHPERCTRCT", "100"),
+                                         agg("SECID", {leaf("UNIQUEID", "037833100"),
+                                                       leaf("UNIQUEIDTYPE", "CUSIP")})})})});
+    Node statement =
+        investmentWithPositions({incomeOn("037833100", "I1", "1"), incomeOn("922908363", "I2", "2"),
+                                 incomeOn("ORCH240621C", "I3", "3")});
+    return agg("MSGS", {statement, list});
+}
+
+// Each record names its security, also when a SECINFO's end tag is left
+// out and when an option's underlying stands after the option's SECINFO.
+TEST_F(OfxReaderTest, SecurityLeftOpenEndsAtTheNextOrAtItsHolder)
+{
+    const QStringList names{"037833100|Orchard Computer|ORCH", "922908363|Index Fund|IDXF",
+                            "ORCH240621C|Orchard Jun 24 Call|ORCHC"};
+    const auto securities = [](const QString& text) {
+        ReaderSpy local;
+        TOFXParser::ParseStrings(text.split('\n'), "s.ofx", local.load(), local.view());
+        QStringList got;
+        for (const auto& t : local.items)
+            got << t->SecurityID() + "|" + t->SecurityName() + "|" + t->Ticker();
+        local = ReaderSpy();
+        resetParsedAccounts();
+        resetSecurityRegistry();
+        return got;
+    };
+    for (Shape shape : {Shape::SgmlLines, Shape::XmlIndented, Shape::XmlOneLine}) {
+        SCOPED_TRACE(int(shape));
+        const QString whole = ofxFile(securitiesWithAnOption(), shape).join(QLatin1Char('\n'));
+        EXPECT_EQ(securities(whole), names);
+        const struct {
+            const char* what;
+            QString text;
+        } cases[] = {
+            {"no </SECINFO>", QString(whole).remove(QLatin1String("</SECINFO>"))},
+            {"no </SECINFO> and no holder's end", QString(whole)
+                                                      .remove(QLatin1String("</SECINFO>"))
+                                                      .remove(QLatin1String("</STOCKINFO>"))
+                                                      .remove(QLatin1String("</MFINFO>"))},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_NE(c.text, whole);
+            EXPECT_EQ(securities(c.text), names);
+            EXPECT_EQ(readText(c.text).outcome, ReadOutcome::Whole);
+        }
+    }
+}
+
+// Two downloads in one file: one that ends after the first document's root
+// has begun the second one's header is cut, wherever in that header.
+TEST_F(OfxReaderTest, SecondDocumentCutInItsHeaderIsReported)
+{
+    for (Shape shape : {Shape::SgmlLines, Shape::XmlIndented, Shape::XmlOneLine}) {
+        const QString first = ofxFile(sampleBank(), shape).join(QLatin1Char('\n'));
+        const QString second = ofxFile(cardStatement(), shape).join(QLatin1Char('\n'));
+        const QString both = first + QLatin1Char('\n') + second;
+        const bool xml = shape != Shape::SgmlLines;
+        const struct {
+            const char* what;
+            const char* cutAt;  // in the second document, plus `skip` characters
+            int skip;
+            ReadOutcome outcome;
+            int kept;
+        } cases[] = {
+            {"right after the first document", xml ? "<?xml" : "OFXHEADER", 0, ReadOutcome::Whole,
+             3},
+            {"in the header's first word", xml ? "<?xml" : "OFXHEADER", 1, ReadOutcome::EndsEarly,
+             3},
+            {"in the header's first word", xml ? "<?xml" : "OFXHEADER", 4, ReadOutcome::EndsEarly,
+             3},
+            {"after the header's first line", xml ? "<?OFX" : "DATA:", 0, ReadOutcome::EndsEarly,
+             3},
+            {"inside the header", xml ? "VERSION=" : "VERSION:", 3, ReadOutcome::EndsEarly, 3},
+            {"before the root", "<OFX>", 0, ReadOutcome::EndsEarly, 3},
+            {"inside the root's tag", "<OFX>", 3, ReadOutcome::EndsEarly, 3},
+            {"whole", nullptr, 0, ReadOutcome::Whole, 5},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1 %2 %3").arg(int(shape)).arg(c.what).arg(c.skip).toStdString());
+            QString text = both;
+            if (c.cutAt) {
+                const qsizetype at = both.indexOf(QLatin1String(c.cutAt), first.size());
+                ASSERT_GT(at, first.size());
+                text.truncate(at + c.skip);
+            }
+            const ReadResult r = readText(text);
+            EXPECT_EQ(r.outcome, c.outcome);
+            EXPECT_EQ(r.count, c.kept);
+        }
+    }
+    // Other text after the root's end begins no document.
+    for (const char* tail : {"\nThank you", "\n<!-- end -->", "\nOFX download", "\n>"}) {
+        SCOPED_TRACE(tail);
+        const ReadResult r =
+            readText(ofxFile(sampleBank(), Shape::SgmlLines).join('\n') + QLatin1String(tail));
+        EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+        EXPECT_EQ(r.count, 3);
+    }
+}
+
 // A download can stop anywhere: until the root's end tag is read, the file
 // is cut, also between statements, before the first one, inside a start tag
 // or in the security list after the statements.

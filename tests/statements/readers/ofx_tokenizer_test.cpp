@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <random>
 #include <utility>
@@ -25,13 +26,28 @@ Items naiveItems(const QStringList& lines)
     bool hasTag = false;
     for (;;) {
         if (!started) {
+            // The root's start tag, blanks allowed before its ">", also a
+            // line end: the lines up to the next one that holds anything
+            // are searched as one.
+            static const QRegularExpression root[] = {
+                QRegularExpression(QStringLiteral("<OFX[\\x00-\\x20]*>")),
+                QRegularExpression(QStringLiteral("<OFC[\\x00-\\x20]*>"))};
+            static const QRegularExpression cut(QStringLiteral("<OF[XC][\\x00-\\x20]*$"));
             while (next < lines.size()) {
-                const QString& line = lines.at(next++);
-                qsizetype p = line.indexOf(QLatin1String("<OFX>"));
-                if (p < 0) p = line.indexOf(QLatin1String("<OFC>"));
-                if (p >= 0) {
+                QString line = lines.at(next++);
+                if (line.contains(cut)) {
+                    qsizetype more = next;
+                    while (more < lines.size() && platform::trim(lines.at(more)).isEmpty()) ++more;
+                    if (more < lines.size() && platform::trim(lines.at(more)).startsWith('>')) {
+                        line = platform::trim(line) + platform::trim(lines.at(more));
+                        next = more + 1;
+                    }
+                }
+                QRegularExpressionMatch m = root[0].match(line);
+                if (!m.hasMatch()) m = root[1].match(line);
+                if (m.hasMatch()) {
                     started = true;
-                    window += platform::trim(line.mid(p + 5));
+                    window += platform::trim(line.mid(m.capturedEnd()));
                     wantMore = true;
                     break;
                 }
@@ -104,6 +120,10 @@ TEST(OfxTokenizer, AgreesWithThePlainFormOnRandomText)
     };
     for (const auto& shape : shapes) {
         const QString alphabet = QString::fromUtf16(shape.alphabet);
+        // The root's start tag, also padded and cut by line ends.
+        const QString roots[] = {QStringLiteral("<OFX>"), QStringLiteral("<OFC \t>"),
+                                 QStringLiteral("<OFX\n>"), QStringLiteral("<OFC \n \n>"),
+                                 QStringLiteral("<OFX\nx>")};
         std::mt19937 rng(20240601);
         for (int round = 0; round < 3000; ++round) {
             QStringList lines;
@@ -115,8 +135,8 @@ TEST(OfxTokenizer, AgreesWithThePlainFormOnRandomText)
                 const int len = int(rng() % unsigned(shape.maxLength));
                 for (int k = 0; k < len; ++k) line += alphabet.at(rng() % alphabet.size());
                 if (i == start)
-                    line.insert(int(rng() % (line.size() + 1)), QStringLiteral("<OFX>"));
-                lines << line;
+                    line.insert(int(rng() % (line.size() + 1)), roots[rng() % std::size(roots)]);
+                lines << line.split(QLatin1Char('\n'));
             }
             SCOPED_TRACE(lines.join(QStringLiteral("\\n")).toStdString());
             ASSERT_EQ(fastItems(lines), naiveItems(lines));
