@@ -122,8 +122,7 @@ AtomicFile::AtomicFile(const QString& path) : path_(path)
     if (exists) {
         // The new file takes the old one's owner, group and mode bits (the
         // toolkit reads the mode back, and to root every file reads as
-        // writable: a read-only file would come back writable). Owner
-        // first: changing it clears set-id bits.
+        // writable: a read-only file would come back writable).
         struct stat made {};
         int error = 0;
         if (::fstat(save->handle(), &made) != 0)
