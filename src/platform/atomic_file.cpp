@@ -89,42 +89,82 @@ void writeFileAtomically(const QString& path, const QByteArray& data)
 
 AtomicFile::AtomicFile(const QString& path) : path_(path)
 {
-    // Unbuffered, so a failed write reports its own reason at once rather
-    // than at the end, where the file device may have lost it.
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (const int fd = ownDescriptorBehind(path); fd >= 0) {
-        inPlace_ = true;
-        auto file = std::make_unique<QFile>();
         const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (copy < 0) fail("Cannot create file", path, qt_error_string(errno));
-        if (!file->open(copy, mode, QFileDevice::AutoCloseHandle)) {
-            ::close(copy);
-            fail("Cannot create file", path, file->errorString());
-        }
-        file_ = std::move(file);
+        if (!openInPlace(Way::Stream, copy)) fail("Cannot create file", path, file_->errorString());
         return;
     }
-    inPlace_ = isSpecialFile(path);
-    if (inPlace_)
-        file_ = std::make_unique<QFile>(path);
-    else
-        file_ = std::make_unique<QSaveFile>(path);
-    if (!file_->open(mode)) fail("Cannot create file", path, openFailureReason(path, *file_));
-    // The toolkit gives the new file the mode bits it reads back for the
-    // old one, and to root every file reads as writable: a read-only file
-    // would come back writable.
-    struct stat st {};
-    if (!inPlace_ && ::stat(QFile::encodeName(path).constData(), &st) == 0)
-        (void)::fchmod(file_->handle(), st.st_mode & 0777);
+    const QByteArray name = QFile::encodeName(path);
+    if (isSpecialFile(path)) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) fail("Cannot create file", path, qt_error_string(errno));
+        if (!openInPlace(Way::Stream, fd)) fail("Cannot create file", path, file_->errorString());
+        return;
+    }
+    // What a plain write does: the file itself opened for writing, not
+    // cut yet, so nothing is lost before the first write. -1 with errno.
+    const auto openExisting = [&name] { return ::open(name.constData(), O_WRONLY | O_CLOEXEC); };
+    struct stat old {};
+    const bool exists = ::stat(name.constData(), &old) == 0 && S_ISREG(old.st_mode);
+
+    auto save = std::make_unique<QSaveFile>(path);
+    if (!save->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // No file can be made beside it; the file itself may still take
+        // the data, and when it refuses, its reason is the one to give.
+        const QString reason = openFailureReason(path, *save);
+        if (!exists) fail("Cannot create file", path, reason);
+        const int fd = openExisting();
+        if (fd < 0) fail("Cannot create file", path, qt_error_string(errno));
+        if (!openInPlace(Way::Overwrite, fd)) fail("Cannot create file", path, reason);
+        return;
+    }
+    if (exists) {
+        // The new file takes the old one's owner, group and mode bits (the
+        // toolkit reads the mode back, and to root every file reads as
+        // writable: a read-only file would come back writable).
+        struct stat made {};
+        int error = 0;
+        if (::fstat(save->handle(), &made) != 0)
+            error = errno;
+        else if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+                 ::fchown(save->handle(), old.st_uid, old.st_gid) != 0)
+            error = errno;
+        else if (::fchmod(save->handle(), old.st_mode & 0777) != 0)
+            error = errno;
+        if (error != 0) {
+            // A replacement would change who may read the file: written in
+            // place instead, or refused with the system's reason.
+            save->cancelWriting();
+            const int fd = openExisting();
+            if (fd < 0 || !openInPlace(Way::Overwrite, fd))
+                fail("Cannot create file", path, qt_error_string(error));
+            return;
+        }
+    }
+    file_ = std::move(save);
+}
+
+bool AtomicFile::openInPlace(Way way, int fd)
+{
+    way_ = way;
+    auto file = std::make_unique<QFile>();
+    // Unbuffered, so a failed write reports its own reason at once rather
+    // than at the end, where the file device may have lost it.
+    const bool opened =
+        file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    if (!opened) ::close(fd);
+    file_ = std::move(file);
+    return opened;
 }
 
 AtomicFile::~AtomicFile()
 {
     if (!file_ || !file_->isOpen()) return;
-    if (inPlace_)
-        file_->close();
-    else
+    if (way_ == Way::Replace)
         static_cast<QSaveFile*>(file_.get())->cancelWriting();
+    else
+        file_->close();
 }
 
 void AtomicFile::write(const QByteArray& data)
@@ -157,7 +197,13 @@ void AtomicFile::commit()
     if (!file_ || !file_->isOpen())
         throw FileWriteError(QStringLiteral("Cannot save file \"%1\": it is closed").arg(path_),
                              QString());
-    if (inPlace_) {
+    if (way_ != Way::Replace) {
+        // What the old file held past the new end goes.
+        if (way_ == Way::Overwrite && ::ftruncate(file_->handle(), written_) != 0) {
+            const int error = errno;
+            file_->close();
+            fail("Cannot save file", path_, qt_error_string(error));
+        }
         file_->close();
         if (file_->error() != QFileDevice::NoError)
             fail("Cannot save file", path_, file_->errorString());

@@ -5,8 +5,11 @@
 // pipe, a device, a link to one) is written in place instead: replacing it
 // would put a plain file where the pipe or device was; so is an output
 // reached through one of the process's own descriptors (/dev/stdout,
-// /dev/fd/N), at that descriptor's position. A replaced file keeps its mode
-// bits. Errors are FileWriteError with a readable message.
+// /dev/fd/N), at that descriptor's position. A replaced file keeps its
+// owner, group and mode bits. A regular file is written in place, as a
+// plain write does, when no file can be made beside it (a folder the user
+// may not write) or when the new file can't take its owner or mode. Errors
+// are FileWriteError with a readable message.
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +31,8 @@ public:
 void writeFileAtomically(const QString& path, const QByteArray& data);
 
 // Streaming form: write(), then commit(); destroyed without commit, a
-// regular target is untouched.
+// regular target that is replaced is untouched (one written in place keeps
+// what was written).
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& path);  // throws when it can't open
@@ -44,8 +48,14 @@ public:
 
 private:
     QString path_;
+    // How the target is written: replaced by a new file, written where it
+    // stands (pipes, devices, descriptors), or overwritten from its start
+    // and cut to the new length at commit.
+    enum class Way { Replace, Stream, Overwrite };
+    bool openInPlace(Way way, int fd);
+
     std::unique_ptr<QFileDevice> file_;
-    bool inPlace_ = false;
+    Way way_ = Way::Replace;
     qint64 written_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,6 +221,140 @@ TEST(AtomicFile, AFailureGivesTheSystemsReason)
     if (status == 2) GTEST_SKIP() << "no other user here";
     EXPECT_EQ(status, 0) << "1: another reason; 3: written";
     EXPECT_EQ(contents(readOnly), QByteArray("old"));
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) st.st_ino = 0;
+    return st;
+}
+
+// Runs `work` in a child as a user other than root where this process is
+// root (root writes whatever the modes say), else as this user. 99: the
+// child could not become another user.
+template <class Work>
+long asOtherUser(Work work)
+{
+    return test::resultFromChild([&]() -> long {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return 99;
+        return work();
+    });
+}
+
+// What writing `path` gave in the child: 0 written, else the error's reason.
+long writeAndTell(const QString& path, QString* reason)
+{
+    try {
+        writeFileAtomically(path, "new data");
+        return 0;
+    } catch (const FileWriteError& e) {
+        // The reasons told apart here are the system's for these errnos.
+        for (const int error : {EACCES, EPERM, EROFS, ENOENT})
+            if (e.reason() == qt_error_string(error)) return error;
+        *reason = e.reason();
+        return -1;
+    }
+}
+
+// A file the user may write, in a folder the user may not: no file can be
+// made beside it, so it is written where it stands, as a plain write writes
+// it. Only a file that refuses the user itself is "Permission denied".
+TEST(AtomicFile, AFileInAFolderTheUserMayNotWriteIsWrittenInPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        mode_t mode;  // 0: no such file
+        long result;  // 0 written, else the errno
+    } cases[] = {
+        {"writable.csv", 0644, 0},
+        {"shared.csv", 0666, 0},
+        {"read-only.csv", 0444, EACCES},
+        {"new.csv", 0, EACCES},
+    };
+    for (const auto& c : cases) {
+        if (c.mode == 0) continue;
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        writeFileAtomically(path, "old data, longer than the new");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        // The user's own file.
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        const struct stat before = statOf(path);
+        QString other;
+        const long result = asOtherUser([&] { return writeAndTell(path, &other); });
+        if (result == 99) GTEST_SKIP() << "no other user here";
+        EXPECT_EQ(result, c.result) << other.toStdString();
+        if (c.mode == 0) {
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        EXPECT_EQ(contents(path), c.result == 0 ? QByteArray("new data")
+                                                : QByteArray("old data, longer than the new"));
+        const struct stat after = statOf(path);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left over";
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+// Root replacing a file of another user: the new file is that user's, with
+// the old mode, so a 0640 file stays readable to its owner and group.
+TEST(AtomicFile, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    writeFileAtomically(path, "old");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const struct stat before = statOf(path);
+    writeFileAtomically(path, "new");
+    EXPECT_EQ(contents(path), QByteArray("new"));
+    const struct stat after = statOf(path);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// A user who may write another user's file but may not give a new file
+// that owner: replacing it would take it over, so it is written in place
+// and keeps its owner.
+TEST(AtomicFile, AFileWhoseOwnerANewFileCannotTakeIsWrittenInPlace)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath(QStringLiteral("shared.csv"));
+    writeFileAtomically(path, "old data, longer than the new");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const struct stat before = statOf(path);
+    QString other;
+    const long result = asOtherUser([&] { return writeAndTell(path, &other); });
+    if (result == 99) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(result, 0) << other.toStdString();
+    EXPECT_EQ(contents(path), QByteArray("new data"));
+    const struct stat after = statOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "a file left over";
 }
 
 }  // namespace

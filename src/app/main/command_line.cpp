@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/main/wildcard_match.h"
+#include "app/presenter/parsed_file_presenter.h"
 #include "statements/readers/reader_dispatcher.h"
 
 namespace ledgrove {
@@ -58,12 +59,6 @@ QString openFailure(const QString& path)
     return QString();
 }
 
-QString outputIsInput(const QString& output)
-{
-    return QStringLiteral("The output file \"%1\" is also an input; nothing was written.")
-        .arg(QFileInfo(output).absoluteFilePath());
-}
-
 QString cannotOpen(const QString& cannotOpenText, const QString& name, const QString& reason)
 {
     return QStringLiteral("%1 \"%2\": %3")
@@ -71,6 +66,16 @@ QString cannotOpen(const QString& cannotOpenText, const QString& name, const QSt
 }
 
 }  // namespace
+
+QString outputIsInputMessage(const QString& output)
+{
+    const QString path = QuotedPathForMessage(output);
+    QString text = presenterTexts().outputIsInput;
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    // A translation without the place for the path still names the file.
+    if (at < 0) return path + QStringLiteral(": ") + text;
+    return text.replace(at, 2, path);
+}
 
 bool isHandOverCommandLine(const QStringList& args)
 {
@@ -115,13 +120,11 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
                 if (!st || !S_ISREG(st->st_mode)) continue;
                 if (sameFile(*st, output)) {
                     // The output link itself is passed over; the file it
-                    // leads to, matched under its own name, is an input the
-                    // conversion would replace.
+                    // leads to, matched under its own name, is read to tell
+                    // whether it is a statement the output would replace.
                     const std::optional<struct stat> entry = entryOf(file);
-                    if (outputIsLink && entry && !sameFile(*entry, outputEntry)) {
-                        in.failure = outputIsInput(cl.outputFile);
-                        return in;
-                    }
+                    if (outputIsLink && entry && !sameFile(*entry, outputEntry))
+                        in.files.append({file, true, true});
                     continue;
                 }
                 in.files.append({file, !isStatementFileType(file)});
@@ -136,7 +139,7 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
         }
         if (!S_ISREG(st->st_mode)) continue;
         if (sameFile(*st, output)) {
-            in.failure = outputIsInput(cl.outputFile);
+            in.failure = outputIsInputMessage(cl.outputFile);
             return in;
         }
         in.files.append({pattern, false});

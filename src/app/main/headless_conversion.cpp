@@ -129,7 +129,13 @@ void HeadlessConversion::run(const QStringList& arguments)
                            input.passOverWithoutStatement
                                ? TParsedFilePresenter::NoStatement::PassedOver
                                : TParsedFilePresenter::NoStatement::Fails);
-        if (presenter.LastReadFailed()) readFailed = true;
+        if (presenter.LastReadFailed()) {
+            readFailed = true;
+        } else if (input.isOutput && !presenter.LastReadPassedOver()) {
+            platform::uiServices().messageBox(outputIsInputMessage(cl.outputFile),
+                                              mainstart::productKey(), platform::MbErrorOk);
+            readFailed = true;
+        }
         QCoreApplication::processEvents();
     }
     if (readFailed) {

@@ -141,6 +141,9 @@ bool translatePresenterText(std::uint16_t id, const QString& value)
         case 10098:
             textStorage().endsEarlyNothingWritten = value;
             return true;
+        case 10099:
+            textStorage().outputIsInput = value;
+            return true;
         default:
             return false;
     }
@@ -202,12 +205,23 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
     Q_UNUSED(Currency);
     if (FReading) return false;
     FLastReadFailed = false;
+    FLastReadPassedOver = false;
     // The status speaks of this read only, whatever an earlier one left.
     setLoadStatus(LoadStatus::None);
 
+    const StatementReaderKind reader = StatementReaderFor(aFileName);
+    // A conversion was given this file by name; no reader takes it, so it
+    // holds no statement the conversion could write.
+    if (reader == StatementReaderKind::None && FConverting && noStatement == NoStatement::Fails) {
+        FLastReadFailed = true;
+        setLoadStatus(LoadStatus::NoTransactionsFound);
+        reportFile(textStorage().noTransactionsFound, aFileName);
+        return true;
+    }
+
     // With no Source page to fill, an OFX-family file is decoded line by line
     // as the reader pulls it, so its lines are never all held at once.
-    const bool stream = !FSourceView && StatementReaderFor(aFileName) == StatementReaderKind::Ofx;
+    const bool stream = !FSourceView && reader == StatementReaderKind::Ofx;
     QStringList lines;
     std::unique_ptr<platform::FileLineSource> source;
     const auto cannotOpen = [this, &aFileName](const Error& e) {
@@ -244,13 +258,15 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         const int before[] = {count(FListView), count(FListViewCategories),
                               count(FListViewMemorized)};
         ReadOutcome outcome = ReadOutcome::Whole;
+        bool statementBegun = false;
         std::int32_t found = 0;
         // A read that asks for another date order is dropped and the lines are
         // read again with it; there are only so many orders to go to.
         for (int reads = 1;; ++reads) {
             FRereadRequested = false;
             const int accountsBefore = ParsedAccounts().count();
-            found = source ? TOFXParser::ParseLines(*source, aFileName, progress, view, &outcome)
+            found = source ? TOFXParser::ParseLines(*source, aFileName, progress, view, &outcome,
+                                                    &statementBegun)
                            : ParseStatementStrings(
                                  lines, aFileName, progress, view,
                                  [this](std::unique_ptr<TParsedCategory> C) {
@@ -259,7 +275,8 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
                                  [this](std::unique_ptr<TParsedTransaction> M) {
                                      TryImportMemorizedCallback(std::move(M));
                                  },
-                                 [this] { ChangeDateFormat(); }, dateOrder, QString(), &outcome);
+                                 [this] { ChangeDateFormat(); }, dateOrder, QString(), &outcome,
+                                 &statementBegun);
             if (!FRereadRequested || source || reads >= TDateHelper::GetDefaultDateFormats().size())
                 break;
             cutBack(FListView, before[0]);
@@ -270,6 +287,14 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         }
         FRereadRequested = false;
 
+        // A text that merely mentions the root's tag (a README, a program)
+        // ends "early" without any statement: it holds none.
+        if (outcome == ReadOutcome::EndsEarly && !statementBegun &&
+            noStatement == NoStatement::PassedOver)
+            outcome = ReadOutcome::NotAStatement;
+        FLastReadPassedOver =
+            noStatement == NoStatement::PassedOver &&
+            (reader == StatementReaderKind::None || outcome == ReadOutcome::NotAStatement);
         // Both count as files that could not be read; what an early end
         // left is kept, as a cancel keeps it.
         if (outcome == ReadOutcome::NotAStatement && noStatement == NoStatement::Fails)

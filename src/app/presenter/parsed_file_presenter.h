@@ -38,6 +38,10 @@ struct PresenterTexts {
         QStringLiteral("The file ends early; only what comes before that point is read.");  // 10097
     QString endsEarlyNothingWritten =
         QStringLiteral("The file ends early; nothing was written.");  // 10098
+    // A conversion's output that is also one of its inputs; "%s" stands for
+    // the quoted path.
+    QString outputIsInput =
+        QStringLiteral("The output file %s is also an input; nothing was written.");  // 10099
 };
 PresenterTexts& presenterTexts();
 void resetPresenterTexts();
@@ -101,6 +105,9 @@ public:
     // way through), found no statement in it or found it cut short; a
     // conversion must not report such a file as converted.
     bool LastReadFailed() const { return FLastReadFailed; }
+    // Whether the last ShowFile passed its file over as one without a
+    // statement (NoStatement::PassedOver).
+    bool LastReadPassedOver() const { return FLastReadPassedOver; }
 
     // Reader callbacks.
     void TryImportCallback(std::unique_ptr<TParsedTransaction> T);
@@ -181,6 +188,7 @@ private:
     bool FReading = false;
     bool FConverting = false;
     bool FLastReadFailed = false;
+    bool FLastReadPassedOver = false;
     bool FRereadRequested = false;
 };
 

@@ -452,6 +452,7 @@ public:
     }
 
     std::int32_t run(platform::LineSource& lines, ReadOutcome* outcome);
+    bool statementBegun() const { return statementBegun_; }
 
 private:
     bool process(QStringView tag, QStringView value, bool cdata);
@@ -491,6 +492,7 @@ private:
     std::int32_t count_ = 0;
 
     bool statementOpen_ = false;
+    bool statementBegun_ = false;  // a statement's start tag, at any point
     // The document's root ("<OFX>" or "<OFC>") is open until its end tag;
     // a text that ends before that is cut short.
     bool rootOpen_ = true;
@@ -745,6 +747,7 @@ bool OfxRead::process(QStringView tag, QStringView value, bool cdata)
             return true;  // the next step starts the new statement
         }
         statementOpen_ = true;
+        statementBegun_ = true;
         current_ = new TParsedAccount(fileName_);
         accounts_.append(current_);
         if (ti.id == Tag::StmtRs) {
@@ -1009,19 +1012,24 @@ std::int32_t OfxRead::run(platform::LineSource& lines, ReadOutcome* outcome)
 
 std::int32_t TOFXParser::ParseStrings(const QStringList& list, const QString& filename,
                                       const TLoadCallback& LoadCallback,
-                                      const TImportItemCallback& ViewCallback, ReadOutcome* outcome)
+                                      const TImportItemCallback& ViewCallback, ReadOutcome* outcome,
+                                      bool* statementBegun)
 {
     platform::ListLineSource lines(list);
-    return ParseLines(lines, filename, LoadCallback, ViewCallback, outcome);
+    return ParseLines(lines, filename, LoadCallback, ViewCallback, outcome, statementBegun);
 }
 
 std::int32_t TOFXParser::ParseLines(platform::LineSource& lines, const QString& filename,
                                     const TLoadCallback& LoadCallback,
-                                    const TImportItemCallback& ViewCallback, ReadOutcome* outcome)
+                                    const TImportItemCallback& ViewCallback, ReadOutcome* outcome,
+                                    bool* statementBegun)
 {
     if (outcome) *outcome = ReadOutcome::Whole;
+    if (statementBegun) *statementBegun = false;
     OfxRead read(filename, LoadCallback, ViewCallback);
-    return read.run(lines, outcome);
+    const std::int32_t count = read.run(lines, outcome);
+    if (statementBegun) *statementBegun = read.statementBegun();
+    return count;
 }
 
 platform::DateTime TOFXParser::OFXStrToDate(const QString& s)

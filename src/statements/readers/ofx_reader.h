@@ -24,16 +24,19 @@ public:
     // returns the number of records kept while reading. `outcome`, when
     // given, tells a file without "<OFX>" or "<OFC>" and one that ends before
     // that root's end tag; a record such an end cuts off is not kept.
+    // `statementBegun`, when given, tells whether a statement began: a text
+    // that only mentions the root's tag ends early without one.
     static std::int32_t ParseStrings(const QStringList& list, const QString& filename,
                                      const TLoadCallback& LoadCallback,
                                      const TImportItemCallback& ViewCallback,
-                                     ReadOutcome* outcome = nullptr);
+                                     ReadOutcome* outcome = nullptr,
+                                     bool* statementBegun = nullptr);
     // The same over lines pulled one at a time; what the source throws
     // passes through, and no transaction is handed over then.
     static std::int32_t ParseLines(platform::LineSource& lines, const QString& filename,
                                    const TLoadCallback& LoadCallback,
                                    const TImportItemCallback& ViewCallback,
-                                   ReadOutcome* outcome = nullptr);
+                                   ReadOutcome* outcome = nullptr, bool* statementBegun = nullptr);
     // An OFX date-time text ("YYYYMMDDHHMMSS.XXX[gmt offset:tz name]", any
     // tail may be missing); 0 when it gives no valid date-time. The zone is
     // ignored.

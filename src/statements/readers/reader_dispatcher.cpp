@@ -38,12 +38,14 @@ std::int32_t ParseStatementStrings(const QStringList& list, const QString& filen
                                    const TImportMemorizedItemCallback& ViewMemorizedCallback,
                                    const TImportResetCallback& ResetCallback,
                                    const QString& aDateFormat, const QString& aCurrency,
-                                   ReadOutcome* outcome)
+                                   ReadOutcome* outcome, bool* statementBegun)
 {
     if (outcome) *outcome = ReadOutcome::Whole;
+    if (statementBegun) *statementBegun = false;
     switch (StatementReaderFor(filename)) {
         case StatementReaderKind::Ofx:
-            return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback, outcome);
+            return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback, outcome,
+                                            statementBegun);
         case StatementReaderKind::Qif:
             return TQIFParser::ParseStrings(list, filename, LoadCallback, ViewCallback,
                                             ViewCategoryCallback, ViewMemorizedCallback,

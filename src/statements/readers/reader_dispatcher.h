@@ -28,7 +28,9 @@ bool isStatementFileType(const QString& filename);
 // returns the number of transactions kept; 0 when no reader applies, in
 // which case no callback is called. The OFX reader uses only the lines, the
 // name, LoadCallback and ViewCallback. `outcome`, when given, receives how
-// the chosen reader's read ended (Whole when no reader applies).
+// the chosen reader's read ended (Whole when no reader applies);
+// `statementBegun`, whether the OFX reader began a statement (false for
+// every other reader).
 std::int32_t ParseStatementStrings(const QStringList& list, const QString& filename,
                                    const TLoadCallback& LoadCallback,
                                    const TImportItemCallback& ViewCallback,
@@ -36,6 +38,6 @@ std::int32_t ParseStatementStrings(const QStringList& list, const QString& filen
                                    const TImportMemorizedItemCallback& ViewMemorizedCallback,
                                    const TImportResetCallback& ResetCallback,
                                    const QString& aDateFormat, const QString& aCurrency,
-                                   ReadOutcome* outcome = nullptr);
+                                   ReadOutcome* outcome = nullptr, bool* statementBegun = nullptr);
 
 }  // namespace ledgrove

@@ -920,3 +920,227 @@ TEST_F(LedgroveBinary, ARefusedHandOverStartsAWindowWithTheTargetAsAFile)
     p.waitForFinished();
     EXPECT_EQ(bytesOf(target), QByteArray("ELF, not a statement"));
 }
+
+// The verdicts of a conversion over a folder built here: every named input
+// is read or refused, a match that holds no statement is passed over, an
+// output link converts again and again unless it leads to a statement read
+// as an input, and the output is written wherever a plain write would
+// write it, keeping its owner. Each row runs in a folder of its own beside
+// a.qfx (two transactions); "{dir}" in the expected standard error stands
+// for that folder.
+TEST_F(LedgroveBinary, ConversionVerdictsOverABuiltFolder)
+{
+    const QByteArray statement = ofx(QStringLiteral("111"), 2);
+    const QByteArray other = ofx(QStringLiteral("999"), 1);
+    const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
+    const QString noStatement = ledgrove::presenterTexts().noTransactionsFound;
+    const QString named = QStringLiteral("Ledgrove: \"{dir}/%1\": ") + noStatement + '\n';
+    const QString outputIsInput = QStringLiteral(
+        "Ledgrove: The output file \"{dir}/out.csv\" is also an input; nothing was written.\n");
+    using Files = QList<QPair<QString, QByteArray>>;
+    const Files justA = {{"a.qfx", statement}};
+    enum class Setup {
+        None,
+        // The folder 0555, the output a 0644 file of the user who runs
+        // the program (another than root, where the test is root).
+        LockedFolder,
+        // The output a 0640 file of another user, replaced by root.
+        OtherOwnersOutput,
+    };
+    struct Row {
+        const char* what;
+        Files files;  // beside a.qfx
+        QList<QPair<QString, QString>> links;
+        QStringList args;  // in the row's folder, the output last
+        int status;
+        QString error;   // standard error
+        Files expected;  // the statements whose CSV the output then holds; none: unchanged
+        int runs = 1;
+        Setup setup = Setup::None;
+        QByteArray settings = {};
+    };
+    const Row rows[] = {
+        {"a plain name of a text file",
+         {{"notes.txt", "Call the bank.\n"}},
+         {},
+         {"a.qfx", "notes.txt", "out.csv"},
+         1,
+         named.arg("notes.txt"),
+         {}},
+        {"a plain name of a PDF",
+         {{"statement.pdf", "%PDF-1.4\n%\xe2\xe3\n"}},
+         {},
+         {"statement.pdf", "out.csv"},
+         1,
+         named.arg("statement.pdf"),
+         {}},
+        {"a plain name of a QIF file's backup",
+         {{"export.QIF.bak", "!Type:Bank\nD1/2/2024\nT-5\n^\n"}},
+         {},
+         {"export.QIF.bak", "out.csv"},
+         1,
+         named.arg("export.QIF.bak"),
+         {}},
+        {"a plain name of a statement saved as text",
+         {{"bank.ofx.txt", other}},
+         {},
+         {"a.qfx", "bank.ofx.txt", "out.csv"},
+         1,
+         named.arg("bank.ofx.txt"),
+         {}},
+        {"a README that mentions the root tag",
+         {{"README", "Save downloads as <OFX> files.\n"}},
+         {},
+         {"*", "out.csv"},
+         0,
+         {},
+         justA},
+        {"a library whose bytes hold the root tag",
+         {{"lib.so", QByteArray("\x7f"
+                                "ELF\x02\x01\x01\0\0\0<OFX>\0\x01\x02\xff",
+                                19)}},
+         {},
+         {"*", "out.csv"},
+         0,
+         {},
+         justA},
+        {"an output link to a CSV the pattern passes over",
+         {{"real.csv", previous}},
+         {{"out.csv", "real.csv"}},
+         {"*", "out.csv"},
+         0,
+         {},
+         justA,
+         2},
+        {"a dangling output link", {}, {{"out.csv", "new.csv"}}, {"*", "out.csv"}, 0, {}, justA, 2},
+        {"an output link to a statement the pattern reads",
+         {{"b.ofx", other}},
+         {{"out.csv", "b.ofx"}},
+         {"*", "out.csv"},
+         1,
+         outputIsInput,
+         {}},
+        {"the output named as an input, in German",
+         {},
+         {},
+         {"a.qfx", "out.csv", "out.csv"},
+         1,
+         QStringLiteral("Ledgrove: Die Ausgabedatei \"{dir}/out.csv\" ist auch eine Eingabe; es "
+                        "wurde nichts geschrieben.\n"),
+         {},
+         1,
+         Setup::None,
+         "[main]\nlanguage=de\n"},
+        {"a writable output in a folder the user may not write",
+         {},
+         {},
+         {"a.qfx", "out.csv"},
+         0,
+         {},
+         justA,
+         2,
+         Setup::LockedFolder},
+        {"an output of another owner",
+         {},
+         {},
+         {"*", "out.csv"},
+         0,
+         {},
+         justA,
+         2,
+         Setup::OtherOwnersOutput},
+    };
+
+    const bool root = ::geteuid() == 0;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const QStringList asOther = {"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    const QString runtime = home.filePath(QStringLiteral("run-65534"));
+    bool otherUser = false;  // root may run the program as another user
+    if (root && !setpriv.isEmpty()) {
+        // That user must reach the program, the settings and the folders.
+        QDir().mkpath(runtime);
+        otherUser = ::chown(QFile::encodeName(runtime).constData(), 65534, 65534) == 0 &&
+                    ::chmod(QFile::encodeName(runtime).constData(), 0700) == 0 &&
+                    ::chmod(QFile::encodeName(home.path()).constData(), 0755) == 0 &&
+                    run(asOther + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                              QStringLiteral("test -x \"$0\""), kBinary},
+                        QString(), {}, {}, setpriv) == 0;
+    }
+    const QString ini = home.filePath(QStringLiteral("config/Vorlith/Ledgrove.ini"));
+    QDir().mkpath(QFileInfo(ini).path());
+    const auto fill = [&](const QString& dir, const Files& files) {
+        QDir().mkpath(dir);
+        for (const auto& [name, content] : files) {
+            QFile f(dir + QLatin1Char('/') + name);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+    };
+
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.what);
+        if ((r.setup == Setup::OtherOwnersOutput && !root) ||
+            (r.setup == Setup::LockedFolder && root && !otherUser)) {
+            std::cerr << "skipped here: " << r.what << '\n';
+            continue;
+        }
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(r.settings);
+        }
+        QByteArray csv;
+        if (!r.expected.isEmpty()) {
+            const QString ref = home.filePath(QStringLiteral("data/reference%1").arg(i));
+            fill(ref, r.expected);
+            QStringList args;
+            for (const auto& file : r.expected) args << file.first;
+            ASSERT_EQ(run(args << QStringLiteral("out.csv"), ref), 0) << stderrText.toStdString();
+            csv = bytesOf(ref + QStringLiteral("/out.csv"));
+            ASSERT_TRUE(csv.startsWith("Row #,"));
+        }
+        const QString dir = home.filePath(QStringLiteral("data/row%1").arg(i));
+        fill(dir, justA + r.files);
+        for (const auto& [name, target] : r.links)
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                                QFile::encodeName(dir + QLatin1Char('/') + name).constData()),
+                      0);
+        const QString out = dir + QStringLiteral("/out.csv");
+        if (!QFileInfo(out).isSymLink()) fill(dir, {{"out.csv", previous}});
+        const QByteArray outName = QFile::encodeName(out);
+        QStringList prefix;
+        QString program = kBinary;
+        QStringList env;
+        if (r.setup == Setup::LockedFolder) {
+            if (root) {
+                ASSERT_EQ(::chown(outName.constData(), 65534, 65534), 0);
+                prefix = asOther + QStringList{kBinary};
+                program = setpriv;
+                env = {"XDG_RUNTIME_DIR=" + runtime};
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
+        } else if (r.setup == Setup::OtherOwnersOutput) {
+            ASSERT_EQ(::chown(outName.constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(outName.constData(), 0640), 0);
+        }
+        struct stat before {};
+        ::lstat(outName.constData(), &before);
+        const QString error = QString(r.error).replace(QStringLiteral("{dir}"), dir);
+        for (int n = 1; n <= r.runs; ++n) {
+            SCOPED_TRACE(n);
+            const QByteArray old = bytesOf(out);
+            EXPECT_EQ(run(prefix + r.args, dir, env, {}, program), r.status);
+            EXPECT_EQ(stderrText, error);
+            EXPECT_EQ(bytesOf(out), r.expected.isEmpty() ? old : csv);
+        }
+        // The output entry stays what it was (a link stays a link), with its
+        // owner and mode.
+        struct stat after {};
+        ::lstat(outName.constData(), &after);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    }
+}
