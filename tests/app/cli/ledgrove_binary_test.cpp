@@ -932,6 +932,11 @@ TEST_F(LedgroveBinary, ConversionVerdictsOverABuiltFolder)
 {
     const QByteArray statement = ofx(QStringLiteral("111"), 2);
     const QByteArray other = ofx(QStringLiteral("999"), 1);
+    // A record whose list is followed by a balance list with texts of its own.
+    const QByteArray withBalances = QByteArray(other).replace(
+        "</BANKTRANLIST>",
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>5<DTASOF>20240105</LEDGERBAL><BALLIST><BAL>"
+        "<NAME>Available to Borrow<DESC>Credit line<BALTYPE>DOLLAR<VALUE>100</BAL></BALLIST>");
     const QByteArray previous = "Row #,Date\r\n1,earlier conversion\r\n";
     const QString noStatement = ledgrove::presenterTexts().noTransactionsFound;
     const QString named = QStringLiteral("Ledgrove: \"{dir}/%1\": ") + noStatement + '\n';
@@ -1040,6 +1045,28 @@ TEST_F(LedgroveBinary, ConversionVerdictsOverABuiltFolder)
          justA,
          2,
          Setup::LockedFolder},
+        {"a root start tag with a line break before its end",
+         {{"s.ofx", QByteArray(other).replace("<OFX>", "<OFX \n>")}},
+         {},
+         {"s.ofx", "out.csv"},
+         0,
+         {},
+         {{"s.ofx", other}}},
+        {"a record left open before a balance list",
+         {{"s.ofx", QByteArray(withBalances).replace("Payee 1</STMTTRN>", "Payee 1")}},
+         {},
+         {"s.ofx", "out.csv"},
+         0,
+         {},
+         {{"s.ofx", withBalances}}},
+        {"a second document cut in its header",
+         {{"s.ofx", other + "OFXHEADER:100\nDATA:OFXSGML\nVERS"}},
+         {},
+         {"a.qfx", "s.ofx", "out.csv"},
+         1,
+         QStringLiteral("Ledgrove: \"{dir}/s.ofx\": ") +
+             ledgrove::presenterTexts().endsEarlyNothingWritten + '\n',
+         {}},
         {"an output of another owner",
          {},
          {},
