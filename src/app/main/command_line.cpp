@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/main/wildcard_match.h"
+#include "platform/file_failure.h"
 #include "statements/readers/reader_dispatcher.h"
 
 namespace ledgrove {
@@ -62,12 +63,6 @@ QString outputIsInput(const QString& output)
 {
     return QStringLiteral("The output file \"%1\" is also an input; nothing was written.")
         .arg(QFileInfo(output).absoluteFilePath());
-}
-
-QString cannotOpen(const QString& cannotOpenText, const QString& name, const QString& reason)
-{
-    return QStringLiteral("%1 \"%2\": %3")
-        .arg(cannotOpenText, QFileInfo(name).absoluteFilePath(), reason);
 }
 
 }  // namespace
@@ -131,7 +126,8 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
         int error = 0;
         const std::optional<struct stat> st = statOf(pattern, &error);
         if (!st) {
-            in.failure = cannotOpen(cannotOpenText, pattern, qt_error_string(error));
+            in.failure =
+                platform::fileFailureMessage(cannotOpenText, pattern, qt_error_string(error));
             return in;
         }
         if (!S_ISREG(st->st_mode)) continue;
@@ -144,7 +140,7 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
     for (const ConversionInput& input : in.files) {
         const QString failure = openFailure(input.file);
         if (!failure.isEmpty()) {
-            in.failure = cannotOpen(cannotOpenText, input.file, failure);
+            in.failure = platform::fileFailureMessage(cannotOpenText, input.file, failure);
             return in;
         }
     }
