@@ -112,7 +112,7 @@ TPreviewWindow::TPreviewWindow(TReport& report, TCustomExportFilter* exportFilte
     };
     add("Print", QKeySequence::Print, [this] { Print(); });
     if (exportFilter_) {
-        // Its text is the filter's, not one of the toolkit's dialog.
+        // Named after its filter at each translation (retranslate).
         exportAction_ = tabStop(bar->addAction(QString()));
         exportAction_->setObjectName(QStringLiteral("exportAction"));
         connect(exportAction_, &QAction::triggered, this, [this] { runExport(); });
