@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/file_failure.h"
+
 namespace ledgrove::platform {
 
 namespace {
@@ -58,20 +60,6 @@ int ownDescriptorBehind(const QString& path)
     return -1;
 }
 
-// Why `path` could not be opened for writing, in the system's words, as
-// every other program says it; the toolkit has words of its own for a
-// folder and for a file without write access.
-QString openFailureReason(const QString& path, const QFileDevice& file)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return qt_error_string(EISDIR);
-        if (::access(name.constData(), W_OK) != 0) return qt_error_string(errno);
-    }
-    return file.errorString();
-}
-
 [[noreturn]] void fail(const char* what, const QString& path, const QString& reason)
 {
     throw FileWriteError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), path, reason),
@@ -112,7 +100,7 @@ AtomicFile::AtomicFile(const QString& path) : path_(path)
     if (!save->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // No file can be made beside it; the file itself may still take
         // the data, and when it refuses, its reason is the one to give.
-        const QString reason = openFailureReason(path, *save);
+        const QString reason = openFailureReason(path, FileAccess::Write, *save);
         if (!exists) fail("Cannot create file", path, reason);
         const int fd = openExisting();
         if (fd < 0) fail("Cannot create file", path, qt_error_string(errno));

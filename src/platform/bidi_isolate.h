@@ -5,6 +5,7 @@
 // and it does not reorder what follows it.
 
 #include <QString>
+#include <Qt>
 
 namespace ledgrove::platform {
 
@@ -13,5 +14,12 @@ namespace ledgrove::platform {
 QString firstStrongIsolate(const QString& text);
 // Left to right whatever it holds: a path, whose parts read left to right.
 QString leftToRightIsolate(const QString& text);
+
+// The text as a paragraph written in `direction`, whatever its first
+// strong character: a message that begins with a path or a name in another
+// script still reads in the program's direction. Led by a right-to-left or
+// a left-to-right mark; an empty text, and Qt::LayoutDirectionAuto, leave
+// it as it is.
+QString inParagraphDirection(const QString& text, Qt::LayoutDirection direction);
 
 }  // namespace ledgrove::platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file_failure.h"
 #include "platform/text.h"
 
 namespace ledgrove::platform {
@@ -98,9 +99,10 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype from, bool bigEndian)
 
 QFile& openForReading(QFile& f, const QString& path, QIODevice::OpenMode extra = {})
 {
-    if (!f.open(QIODevice::ReadOnly | extra))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()),
-                        f.errorString());
+    if (!f.open(QIODevice::ReadOnly | extra)) {
+        const QString reason = openFailureReason(path, FileAccess::Read, f);
+        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason), reason);
+    }
     return f;
 }
 
@@ -211,11 +213,11 @@ private:
     QFile& f_;
     const QString& path_;
     std::vector<char> buf_;
-    qsizetype b_ = 0;        // start of the line being cut
-    qsizetype i_ = 0;        // next byte to look at
-    qsizetype end_ = 0;      // end of the bytes read
-    unsigned char high_ = 0; // the bits of the line's bytes so far ored together
-    bool pairLf_ = false;    // the last chunk ended in CR: a LF next belongs to it
+    qsizetype b_ = 0;         // start of the line being cut
+    qsizetype i_ = 0;         // next byte to look at
+    qsizetype end_ = 0;       // end of the bytes read
+    unsigned char high_ = 0;  // the bits of the line's bytes so far ored together
+    bool pairLf_ = false;     // the last chunk ended in CR: a LF next belongs to it
     bool ended_ = false;
 };
 
@@ -250,8 +252,8 @@ FileLayout openLines(QFile& f, const QString& path, QStringList& whole)
     const QByteArray head = f.read(3);
     if (f.error() != QFileDevice::NoError) throwReadError(f, path);
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
-    const bool utf16 = head.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) ||
-                                            (at(0) == 0xFE && at(1) == 0xFF));
+    const bool utf16 =
+        head.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF));
     if (f.isSequential() || utf16) {
         whole = splitLines(decodeLegacyText(head + readRest(f, path)));
         return FileLayout::Whole;

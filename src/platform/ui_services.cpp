@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "platform/bidi_isolate.h"
+
 namespace ledgrove::platform {
 
 namespace {
@@ -17,6 +19,12 @@ std::unique_ptr<UiServices>& current()
 {
     static std::unique_ptr<UiServices> services;
     return services;
+}
+
+QtUiServices::BoxRunner& boxRunner()
+{
+    static QtUiServices::BoxRunner runner;
+    return runner;
 }
 
 bool& windowsAllowedFlag()
@@ -106,14 +114,17 @@ std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> services)
 
 int QtUiServices::messageBox(const QString& text, const QString& caption, int style)
 {
-    if (!canShowWindows()) {
+    if (!canShowWindows() && !boxRunner()) {
         writeToStderr(caption, text);
         return defaultAnswer(style);
     }
     QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(caption);
-    box.setText(text);
+    // The box reads in the program's direction: left alone, a text that
+    // begins with a path would be laid out left to right under a language
+    // written right to left, its full stop where the reader starts.
+    box.setText(inParagraphDirection(text, QGuiApplication::layoutDirection()));
     switch (style & 0xF0) {
         case MbIconError:
             box.setIcon(QMessageBox::Critical);
@@ -144,7 +155,7 @@ int QtUiServices::messageBox(const QString& text, const QString& caption, int st
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
-    switch (box.exec()) {
+    switch (boxRunner() ? boxRunner()(box) : box.exec()) {
         case QMessageBox::Yes:
             return MrYes;
         case QMessageBox::No:
@@ -205,6 +216,13 @@ bool QtUiServices::startProgram(const QString& program, const QStringList& argum
 void QtUiServices::beep()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+QtUiServices::BoxRunner QtUiServices::setBoxRunner(BoxRunner runner)
+{
+    BoxRunner previous = std::move(boxRunner());
+    boxRunner() = std::move(runner);
+    return previous;
 }
 
 void QtUiServices::setWindowsAllowed(bool allowed)

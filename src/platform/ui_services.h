@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QMessageBox;
 
 namespace ledgrove::platform {
 
@@ -80,6 +83,12 @@ public:
     bool openFile(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     void beep() override;
+
+    // Shows each message box in place of the modal run, also where no
+    // window may be shown (tests); it returns the button pressed, as the
+    // box's run does. Returns the previous runner; none restores the run.
+    using BoxRunner = std::function<int(QMessageBox&)>;
+    static BoxRunner setBoxRunner(BoxRunner runner);
 
     static void setWindowsAllowed(bool allowed);
     static bool windowsAllowed();

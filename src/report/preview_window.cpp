@@ -10,7 +10,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -20,7 +19,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -77,20 +75,17 @@ int pageBoxWidth(const QLineEdit& box, int count)
 
 }  // namespace
 
-TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*> filters,
-                               QWidget* parent)
+TPreviewWindow::TPreviewWindow(TReport& report, TCustomExportFilter* exportFilter, QWidget* parent)
     : QDialog(parent),
       report_(report),
-      filters_(std::move(filters)),
+      exportFilter_(exportFilter),
       previousPreview_(report.Preview),
       preview_(nullptr),
       toolBar_(nullptr),
-      exportMenu_(nullptr),
-      exportButton_(nullptr),
+      exportAction_(nullptr),
       pageBox_(nullptr),
       pageCount_(nullptr)
 {
-    filters_.erase(std::remove(filters_.begin(), filters_.end(), nullptr), filters_.end());
     report_.Preview = this;
     setModal(true);
 
@@ -116,21 +111,12 @@ TPreviewWindow::TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*
         return tabStop(a);
     };
     add("Print", QKeySequence::Print, [this] { Print(); });
-    exportMenu_ = new QMenu(this);
-    for (int i = 0; i < int(filters_.size()); ++i) {
-        QAction* a = exportMenu_->addAction(QString());
-        connect(a, &QAction::triggered, this, [this, i] { runExport(i); });
+    if (exportFilter_) {
+        // Named after its filter at each translation (retranslate).
+        exportAction_ = tabStop(bar->addAction(QString()));
+        exportAction_->setObjectName(QStringLiteral("exportAction"));
+        connect(exportAction_, &QAction::triggered, this, [this] { runExport(); });
     }
-    // One writer is one button; more open a menu from the button's arrow.
-    exportButton_ = new QToolButton(bar);
-    exportButton_->setObjectName(QStringLiteral("exportButton"));
-    if (!filters_.empty()) exportButton_->setDefaultAction(exportMenu_->actions().constFirst());
-    if (filters_.size() > 1) {
-        exportButton_->setMenu(exportMenu_);
-        exportButton_->setPopupMode(QToolButton::MenuButtonPopup);
-    }
-    exportButton_->setFocusPolicy(Qt::TabFocus);
-    bar->addWidget(exportButton_)->setVisible(!filters_.empty());
     bar->addSeparator();
     add("First page", QKeySequence(Qt::Key_Home), [this] { FirstPage(); });
     add("Previous page", QKeySequence(Qt::Key_PageUp), [this] { PriorPage(); });
@@ -274,11 +260,10 @@ void TPreviewWindow::FitWholePage()
 
 bool TPreviewWindow::Export(int index)
 {
-    if (index < 0 || index >= int(filters_.size())) return false;
-    TCustomExportFilter& filter = *filters_[size_t(index)];
+    if (index != 0 || !exportFilter_) return false;
     // Its save box is named after the command that opened it.
-    filter.SaveDialogTitle = exportMenu_->actions().value(index)->text();
-    return exportThrough(filter);
+    exportFilter_->SaveDialogTitle = exportAction_->text();
+    return exportThrough(*exportFilter_);
 }
 
 bool TPreviewWindow::exportThrough(TCustomExportFilter& filter)
@@ -295,9 +280,9 @@ bool TPreviewWindow::exportThrough(TCustomExportFilter& filter)
     return report_.Export(filter);
 }
 
-void TPreviewWindow::runExport(int index)
+void TPreviewWindow::runExport()
 {
-    reportFailures([&] { Export(index); });
+    reportFailures([&] { Export(0); });
 }
 
 void TPreviewWindow::reportFailures(const std::function<void()>& command)
@@ -364,8 +349,10 @@ void TPreviewWindow::Print()
     // folder is the one its other files are proposed in. The dialog has no
     // call for it, so its file box is filled before it is shown.
     if (QFileInfo(report_.FileName).isAbsolute()) {
-        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        if (QLineEdit* file = PrintDialogFileBox(dialog))
             file->setText(platform::changeFileExt(report_.FileName, QStringLiteral(".pdf")));
+        else
+            qWarning("The print dialog has no file box to propose the report's file in");
     }
     if (dialog.exec() != QDialog::Accepted) return;
     reportFailures([&] {
@@ -373,6 +360,11 @@ void TPreviewWindow::Print()
             platform::uiServices().messageBox(tr("The report could not be printed."), AppTitle(),
                                               platform::MbErrorOk);
     });
+}
+
+QLineEdit* TPreviewWindow::PrintDialogFileBox(QPrintDialog& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
 }
 
 int TPreviewWindow::ShowModal()
@@ -394,12 +386,12 @@ void TPreviewWindow::goToTypedPage()
     updateStatus();
 }
 
-QString TPreviewWindow::exportText(const TCustomExportFilter& filter) const
+QString TPreviewWindow::exportText() const
 {
     // The toolkit's own words for its one export, where they fit.
-    if (filter.DefaultExt.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0)
+    if (exportFilter_->DefaultExt.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0)
         return dialogText("Export to PDF");
-    return filter.Description();
+    return exportFilter_->Description();
 }
 
 void TPreviewWindow::retranslate()
@@ -408,9 +400,7 @@ void TPreviewWindow::retranslate()
                                                  : report_.Description);
     for (const ButtonText& b : buttonTexts_)
         setTexts(b.action, QCoreApplication::translate(b.context, b.text));
-    const QList<QAction*> exports = exportMenu_->actions();
-    for (int i = 0; i < int(exports.size()); ++i)
-        setTexts(exports[i], exportText(*filters_[size_t(i)]));
+    if (exportAction_) setTexts(exportAction_, exportText());
     // Wide enough for every button, in any language, as far as the screen allows.
     toolBar_->layout()->invalidate();
     int wanted = toolBar_->sizeHint().width();

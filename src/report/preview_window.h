@@ -2,7 +2,7 @@
 
 // The report's modal preview window: shows the prepared pages, pages and
 // zooms through them, prints them through QPrinter one page at a time and
-// exports them through the export filters handed to it (the engine knows no
+// exports them through the export filter handed to it (the engine knows no
 // writer of its own). Only the pages in view are painted; pages made on
 // demand are given back when the window closes. It stands in for the
 // toolkit's own preview dialog and shows that dialog's texts, so the
@@ -17,10 +17,9 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
+class QPrintDialog;
 class QPrinter;
 class QToolBar;
-class QToolButton;
 
 namespace ledgrove {
 
@@ -31,10 +30,10 @@ class TPreviewWindow : public QDialog, public TReportPreview {
     Q_OBJECT
 
 public:
-    // `report` and the filters are not owned and must outlive the window;
-    // the report names this window as its preview while it is open.
-    TPreviewWindow(TReport& report, std::vector<TCustomExportFilter*> filters,
-                   QWidget* parent = nullptr);
+    // `report` and the export filter (none: no export button) are not
+    // owned and must outlive the window; the report names this window as
+    // its preview while it is open.
+    TPreviewWindow(TReport& report, TCustomExportFilter* exportFilter, QWidget* parent = nullptr);
     ~TPreviewWindow() override;
 
     // TReportPreview.
@@ -60,10 +59,12 @@ public:
     // report's callback.
     std::function<std::function<bool(TReportWork work, int done, int total)>()> ExportProgress;
 
-    QMenu* ExportMenu() const { return exportMenu_; }
-    // Runs filter `index` of the export menu over the report; false when
-    // its dialog was cancelled or it found nowhere to write. Errors of the
-    // filter propagate, a stop asked for by the user as TReportCancelled.
+    // The export button's command; none without an export filter.
+    QAction* ExportAction() const { return exportAction_; }
+    // Runs the export filter (index 0, the only one) over the report;
+    // false when there is none, or its dialog was cancelled, or it found
+    // nowhere to write. Errors of the filter propagate, a stop asked for by
+    // the user as TReportCancelled.
     bool Export(int index);
     // Prints the pages the printer's print range selects: on paper page by
     // page, into a PDF file through PrintToFileFilter. False when the
@@ -75,6 +76,9 @@ public:
     // Print dialog, then PrintTo. The dialog proposes the report's FileName,
     // with ".pdf", for a print to a file.
     void Print();
+    // The print dialog's box for the file of a print to a file: a widget of
+    // the toolkit's own, found by its name; none should the toolkit change it.
+    static QLineEdit* PrintDialogFileBox(QPrintDialog& dialog);
 
     // Modal; returns the dialog's result.
     int ShowModal();
@@ -92,18 +96,17 @@ private:
     void retranslate();
     void updateStatus();
     void goToTypedPage();
-    QString exportText(const TCustomExportFilter& filter) const;
-    void runExport(int index);
+    QString exportText() const;
+    void runExport();
     bool exportThrough(TCustomExportFilter& filter);
     void reportFailures(const std::function<void()>& command);
 
     TReport& report_;
-    std::vector<TCustomExportFilter*> filters_;
+    TCustomExportFilter* exportFilter_;
     TReportPreview* previousPreview_;
     TPreviewPages* preview_;
     QToolBar* toolBar_;
-    QMenu* exportMenu_;
-    QToolButton* exportButton_;
+    QAction* exportAction_;
     QLineEdit* pageBox_;
     QLabel* pageCount_;
     // A toolbar button and its source text under the toolkit's context.

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -352,7 +351,7 @@ TEST_F(PreviewWindowTest, WholePageShowsEachLineAsLaidOut)
         QFont font;
         ~Restore() { QApplication::setFont(font); }
     } restore{desktop};
-    TPreviewWindow window(one, {});
+    TPreviewWindow window(one, nullptr);
     window.resize(900, 700);
     window.show();
     window.FitWholePage();
@@ -376,7 +375,7 @@ TEST_F(PreviewWindowTest, WholePageShowsEachLineAsLaidOut)
 TEST_F(PreviewWindowTest, OpensWithEveryPageAndPagesThroughThem)
 {
     {
-        TPreviewWindow window(*report, {&filter});
+        TPreviewWindow window(*report, &filter);
         EXPECT_EQ(report->Preview, &window);
         window.show();
         EXPECT_EQ(window.PageCount(), 3);
@@ -407,15 +406,16 @@ TEST_F(PreviewWindowTest, OpensWithEveryPageAndPagesThroughThem)
     EXPECT_EQ(report->Preview, nullptr);
 }
 
-TEST_F(PreviewWindowTest, ExportMenuRunsTheHandedFilter)
+TEST_F(PreviewWindowTest, ExportButtonRunsTheHandedFilter)
 {
-    TPreviewWindow window(*report, {&filter});
-    const QList<QAction*> actions = window.ExportMenu()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    EXPECT_EQ(actions[0]->text(), QStringLiteral("Recording writer"));
+    TPreviewWindow window(*report, &filter);
+    QAction* exportAction = window.ExportAction();
+    ASSERT_NE(exportAction, nullptr);
+    EXPECT_EQ(exportAction->text(), QStringLiteral("Recording writer"));
+    EXPECT_TRUE(window.ToolBar()->actions().contains(exportAction));
 
     filter.ShowDialog = false;
-    actions[0]->trigger();
+    exportAction->trigger();
     EXPECT_EQ(filter.calls.first(), QStringLiteral("Start"));
     EXPECT_EQ(filter.calls.count(QStringLiteral("memo")), 3);
     EXPECT_TRUE(filter.calls.contains(QStringLiteral("page 2")));
@@ -435,11 +435,11 @@ TEST_F(PreviewWindowTest, ExportMenuRunsTheHandedFilter)
 TEST_F(PreviewWindowTest, FailedExportFromTheMenuIsShownNotThrown)
 {
     platform::ScopedRecordingUi ui;
-    TPreviewWindow window(*report, {&filter});
+    TPreviewWindow window(*report, &filter);
     filter.ShowDialog = false;
     filter.fail = true;
     EXPECT_THROW(window.Export(0), Error);
-    window.ExportMenu()->actions()[0]->trigger();
+    window.ExportAction()->trigger();
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("disk full"));
     EXPECT_EQ(ui->messages[0].style, 16);
@@ -448,7 +448,7 @@ TEST_F(PreviewWindowTest, FailedExportFromTheMenuIsShownNotThrown)
 TEST_F(PreviewWindowTest, AnExportReportsToItsOwnProgressAndAStopFromTheMenuIsSilent)
 {
     platform::ScopedRecordingUi ui;
-    TPreviewWindow window(*report, {&filter});
+    TPreviewWindow window(*report, &filter);
     filter.ShowDialog = false;
     int reportCalls = 0, exportCalls = 0;
     report->OnProgress = [&](TReportWork, int, int) { return ++reportCalls > 0; };
@@ -460,7 +460,7 @@ TEST_F(PreviewWindowTest, AnExportReportsToItsOwnProgressAndAStopFromTheMenuIsSi
         };
     };
     EXPECT_THROW(window.Export(0), TReportCancelled);
-    window.ExportMenu()->actions()[0]->trigger();
+    window.ExportAction()->trigger();
     EXPECT_TRUE(ui->messages.empty()) << "a stop asked for is no failure to report";
     EXPECT_EQ(exportCalls, 4);
     EXPECT_EQ(reportCalls, 0);
@@ -469,10 +469,10 @@ TEST_F(PreviewWindowTest, AnExportReportsToItsOwnProgressAndAStopFromTheMenuIsSi
     EXPECT_EQ(reportCalls, 1);
 }
 
-TEST_F(PreviewWindowTest, WithoutFiltersTheExportMenuIsEmpty)
+TEST_F(PreviewWindowTest, WithoutAFilterThereIsNoExport)
 {
-    TPreviewWindow window(*report, {nullptr});
-    EXPECT_TRUE(window.ExportMenu()->actions().isEmpty());
+    TPreviewWindow window(*report, nullptr);
+    EXPECT_EQ(window.ExportAction(), nullptr);
     EXPECT_FALSE(window.Export(0));
 }
 
@@ -521,7 +521,7 @@ protected:
 // they show: the paper at its size, with the statement's text on it.
 TEST_F(StatementPreviewTest, ScreenshotsShowThePageAtItsZoom)
 {
-    TPreviewWindow window(report, {});
+    TPreviewWindow window(report, nullptr);
     window.resize(900, 700);
     window.show();
     const QWidget* view = window.PreviewWidget()->viewport();
@@ -643,7 +643,7 @@ protected:
 
 TEST_F(OnDemandPreviewTest, KnowsEveryPageAtOnceAndPaintsOnlyThoseInView)
 {
-    TPreviewWindow window(report, {});
+    TPreviewWindow window(report, nullptr);
     EXPECT_EQ(window.PageCount(), kPages);
     EXPECT_EQ(pageBox(window), QStringLiteral("1"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("pageCount"))->text(),
@@ -690,7 +690,7 @@ TEST_F(OnDemandPreviewTest, KnowsEveryPageAtOnceAndPaintsOnlyThoseInView)
 
 TEST_F(OnDemandPreviewTest, ScrollingReachesEveryPage)
 {
-    TPreviewWindow window(report, {});
+    TPreviewWindow window(report, nullptr);
     window.resize(900, 700);
     window.show();
     window.FitWholePage();
@@ -721,7 +721,7 @@ TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnce)
     report.PreparedPages.SetSource(std::make_unique<CountingSource>(pages, made));
     RecordingFilter filter;
     filter.ShowDialog = false;
-    TPreviewWindow window(report, {&filter});
+    TPreviewWindow window(report, &filter);
     std::vector<int> each(pages);
     std::iota(each.begin(), each.end(), 0);
 
@@ -739,7 +739,7 @@ TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnce)
 
 TEST_F(OnDemandPreviewTest, ClosingGivesThePagesBack)
 {
-    TPreviewWindow window(report, {});
+    TPreviewWindow window(report, nullptr);
     window.resize(900, 700);
     window.show();
     window.SetZoom(0.1);
@@ -753,7 +753,7 @@ TEST_F(OnDemandPreviewTest, ClosingGivesThePagesBack)
 
 TEST_F(PreviewWindowTest, PrintsThePagesThePrinterSelects)
 {
-    TPreviewWindow window(*report, {&filter});
+    TPreviewWindow window(*report, &filter);
     struct Case {
         const char* name;
         QPrinter::PrintRange range;
@@ -801,7 +801,7 @@ TEST_F(PreviewWindowTest, APrintToAFileIsProposedInTheReportsFolder)
 {
     const QString folder = QDir(test::scratchDir()).filePath(QStringLiteral("statements"));
     report->FileName = folder + QStringLiteral("/checking.pdf");
-    TPreviewWindow window(*report, {&filter});
+    TPreviewWindow window(*report, &filter);
     struct Case {
         const char* name;
         TCustomExportFilter* toFile;
@@ -816,11 +816,21 @@ TEST_F(PreviewWindowTest, APrintToAFileIsProposedInTheReportsFolder)
         QStringList destinations;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            if (!dialog) {
+                ADD_FAILURE() << "no print dialog";
+                if (QWidget* other = QApplication::activeModalWidget()) other->close();
+                return;
+            }
+            // The file box is the toolkit's own widget: should it be gone or
+            // renamed, the proposal would fall back to the home folder.
+            if (QLineEdit* file = TPreviewWindow::PrintDialogFileBox(*dialog))
                 proposed = file->text();
+            else
+                ADD_FAILURE() << "the print dialog has no file box by that name";
             if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
                 for (int i = 0; i < printers->count(); ++i) destinations << printers->itemText(i);
+            else
+                ADD_FAILURE() << "the print dialog has no list of printers by that name";
             dialog->reject();
         });
         window.Print();
@@ -839,7 +849,7 @@ TEST_F(PreviewWindowTest, TextsAreTheToolkitPreviewsInItsLanguage)
     report->Description.clear();
     filter.DefaultExt = QStringLiteral(".pdf");
     filter.ShowDialog = true;
-    TPreviewWindow window(*report, {&filter});
+    TPreviewWindow window(*report, &filter);
     window.resize(1200, 700);  // room for the German bar on a small test screen
     window.show();
     // The title and each button's tool tip: its text and its key.
@@ -920,8 +930,7 @@ protected:
     }
     void SetUp() override
     {
-        window = std::make_unique<TPreviewWindow>(statement->report,
-                                                  std::vector<TCustomExportFilter*>{&filter});
+        window = std::make_unique<TPreviewWindow>(statement->report, &filter);
         window->resize(900, 700);
         window->show();
         window->activateWindow();

@@ -11,6 +11,7 @@
 
 #include "app/main/wildcard_match.h"
 #include "app/presenter/parsed_file_presenter.h"
+#include "platform/file_failure.h"
 #include "statements/readers/reader_dispatcher.h"
 
 namespace ledgrove {
@@ -59,17 +60,11 @@ QString openFailure(const QString& path)
     return QString();
 }
 
-QString cannotOpen(const QString& cannotOpenText, const QString& name, const QString& reason)
-{
-    return QStringLiteral("%1 \"%2\": %3")
-        .arg(cannotOpenText, QFileInfo(name).absoluteFilePath(), reason);
-}
-
 }  // namespace
 
 QString outputIsInputMessage(const QString& output)
 {
-    const QString path = QuotedPathForMessage(output);
+    const QString path = platform::quotedPathForMessage(output);
     QString text = presenterTexts().outputIsInput;
     const qsizetype at = text.indexOf(QLatin1String("%s"));
     // A translation without the place for the path still names the file.
@@ -134,7 +129,8 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
         int error = 0;
         const std::optional<struct stat> st = statOf(pattern, &error);
         if (!st) {
-            in.failure = cannotOpen(cannotOpenText, pattern, qt_error_string(error));
+            in.failure =
+                platform::fileFailureMessage(cannotOpenText, pattern, qt_error_string(error));
             return in;
         }
         if (!S_ISREG(st->st_mode)) continue;
@@ -147,7 +143,7 @@ ConversionInputs checkConversionInputs(const CommandLine& cl, const QString& can
     for (const ConversionInput& input : in.files) {
         const QString failure = openFailure(input.file);
         if (!failure.isEmpty()) {
-            in.failure = cannotOpen(cannotOpenText, input.file, failure);
+            in.failure = platform::fileFailureMessage(cannotOpenText, input.file, failure);
             return in;
         }
     }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -46,6 +48,7 @@
 #include "framework/update/self_updater.h"
 #include "pdf/writer/pdf_export.h"
 #include "pdf/writer/pdf_options_dialog.h"
+#include "platform/bidi_isolate.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/folders.h"
@@ -85,6 +88,28 @@ bool runReportCommand(const StatementList& list,
     }
 }
 const QString kOpenFilterFormat = QStringLiteral("(Quicken (Web Connect))|*.QFX|%1 (*.*)|*.*");
+
+// Asks the toolkit to reach the menu bar from the keyboard, which it does
+// on its own only under some desktops' styles.
+class KeyboardMenuBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A name to read: anything there but a folder. What is not a regular file
+// (a pipe, a device) is refused by the read, which says why; a file that
+// has gone is passed over.
+bool namesAFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
+}
 
 MainWindowTexts& textsInstance()
 {
@@ -337,6 +362,14 @@ void TfmMain::buildLayout()
 void TfmMain::buildMenus()
 {
     QMenuBar* bar = menuBar();
+    // The menu bar from the keyboard on every desktop: Alt alone moves the
+    // focus to it, the arrows go through the menus, Enter or Down opens
+    // one, Escape goes back to the control that had the focus. The toolkit
+    // does all of it where the desktop's style asks for it; ours asks on
+    // every desktop. Parented after the bar, so it outlives the bar.
+    auto* barStyle = new KeyboardMenuBarStyle(QApplication::style()->name());
+    barStyle->setParent(this);
+    bar->setStyle(barStyle);
     mnFile = bar->addMenu(QStringLiteral("File"));
     mnLoad = mnFile->addAction(QStringLiteral("Load..."));
     mnSave = mnFile->addAction(QStringLiteral("Save..."));
@@ -363,6 +396,11 @@ void TfmMain::buildMenus()
     mnCheckForUpdates = mnHelp->addAction(QStringLiteral("Check For Updates..."));
     mnHelp->addSeparator();
     mnAbout = mnHelp->addAction(QStringLiteral("About"));
+
+    // F10 opens the first menu, from any control.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(mnFile->menuAction()); });
 
     // Ctrl+Tab turns the page from every control, the file box included,
     // not only from those inside the pages.
@@ -452,7 +490,11 @@ void TfmMain::FormCreate()
     presenter.Init(
         lvImport->listModel(), lvCategories->listModel(), lvMemorized->listModel(),
         [this](const QStringList& lines) { meFileSource->setLines(lines); },
-        [this](const QString& s) { statusPanel->setText(s); });
+        [this](const QString& s) {
+            // In the program's direction, also when the text begins with a path.
+            statusPanel->setText(
+                platform::inParagraphDirection(s, QGuiApplication::layoutDirection()));
+        });
     presenter.ClearListView(nullptr, 0);
 
     mainstart::openStoresAndLanguage();
@@ -802,7 +844,7 @@ void TfmMain::btReadFileClick()
     if (!presenter.ClearListView(nullptr, 0)) return;  // a read is running
     for (const QString& file : files) {
         edFileName->setText(file);
-        if (!platform::fileExists(file)) continue;
+        if (!namesAFile(file)) continue;
         const std::uint32_t started = platform::tickCount();
         presenter.ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
         showWhatWasRead();
@@ -842,7 +884,7 @@ void TfmMain::showFirstFilledPage()
 void TfmMain::edFileNameKeyPress()
 {
     const QString file = edFileName->text();
-    if (platform::fileExists(file)) {
+    if (namesAFile(file)) {
         GetParsedFilePresenter().ShowFile(file, QString(), cbQIFDateFormat->currentIndex());
         // Convert writes the page shown, so it must be the one that holds
         // what was just added.

@@ -5,8 +5,8 @@
 
 #include "app/dialogs/import_loading.h"
 #include "framework/util/utils.h"
-#include "platform/bidi_isolate.h"
 #include "platform/error.h"
+#include "platform/file_failure.h"
 #include "platform/format_settings.h"
 #include "platform/legacy_text.h"
 #include "platform/text.h"
@@ -111,6 +111,13 @@ void setValue(QStringList& list, const QString& name, const QString& value)
     }
 }
 
+// The system's reason of a file error; another error's own message.
+QString reasonOf(const Error& e)
+{
+    const auto* fileError = dynamic_cast<const FileError*>(&e);
+    return fileError ? fileError->reason() : e.message();
+}
+
 }  // namespace
 
 PresenterTexts& presenterTexts()
@@ -149,21 +156,10 @@ bool translatePresenterText(std::uint16_t id, const QString& value)
     }
 }
 
-QString QuotedPathForMessage(const QString& fileName)
-{
-    QString path = QFileInfo(fileName).absoluteFilePath();
-    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
-        path = platform::leftToRightIsolate(path);
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 void ShowFileFailure(const QString& text, const QString& fileName, const Error& error)
 {
-    const auto* fileError = dynamic_cast<const FileError*>(&error);
-    const QString reason = fileError ? fileError->reason() : error.message();
-    QString message = text + QLatin1Char(' ') + QuotedPathForMessage(fileName);
-    if (!reason.isEmpty()) message += QStringLiteral(": ") + reason;
-    ShowMessageBox(message, platform::MbErrorOk);
+    ShowMessageBox(platform::fileFailureMessage(text, fileName, reasonOf(error)),
+                   platform::MbErrorOk);
 }
 
 TParsedFilePresenter& GetParsedFilePresenter()
@@ -224,17 +220,28 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
     const bool stream = !FSourceView && reader == StatementReaderKind::Ofx;
     QStringList lines;
     std::unique_ptr<platform::FileLineSource> source;
-    const auto cannotOpen = [this, &aFileName](const Error& e) {
+    const auto cannotOpen = [this, &aFileName](const QString& reason) {
         FLastReadFailed = true;
-        ShowFileFailure(textStorage().cannotOpenFile, aFileName, e);
+        FFailedFile = aFileName;
+        FFailureReason = reason;
+        setLoadStatus(LoadStatus::CannotOpen);
+        ShowMessageBox(
+            platform::fileFailureMessage(textStorage().cannotOpenFile, aFileName, reason),
+            platform::MbErrorOk);
     };
+    // A pipe or a device is never opened: the open, or the read, could wait
+    // for ever.
+    if (const QString reason = platform::notARegularFileReason(aFileName); !reason.isEmpty()) {
+        cannotOpen(reason);
+        return true;
+    }
     try {
         if (stream)
             source = std::make_unique<platform::FileLineSource>(aFileName);
         else
             lines = platform::readTextFileLines(aFileName);
     } catch (const Error& e) {
-        cannotOpen(e);
+        cannotOpen(reasonOf(e));
         return true;
     }
 
@@ -318,7 +325,7 @@ bool TParsedFilePresenter::ShowFile(const QString& aFileName, const QString& Cur
         // A file that fails part way through reads as one that can't be
         // read at all: the reader hands nothing over before the end.
         if (!source || !source->readFailed()) throw;
-        cannotOpen(e);
+        cannotOpen(reasonOf(e));
         return true;
     }
 
@@ -403,8 +410,9 @@ void TParsedFilePresenter::ChangeDateFormat()
 
 void TParsedFilePresenter::reportFile(const QString& text, const QString& fileName)
 {
-    platform::uiServices().messageBox(QuotedPathForMessage(fileName) + QStringLiteral(": ") + text,
-                                      QStringLiteral("Ledgrove"), platform::MbErrorOk);
+    platform::uiServices().messageBox(
+        platform::quotedPathForMessage(fileName) + QStringLiteral(": ") + text,
+        QStringLiteral("Ledgrove"), platform::MbErrorOk);
 }
 
 void TParsedFilePresenter::cutBack(StatementList* lv, std::int32_t count)
@@ -466,8 +474,18 @@ void TParsedFilePresenter::setLoadStatus(LoadStatus status)
 
 void TParsedFilePresenter::RefreshStatusBar()
 {
-    SetStatusBar(FLoadStatus == LoadStatus::NoTransactionsFound ? textStorage().noTransactionsFound
-                                                                : QString());
+    switch (FLoadStatus) {
+        case LoadStatus::None:
+            SetStatusBar(QString());
+            break;
+        case LoadStatus::NoTransactionsFound:
+            SetStatusBar(textStorage().noTransactionsFound);
+            break;
+        case LoadStatus::CannotOpen:
+            SetStatusBar(platform::fileFailureMessage(textStorage().cannotOpenFile, FFailedFile,
+                                                      FFailureReason));
+            break;
+    }
 }
 
 void TParsedFilePresenter::PopulateSecurityDetails()

@@ -49,14 +49,10 @@ void resetPresenterTexts();
 // when `id` names none of them.
 bool translatePresenterText(std::uint16_t id, const QString& value);
 
-// A file that could not be opened or saved, in one form for every such
-// message: `text "file": reason`, the reason being the system's (a
-// FileError's) or else the error's own message, in an error box. The
-// path is absolute, and under a right-to-left language a left-to-right run
-// of its own, so it neither splits the sentence nor moves its full stop.
+// A file that could not be opened or saved, in an error box in the one form
+// of such messages (platform::fileFailureMessage): the reason is the
+// system's (a FileError's), else the error's own message.
 void ShowFileFailure(const QString& text, const QString& fileName, const Error& error);
-// The absolute path in quotes, set apart as above.
-QString QuotedPathForMessage(const QString& fileName);
 
 class TParsedFilePresenter {
 public:
@@ -179,12 +175,14 @@ private:
     StatusBar FStatusBar;
     SourceView FSourceView;
     QStringList* FAccountMapping = nullptr;
-    // What the status bar says about the last read: nothing, or that it
-    // found no transactions. Kept as a kind, not a text, so it follows the
-    // language.
-    enum class LoadStatus { None, NoTransactionsFound };
+    // What the status bar says about the last read: nothing, that it found
+    // no transactions, or that its file could not be opened and why. Kept as a kind, not a text, so
+    // it follows the language.
+    enum class LoadStatus { None, NoTransactionsFound, CannotOpen };
     void setLoadStatus(LoadStatus status);
     LoadStatus FLoadStatus = LoadStatus::None;
+    QString FFailedFile;
+    QString FFailureReason;
     bool FReading = false;
     bool FConverting = false;
     bool FLastReadFailed = false;

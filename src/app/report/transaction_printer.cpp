@@ -223,7 +223,7 @@ void TTransactionPrinter::Print(const QString& aResourceName, const QString& aTi
     // the export dialog's choices (passwords, PDF/A) apply to a printout.
     TPDFExport toFile;
     toFile.EmbeddedFonts = true;
-    TPreviewWindow window(report, {&writer});
+    TPreviewWindow window(report, &writer);
     window.PrintToFileFilter = &toFile;
     // Exports from the preview run with progress of their own, not with
     // that of the preview's making.

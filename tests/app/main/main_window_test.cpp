@@ -1,6 +1,7 @@
 #include "app/main/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -14,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -45,6 +48,7 @@
 #include "framework/update/update_system.h"
 #include "framework/update/update_test_server.h"
 #include "pdf/writer/pdf_export.h"
+#include "platform/bidi_isolate.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/locale_service.h"
@@ -83,6 +87,14 @@ QString ofxFile(int count, const QString& account, int firstDay = 1)
         "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL>"
         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
     return s;
+}
+
+// A status text as the status bar holds it under a left-to-right
+// language: led by the mark that keeps it left to right whatever it begins
+// with.
+QString inStatus(const QString& text)
+{
+    return platform::inParagraphDirection(text, Qt::LeftToRight);
 }
 
 const char* kCategoriesQif =
@@ -476,6 +488,138 @@ TEST_F(MainWindowTest, TheBoxOfAFileThatCannotBeReadNamesTheFileAndTheReason)
     EXPECT_EQ(transactions().count(), 0);
 }
 
+// A named pipe or a device chosen in the window is never opened (the read
+// could wait for ever): the box a file that can't be opened gives, naming
+// it and why, and the status bar saying the same. Browse and Load has
+// emptied the lists; Enter leaves them as they were.
+TEST_F(MainWindowTest, APipeOrADeviceChosenGivesTheCannotOpenBoxAndTheStatus)
+{
+    const QString a = write(QStringLiteral("a.qfx"), ofxFile(3, QStringLiteral("111")).toUtf8());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.qfx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("null.qfx"));
+    const bool devices = test::makeDevice(device, test::Device::Null);
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {{pipe, "Is a named pipe"}, {device, "Is a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (c.file == device && !devices) continue;  // no device nodes may be made here
+        window.reset();
+        ui->messages.clear();
+        ui->openDialogs.clear();
+        TfmMain& w = create({a});
+        const QString source = w.meFileSource->toPlainText();
+        const QString message = QStringLiteral("Cannot open the file \"%1\": %2")
+                                    .arg(c.file, QString::fromLatin1(c.reason));
+
+        ui->openAnswers = {{c.file}};
+        w.btReadFileClick();
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text, message);
+        EXPECT_EQ(ui->messages[0].style, platform::MbErrorOk);
+        EXPECT_EQ(w.statusPanel->text(), inStatus(message));
+        EXPECT_EQ(transactions().count(), 0) << "emptied before the read, nothing added";
+        EXPECT_EQ(w.edFileName->text(), c.file);
+        EXPECT_EQ(w.meFileSource->toPlainText(), source) << "the last file read";
+
+        // Enter in the file box: the same, no file dialog, the lists kept.
+        ui->messages.clear();
+        w.edFileName->setText(a);
+        QTest::keyClick(w.edFileName, Qt::Key_Return);
+        ASSERT_EQ(transactions().count(), 3);
+        EXPECT_EQ(w.statusPanel->text(), QString());
+        w.edFileName->setText(c.file);
+        QTest::keyClick(w.edFileName, Qt::Key_Return);
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text, message);
+        EXPECT_EQ(w.statusPanel->text(), inStatus(message));
+        EXPECT_EQ(transactions().count(), 3);
+        EXPECT_EQ(ui->openDialogs.size(), 1u) << "only the one of the first idle moment";
+    }
+}
+
+// The menu bar from the keyboard, its captions as given: F10 opens the
+// first menu, Alt alone takes the focus to the bar; the arrows go through
+// menus and items, Enter runs one, Escape goes back a step and at last to
+// the control that had the focus.
+TEST_F(MainWindowTest, F10AndAltReachTheMenuBarAndItsItemsRunFromTheKeyboard)
+{
+    TfmMain& w = create();
+    QApplication::processEvents();  // the first idle moment's file dialog
+    ui->openDialogs.clear();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMenuBar* bar = w.menuBar();
+    QStringList titles;
+    for (QAction* a : bar->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Settings", "Help"}));
+    auto popup = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    auto key = [](int k) {
+        QWidget* to = QApplication::activePopupWidget();
+        if (!to) to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, Qt::Key(k));
+    };
+
+    // F10, from any control.
+    for (QWidget* from : std::initializer_list<QWidget*>{w.edFileName, w.btReadFile}) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        from->setFocus();
+        key(Qt::Key_F10);
+        EXPECT_EQ(popup(), w.mnFile);
+        key(Qt::Key_Right);
+        EXPECT_EQ(popup(), w.mnEdit);
+        key(Qt::Key_Left);
+        EXPECT_EQ(popup(), w.mnFile);
+        // Escape closes the menu and leaves its title marked; a second one
+        // gives the focus back.
+        key(Qt::Key_Escape);
+        EXPECT_EQ(popup(), nullptr);
+        EXPECT_EQ(bar->activeAction(), w.mnFile->menuAction());
+        key(Qt::Key_Escape);
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), from);
+    }
+
+    // An item run with Enter: "Load..." opens the file dialog.
+    w.edFileName->setFocus();
+    key(Qt::Key_F10);
+    ASSERT_EQ(popup(), w.mnFile);
+    key(Qt::Key_Down);
+    ASSERT_EQ(w.mnFile->activeAction(), w.mnLoad);
+    key(Qt::Key_Return);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(ui->openDialogs.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), w.edFileName);
+
+    // Alt alone: the focus on the bar, its first title marked, no menu open.
+    key(Qt::Key_Alt);
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(bar->activeAction(), w.mnFile->menuAction());
+    EXPECT_EQ(popup(), nullptr);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), w.edFileName);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+
+    // Alt, Right to "Edit", Down opens it, Enter runs "Copy To Clipboard".
+    key(Qt::Key_Alt);
+    key(Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), w.mnEdit->menuAction());
+    EXPECT_EQ(popup(), nullptr);
+    key(Qt::Key_Down);
+    ASSERT_EQ(popup(), w.mnEdit);
+    EXPECT_EQ(w.mnEdit->activeAction(), w.mnCopyToClipboard);
+    ui->messages.clear();
+    key(Qt::Key_Return);
+    EXPECT_EQ(popup(), nullptr);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].style, platform::MbQuestionYesNo);
+    EXPECT_EQ(QApplication::focusWidget(), w.edFileName);
+}
+
 // Convert writes the page shown; after Enter adds a statement to a list of
 // categories, that is the transactions page.
 TEST_F(MainWindowTest, EnterAfterOnlyCategoriesShowsTheTransactionsThatConvertWrites)
@@ -555,7 +699,7 @@ TEST_F(MainWindowTest, TheStatusBarSpeaksOfTheLastLoadInTheCurrentLanguage)
     TfmMain& w = create({cats});
     GetTranslator().SetLanguage(QStringLiteral("en"));
     const QString none = presenterTexts().noTransactionsFound;
-    EXPECT_EQ(w.statusPanel->text(), none);
+    EXPECT_EQ(w.statusPanel->text(), inStatus(none));
 
     w.edFileName->setText(ofx);
     QTest::keyClick(w.edFileName, Qt::Key_Return);
@@ -563,13 +707,13 @@ TEST_F(MainWindowTest, TheStatusBarSpeaksOfTheLastLoadInTheCurrentLanguage)
 
     w.edFileName->setText(cats);
     QTest::keyClick(w.edFileName, Qt::Key_Return);
-    EXPECT_EQ(w.statusPanel->text(), none);
+    EXPECT_EQ(w.statusPanel->text(), inStatus(none));
     GetTranslator().SetLanguage(QStringLiteral("de"));
     EXPECT_EQ(w.statusPanel->text(),
-              QString::fromUtf8("Die Datei wurde geladen, enthält aber keine Bank- oder "
-                                "Kreditkartenbuchungen."));
+              inStatus(QString::fromUtf8("Die Datei wurde geladen, enthält aber keine Bank- oder "
+                                         "Kreditkartenbuchungen.")));
     GetTranslator().SetLanguage(QStringLiteral("en"));
-    EXPECT_EQ(w.statusPanel->text(), none);
+    EXPECT_EQ(w.statusPanel->text(), inStatus(none));
 }
 
 TEST_F(MainWindowTest, SelectAllUndoAndItsEnabledState)
@@ -988,20 +1132,25 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
         test::artifactDir(QStringLiteral("main_window")) + QStringLiteral("/preview_export.pdf");
     QFile::remove(pdf);
     int pages = 0;
-    QStringList exportMenu;
+    QString exportButton;
     QString printFile;
     bool cancelled = true, exported = false;
     RecordingPdfDialog dialog(platform::MrOk);
     {
         ScopedPreviewRunner runner([&](TPreviewWindow& preview) {
             pages = preview.PageCount();
-            for (QAction* a : preview.ExportMenu()->actions()) exportMenu << a->text();
+            if (QAction* a = preview.ExportAction()) exportButton = a->text();
             // The print dialog's file, read and the dialog closed unused.
             QTimer::singleShot(0, [&] {
-                QWidget* box = QApplication::activeModalWidget();
-                if (!box) return;
-                if (auto* file = box->findChild<QLineEdit*>(QStringLiteral("filename")))
+                auto* box = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!box) {
+                    ADD_FAILURE() << "no print dialog";
+                    return;
+                }
+                if (QLineEdit* file = TPreviewWindow::PrintDialogFileBox(*box))
                     printFile = file->text();
+                else
+                    ADD_FAILURE() << "the print dialog has no file box by that name";
                 box->close();
             });
             preview.Print();
@@ -1018,7 +1167,7 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
         w.btPrintClick();
     }
     EXPECT_EQ(pages, 3);
-    EXPECT_EQ(exportMenu, QStringList{QStringLiteral("Export to PDF")});
+    EXPECT_EQ(exportButton, QStringLiteral("Export to PDF"));
     // Printed to a file or exported, the statement's name in its folder, as
     // Convert proposes it.
     EXPECT_EQ(printFile, dir.filePath(QStringLiteral("checking.pdf")));
@@ -1171,7 +1320,7 @@ TEST_F(LanguageMenuTest, TheToolkitsButtonsSpeakTheProgramsLanguage)
     QStringList preview;
     {
         ScopedPreviewRunner runner([&](TPreviewWindow& window) {
-            preview << window.windowTitle() << window.ExportMenu()->actions().value(0)->text();
+            preview << window.windowTitle() << window.ExportAction()->text();
         });
         w.btPrintClick();
     }
@@ -1277,6 +1426,118 @@ TEST_F(LanguageMenuTest, UnderARightToLeftLanguageTheSourcePageShowsTheFileAsSto
 
     GetTranslator().SetLanguage(QStringLiteral("en"));
     QFile::remove(file);
+}
+
+// The glyphs at the two ends of the first line of text an image shows, by
+// where their ink lies: wholly in the line's upper half (a quote mark),
+// wholly in its lower half (a full stop), or over both (most letters).
+enum class Glyph { None, High, Low, Full };
+struct LineEnds {
+    Glyph left = Glyph::None;
+    Glyph right = Glyph::None;
+};
+LineEnds firstLineEnds(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_Grayscale8);
+    auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    int top = -1, bottom = image.height() - 1;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) ink = dark(x, y);
+        if (top < 0 && ink) top = y;
+        if (top >= 0 && !ink) {
+            bottom = y - 1;
+            break;
+        }
+    }
+    if (top < 0) return {};
+    auto columnInk = [&](int x) {
+        for (int y = top; y <= bottom; ++y)
+            if (dark(x, y)) return true;
+        return false;
+    };
+    // The glyph whose columns of ink come first from `from`, going by `step`.
+    auto glyph = [&](int from, int step) {
+        int x = from;
+        while (x >= 0 && x < image.width() && !columnInk(x)) x += step;
+        const int middle = top + (bottom - top + 1) / 2;
+        bool upper = false, lower = false;
+        for (; x >= 0 && x < image.width() && columnInk(x); x += step)
+            for (int y = top; y <= bottom; ++y)
+                if (dark(x, y)) (y < middle ? upper : lower) = true;
+        return upper && lower ? Glyph::Full : upper ? Glyph::High : Glyph::Low;
+    };
+    return {glyph(0, 1), glyph(image.width() - 1, -1)};
+}
+
+// Under a right-to-left language every box and the status bar read right
+// to left, whatever their first word: a box that begins with a path has the
+// path's opening quote mark where the reader starts, at the right; an
+// untranslated status has its full stop at the left.
+TEST_F(LanguageMenuTest, UnderARightToLeftLanguageBoxesAndTheStatusReadRightToLeft)
+{
+    const QString whole = ofxFile(5, QStringLiteral("111"));
+    const QString cut = write(QStringLiteral("cut.qfx"),
+                              whole.left(whole.indexOf(QStringLiteral("Shop 4"))).toUtf8());
+    const QString cats = write(QStringLiteral("cats.qif"), kCategoriesQif);
+    TfmMain& w = create();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString file = GetTranslator().GetPathToWrite() + QStringLiteral("ar.lng");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[TfmMain]\n10003=\xd8\xaa\xd8\xb5\xd9\x81\xd8\xad\n");
+    f.close();
+    struct Shown {
+        QString text;
+        LineEnds ends;
+    };
+    std::vector<Shown> boxes;
+    std::vector<LineEnds> statuses;
+    // The boxes the program shows, drawn where no window may be run.
+    auto previousUi = platform::setUiServices(std::make_unique<platform::QtUiServices>());
+    auto previousRunner = platform::QtUiServices::setBoxRunner([&](QMessageBox& box) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (!label) return int(QMessageBox::Ok);
+        box.show();
+        QApplication::processEvents();
+        boxes.push_back({box.text(), firstLineEnds(label->grab().toImage())});
+        box.hide();
+        return int(QMessageBox::Ok);
+    });
+    for (const char* language : {"en", "ar"}) {
+        GetTranslator().SetLanguage(QString::fromLatin1(language));
+        w.edFileName->setText(cut);
+        QTest::keyClick(w.edFileName, Qt::Key_Return);
+        w.edFileName->setText(cats);
+        QTest::keyClick(w.edFileName, Qt::Key_Return);
+        QApplication::processEvents();
+        statuses.push_back(firstLineEnds(w.statusPanel->grab().toImage()));
+    }
+    platform::QtUiServices::setBoxRunner(std::move(previousRunner));
+    platform::setUiServices(std::move(previousUi));
+    GetTranslator().SetLanguage(QStringLiteral("en"));
+    QFile::remove(file);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Shown& b : boxes)
+        EXPECT_TRUE(b.text.contains(QStringLiteral("The file ends early"))) << b.text.toStdString();
+    // The box's first line ends in a word, the status's begins with "The".
+    const struct {
+        const char* what;
+        bool quoteAtLeft;
+    } box[] = {{"left to right", true}, {"right to left", false}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(box[i].what);
+        const LineEnds& ends = boxes[i].ends;
+        EXPECT_EQ(ends.left == Glyph::High, box[i].quoteAtLeft);
+        EXPECT_EQ(ends.right == Glyph::High, !box[i].quoteAtLeft);
+    }
+    EXPECT_EQ(statuses[0].left, Glyph::Full);
+    EXPECT_EQ(statuses[0].right, Glyph::Low);
+    EXPECT_EQ(statuses[1].left, Glyph::Low) << "the full stop where a right-to-left line ends";
+    EXPECT_EQ(statuses[1].right, Glyph::Full);
 }
 
 TEST_F(LanguageMenuTest, SubmittingIsOfferedForALanguageFromAFile)

@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
+#include <cerrno>
 #include <optional>
 
 #include "app/presenter/row_texts.h"
@@ -135,21 +138,26 @@ TEST_F(PresenterTest, MemorizedRecordsGoToTheirOwnList)
     EXPECT_EQ(memorized.count(), 1);
 }
 
-// The box names the file and the system's reason; the lists and the
-// source view stay, the status no longer speaks of the earlier load.
+// The box names the file and the system's reason, and the status says the
+// same; the lists and the source view stay. A pipe is never opened: its
+// read could wait for ever.
 TEST_F(PresenterTest, FileThatCannotBeOpenedChangesNoList)
 {
     ASSERT_TRUE(presenter().ShowFile(writeFile(QStringLiteral("x.csv"), {"a,b"}), QString(), 0));
     ASSERT_TRUE(presenter().ShowFile(bankQif(QStringLiteral("ok.qif"), {"X"}), QString(), 0));
     const QString folder = scratchDir() + QStringLiteral("/folder.qif");
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = scratchDir() + QStringLiteral("/pipe.qif");
+    QFile::remove(pipe);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         QString file;
         QString reason;
     } cases[] = {
         {scratchDir() + QStringLiteral("/missing.qif"),
          QStringLiteral("No such file or directory")},
-        {folder, QStringLiteral("file to open is a directory")},
+        {folder, qt_error_string(EISDIR)},
+        {pipe, QStringLiteral("Is a named pipe")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -157,15 +165,21 @@ TEST_F(PresenterTest, FileThatCannotBeOpenedChangesNoList)
         presenter().SetStatusBar(presenterTexts().noTransactionsFound);
         ASSERT_TRUE(presenter().ShowFile(c.file, QString(), 0));
 
+        const QString message =
+            QStringLiteral("Cannot open the file \"%1\": %2").arg(c.file, c.reason);
         ASSERT_EQ(ui_->messages.size(), 1u);
-        EXPECT_EQ(ui_->messages[0].text,
-                  QStringLiteral("Cannot open the file \"%1\": %2").arg(c.file, c.reason));
+        EXPECT_EQ(ui_->messages[0].text, message);
         EXPECT_EQ(ui_->messages[0].style, platform::MbErrorOk);
         EXPECT_EQ(transactions.count(), 1);
         EXPECT_EQ(presenter().LoadList(), QStringList{"1"});
-        EXPECT_EQ(statusText, QString());
+        EXPECT_EQ(statusText, message);
         EXPECT_EQ(sourceLines.value(0), QStringLiteral("!Type:Bank"));
     }
+    // In the texts in force.
+    ASSERT_TRUE(translatePresenterText(10049, QStringLiteral("Datei nicht lesbar")));
+    presenter().RefreshStatusBar();
+    EXPECT_EQ(statusText, QStringLiteral("Datei nicht lesbar \"%1\": Is a named pipe").arg(pipe));
+    QFile::remove(pipe);
 }
 
 // Under a right-to-left language a path, which reads left to right, is a
@@ -202,7 +216,7 @@ TEST_F(PresenterTest, OfxFileWithoutASourceView)
                   .arg(scratchDir()));
     EXPECT_EQ(transactions.count(), 2);
     EXPECT_EQ(presenter().LoadList(), QStringList{"2"});
-    EXPECT_TRUE(statusText.isEmpty());
+    EXPECT_EQ(statusText, ui_->messages[0].text);
 }
 
 // The status speaks of the last load, in the texts in force.
