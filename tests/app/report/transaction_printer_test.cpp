@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 #include <set>
+#include <type_traits>
 
 #include "app/presenter/presenter_fixture.h"
 #include "pdf/writer/pdf_export.h"
@@ -586,9 +587,10 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         const char* name;
         const std::vector<ScriptRow>& rows;
         // Payees and memos copied whole, per reader, and out of the archival
-        // file (whose glyphs advance by their own widths).
-        int atLeast[std::size(readers)];
-        int archivalAtLeast[std::size(readers)];
+        // file (whose glyphs advance by their own widths). A local class may
+        // name the readers only where they are not evaluated.
+        int atLeast[std::extent_v<decltype(readers)>];
+        int archivalAtLeast[std::extent_v<decltype(readers)>];
     } statements[] = {
         {"scripts", scriptRows(), {26, 22, 21}, {26, 22, 19}},
         {"indic", indicRows(), {30, 30, 27}, {30, 30, 26}},
