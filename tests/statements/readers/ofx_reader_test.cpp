@@ -567,6 +567,16 @@ ReadResult readText(const QString& text, const QString& name = QStringLiteral("s
     return r;
 }
 
+// `text` reads whole, with the items of `reference`.
+void expectReadsAsWhole(const QString& text, const ReadResult& reference,
+                        const QString& name = QStringLiteral("s.ofx"))
+{
+    const ReadResult r = readText(text, name);
+    EXPECT_EQ(r.count, reference.count);
+    EXPECT_EQ(r.outcome, ReadOutcome::Whole);
+    EXPECT_EQ(r.items, reference.items);
+}
+
 // A statement's end tag left out is implied by the end tag of what holds
 // it, as in SGML, and an end tag may carry blanks before its ">": such a
 // file reads as the one with every end tag in place.
@@ -609,10 +619,7 @@ TEST_F(OfxReaderTest, EndTagsLeftOutOrPaddedReadAsTheWholeFile)
             ASSERT_EQ(reference.outcome, ReadOutcome::Whole);
             const QString changed = c.change(whole);
             ASSERT_NE(changed, whole);
-            const ReadResult r = readText(changed);
-            EXPECT_EQ(r.count, reference.count);
-            EXPECT_EQ(r.outcome, ReadOutcome::Whole);
-            EXPECT_EQ(r.items, reference.items);
+            expectReadsAsWhole(changed, reference);
         }
     }
 
@@ -627,9 +634,7 @@ TEST_F(OfxReaderTest, EndTagsLeftOutOrPaddedReadAsTheWholeFile)
     for (const QString& text : {without("</ACCTSTMT>")(ofc), withoutLast("</ACCTSTMT>")(ofc),
                                 without("</STMTRS>")(without("</ACCTSTMT>")(ofc))}) {
         SCOPED_TRACE(text.toStdString());
-        const ReadResult r = readText(text, "s.ofc");
-        EXPECT_EQ(r.outcome, ReadOutcome::Whole);
-        EXPECT_EQ(r.items, reference.items);
+        expectReadsAsWhole(text, reference, "s.ofc");
     }
 }
 
@@ -649,10 +654,7 @@ TEST_F(OfxReaderTest, PaddedRootStartTagReadsAsTheIntactFile)
             text.replace(QLatin1String("<OFX>"),
                          QLatin1String("<OFX") + QLatin1String(padding) + QLatin1Char('>'));
             ASSERT_NE(text, whole);
-            const ReadResult r = readText(text);
-            EXPECT_EQ(r.count, reference.count);
-            EXPECT_EQ(r.outcome, ReadOutcome::Whole);
-            EXPECT_EQ(r.items, reference.items);
+            expectReadsAsWhole(text, reference);
         }
     }
 
@@ -663,9 +665,7 @@ TEST_F(OfxReaderTest, PaddedRootStartTagReadsAsTheIntactFile)
     ASSERT_EQ(reference.count, 1);
     for (const char* root : {"<OFC >", "<OFC\n>", "<OFC \n\n >"}) {
         SCOPED_TRACE(root);
-        const ReadResult r = readText(QString(ofc).replace("<OFC>", root), "s.ofc");
-        EXPECT_EQ(r.outcome, ReadOutcome::Whole);
-        EXPECT_EQ(r.items, reference.items);
+        expectReadsAsWhole(QString(ofc).replace("<OFC>", root), reference, "s.ofc");
     }
 
     // Only blanks may stand there: a tag with more in it is no root.
@@ -789,9 +789,7 @@ TEST_F(OfxReaderTest, RecordLeftOpenEndsWithItsList)
             ASSERT_FALSE(reference.items.join("").contains("Position held"));
             const QString changed = c.change(whole);
             ASSERT_NE(changed, whole);
-            const ReadResult r = readText(changed);
-            EXPECT_EQ(r.outcome, ReadOutcome::Whole);
-            EXPECT_EQ(r.items, reference.items);
+            expectReadsAsWhole(changed, reference);
             // What describe() leaves out: the security, price and quantity.
             ReaderSpy local;
             TOFXParser::ParseStrings(changed.split('\n'), "s.ofx", local.load(), local.view());
