@@ -258,9 +258,9 @@ void TPreviewWindow::FitWholePage()
     preview_->FitWholePage();
 }
 
-bool TPreviewWindow::Export(int index)
+bool TPreviewWindow::Export()
 {
-    if (index != 0 || !exportFilter_) return false;
+    if (!exportFilter_) return false;
     // Its save box is named after the command that opened it.
     exportFilter_->SaveDialogTitle = exportAction_->text();
     return exportThrough(*exportFilter_);
@@ -282,7 +282,7 @@ bool TPreviewWindow::exportThrough(TCustomExportFilter& filter)
 
 void TPreviewWindow::runExport()
 {
-    reportFailures([&] { Export(0); });
+    reportFailures([&] { Export(); });
 }
 
 void TPreviewWindow::reportFailures(const std::function<void()>& command)

@@ -61,11 +61,11 @@ public:
 
     // The export button's command; none without an export filter.
     QAction* ExportAction() const { return exportAction_; }
-    // Runs the export filter (index 0, the only one) over the report;
+    // Runs the export filter over the report;
     // false when there is none, or its dialog was cancelled, or it found
     // nowhere to write. Errors of the filter propagate, a stop asked for by
     // the user as TReportCancelled.
-    bool Export(int index);
+    bool Export();
     // Prints the pages the printer's print range selects: on paper page by
     // page, into a PDF file through PrintToFileFilter. False when the
     // printer could not start, or the output is a file and no filter is set.

@@ -425,11 +425,9 @@ TEST_F(PreviewWindowTest, ExportButtonRunsTheHandedFilter)
     filter.calls.clear();
     filter.CurPage = true;
     window.SetPageNo(2);
-    EXPECT_TRUE(window.Export(0));
+    EXPECT_TRUE(window.Export());
     EXPECT_EQ(filter.calls.mid(0, 2), QStringList({"Start", "page 1"}));
     EXPECT_EQ(filter.calls.count(QStringLiteral("memo")), 1);
-
-    EXPECT_FALSE(window.Export(1));  // no such filter
 }
 
 TEST_F(PreviewWindowTest, FailedExportFromTheMenuIsShownNotThrown)
@@ -438,7 +436,7 @@ TEST_F(PreviewWindowTest, FailedExportFromTheMenuIsShownNotThrown)
     TPreviewWindow window(*report, &filter);
     filter.ShowDialog = false;
     filter.fail = true;
-    EXPECT_THROW(window.Export(0), Error);
+    EXPECT_THROW(window.Export(), Error);
     window.ExportAction()->trigger();
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("disk full"));
@@ -459,7 +457,7 @@ TEST_F(PreviewWindowTest, AnExportReportsToItsOwnProgressAndAStopFromTheMenuIsSi
             return ++calls < 2;  // each export stops at its second page
         };
     };
-    EXPECT_THROW(window.Export(0), TReportCancelled);
+    EXPECT_THROW(window.Export(), TReportCancelled);
     window.ExportAction()->trigger();
     EXPECT_TRUE(ui->messages.empty()) << "a stop asked for is no failure to report";
     EXPECT_EQ(exportCalls, 4);
@@ -473,7 +471,7 @@ TEST_F(PreviewWindowTest, WithoutAFilterThereIsNoExport)
 {
     TPreviewWindow window(*report, nullptr);
     EXPECT_EQ(window.ExportAction(), nullptr);
-    EXPECT_FALSE(window.Export(0));
+    EXPECT_FALSE(window.Export());
 }
 
 // The statement report as the program prints it, its rows from `fill`, its
@@ -732,7 +730,7 @@ TEST_F(OnDemandPreviewTest, PrintingAndExportingMakeEachPageOnce)
 
     made.clear();
     report.PreparedPages.Release();
-    ASSERT_TRUE(window.Export(0));
+    ASSERT_TRUE(window.Export());
     EXPECT_EQ(filter.calls.count(QStringLiteral("memo")), pages);
     EXPECT_EQ(made, each);
 }
@@ -896,7 +894,7 @@ TEST_F(PreviewWindowTest, TextsAreTheToolkitPreviewsInItsLanguage)
         }
         // The export's save box is named after its button.
         filter.calls.clear();
-        ASSERT_TRUE(window.Export(0));
+        ASSERT_TRUE(window.Export());
         EXPECT_EQ(filter.SaveDialogTitle, texts().value(2));
         if (!l.shot) continue;
         const QImage shot = window.ToolBar()->grab().toImage();

@@ -162,9 +162,9 @@ TEST_F(ReportProgressTest, ExportFromThePreviewShowsProgressAndCancelLeavesNoFil
         const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& window) {
             ui->saveAnswers = {file};
             if (cancelAtPage < 0)
-                EXPECT_TRUE(window.Export(0));
+                EXPECT_TRUE(window.Export());
             else
-                EXPECT_THROW(window.Export(0), TReportCancelled);
+                EXPECT_THROW(window.Export(), TReportCancelled);
             EXPECT_TRUE(made.expired()) << "the export's window goes with the export";
         });
         printer.Print(QStringLiteral("REP_PARSED_TRANSACTIONS"), QString(), &table);

@@ -1156,13 +1156,13 @@ TEST_F(MainWindowTest, PrintShowsThePreviewWhoseExportAsksForOptionsAndAFile)
             preview.Print();
             // The options dialog answers Cancel first: no save box, no file.
             TPDFExport::SetDialogRunner([&](TPDFExport&) { return int(platform::MrCancel); });
-            cancelled = !preview.Export(0);
+            cancelled = !preview.Export();
             TPDFExport::SetDialogRunner([&](TPDFExport&) {
                 ++dialog.shown;
                 return int(platform::MrOk);
             });
             ui->saveAnswers = {pdf};
-            exported = preview.Export(0);
+            exported = preview.Export();
         });
         w.btPrintClick();
     }

@@ -523,7 +523,7 @@ TEST_F(ScriptStatementTest, EveryScriptPrintsAndReadsBack)
     const auto previous = TTransactionPrinter::SetPreviewRunner([&](TPreviewWindow& preview) {
         TPDFExport::SetDialogRunner([](TPDFExport&) { return int(platform::MrOk); });
         ui_->saveAnswers = {exported};
-        EXPECT_TRUE(preview.Export(0));
+        EXPECT_TRUE(preview.Export());
         TPDFExport::SetDialogRunner(nullptr);
         // Printed to a PDF file: written by the same writer, without its dialog.
         QPrinter toFile(QPrinter::HighResolution);
