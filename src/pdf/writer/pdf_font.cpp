@@ -158,13 +158,13 @@ int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
     return width;
 }
 
-std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width)
+std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width, int nth)
 {
     if (glyph >= usedSlot_.size() || usedSlot_[glyph] == 0) return glyph;
     const size_t slot = usedSlot_[glyph] - 1;
-    if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width) return glyph;
+    if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width && nth-- == 0) return glyph;
     for (const PdfGlyphAlias& a : Aliases)
-        if (a.glyph == glyph && a.text == text && a.width == width) return a.code;
+        if (a.glyph == glyph && a.text == text && a.width == width && nth-- == 0) return a.code;
     const int code = face_->glyphCount() + int(Aliases.size());
     if (code > 0xFFFF) return glyph;
     Aliases.push_back({std::uint16_t(code), glyph, width, text});
@@ -193,7 +193,12 @@ std::vector<std::uint16_t> TPDFFont::carriersFor(QString& text)
     std::vector<std::uint16_t> codes;
     for (qsizetype j = first; j < text.size();) {
         const qsizetype n = text[j].isHighSurrogate() && j + 1 < text.size() ? 2 : 1;
-        codes.push_back(codeFor(std::uint16_t(carrier_), text.mid(j, n), 0));
+        const QString one = text.mid(j, n);
+        // Carriers stand at one point, and some readers drop a code repeated
+        // there as a letter drawn twice over (a conjunct's second virama):
+        // a character carried again in the line takes another code.
+        int& uses = carrierUses_[one];
+        codes.push_back(codeFor(std::uint16_t(carrier_), one, 0, uses++ % kCarrierCodes));
         j += n;
     }
     text.truncate(first);
@@ -208,6 +213,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     LastRemappedRuns.clear();
     LastRemappedPlaces.clear();
     LastRemappedSpans.clear();
+    carrierUses_.clear();
     PdfGlyphs result;
     // Control characters print as blanks, and a blank is what they copy as.
     const QString str = platform::blankControlCharacters(input);
@@ -332,11 +338,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         const bool rightToLeft = rightToLeftCluster[k];
         bool reversed = backward > forward;
         if (forward == backward) reversed = rightToLeft;
-        if (!rightToLeft && !moved) {
+        bool reordered = false;
+        if (!rightToLeft) {
             // A glyph drawn before one of an earlier character (a vowel sign
             // shown before its consonant): readers would copy the cluster in
             // the order shown, so it carries its text in logical order.
-            bool reordered = false;
             for (int j = 1; j < m && !reordered; ++j)
                 reordered = drawnBeforeItsBase(str[begin + j]);
             int latest = -1;
@@ -347,12 +353,13 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
                 reordered = j < latest;
                 latest = std::max(latest, j);
             }
-            if (reordered) spanKind[k] = kReorderedSpan;
+            // A cluster with moved marks already has its word's span.
+            if (reordered && !moved) spanKind[k] = kReorderedSpan;
         }
         // Readers that ignore the span's text copy the glyphs in the order
         // drawn: a reordered cluster with a glyph per character gives them
         // its characters in that order, under codes of their own.
-        if (spanKind[k] == kReorderedSpan && n == m)
+        if (reordered && n == m)
             for (int o = 0; o < n; ++o) drawnTexts[order[o]] = str.mid(begin + o, 1);
         if (reversed) std::reverse(order, order + n);
         // Readers put right-to-left text into reading order character by

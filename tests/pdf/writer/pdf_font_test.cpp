@@ -292,6 +292,9 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
         {"myanmar", QString::fromUtf8("ကြော် မြန်မာ")},
         {"kannada", QString::fromUtf8("ಕೊಡು ಕೋಟಿ")},
         {"telugu", QString::fromUtf8("కొత్త క్రియ")},
+        {"devanagari two viramas", QString::fromUtf8("राष्ट्रीय स्वास्थ्य")},
+        {"kannada two viramas", QString::fromUtf8("ಸ್ವಾಸ್ಥ್ಯ")},
+        {"myanmar vowel before its consonant", QString::fromUtf8("ငွေ ငွေလွှဲ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,6 +311,17 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
             for (const QString& t : r.font->UsedAlphabetUnicode) EXPECT_FALSE(t.isEmpty());
             for (const PdfGlyphAlias& a : r.font->Aliases) EXPECT_FALSE(a.text.isEmpty());
         }
+        // Carriers stand at one point: some readers drop a code that comes
+        // again there as a letter drawn twice over.
+        for (const PdfGlyphRun& r : font.LastRemappedRuns)
+            for (size_t i = r.begin; i < r.end; ++i)
+                for (size_t j = std::max(r.begin, i >= 7 ? i - 7 : 0); j < i; ++j)
+                    if (g[j] == g[i]) {
+                        EXPECT_TRUE(std::none_of(
+                            r.font->Aliases.begin(), r.font->Aliases.end(),
+                            [&](const PdfGlyphAlias& a) { return a.code == g[i] && a.width == 0; }))
+                            << "carrier code " << g[i] << " again at " << i;
+                    }
         copied.remove(QChar(0x200B));
         EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
                   c.text.normalized(QString::NormalizationForm_C))
