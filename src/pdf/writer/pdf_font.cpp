@@ -524,23 +524,44 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         return next < shownClusters.size() && rightToLeftCluster[shownClusters[next].k] &&
                joins(s, next);
     };
+    // Account numbers and amounts between the words belong to the phrase.
+    auto isNumber = [&](size_t c) {
+        const QString& text = clusterText[shownClusters[c].k];
+        return std::all_of(text.begin(), text.end(), [](QChar ch) {
+            return ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char(',') ||
+                   ch == QLatin1Char('-') || ch == QLatin1Char('/');
+        });
+    };
+    constexpr size_t kNone = size_t(-1);
+    // The edge of the phrase's next word from cluster `edge` in direction
+    // `d`: across a blank, or across a number between blanks; kNone for none.
+    auto nextWord = [&](size_t s, size_t edge, std::ptrdiff_t d) {
+        const auto inside = [&](std::ptrdiff_t i) {
+            return i >= 0 && size_t(i) < shownClusters.size();
+        };
+        std::ptrdiff_t i = std::ptrdiff_t(edge) + d;
+        if (!inside(i) || !isBlank(size_t(i))) return kNone;
+        i += d;
+        if (inside(i) && joinsPhrase(s, size_t(i))) return size_t(i);
+        std::ptrdiff_t j = i;
+        while (inside(j) && isNumber(size_t(j)) && joins(s, size_t(j))) j += d;
+        if (j == i || !inside(j) || !isBlank(size_t(j))) return kNone;
+        j += d;
+        return inside(j) && joinsPhrase(s, size_t(j)) ? size_t(j) : kNone;
+    };
     for (size_t s = 0; s < shownClusters.size(); ++s) {
         const char kind = spanKind[shownClusters[s].k];
         if (kind == kNoSpan) continue;
         size_t lo = s, hi = s;
         if (kind == kMovedSpan) {
             const bool phrase = rightToLeftCluster[shownClusters[s].k];
-            for (;;) {
+            for (size_t w = lo;; lo = w) {
                 while (lo > 0 && joins(s, lo - 1)) --lo;
-                if (!phrase || lo < 2 || !isBlank(lo - 1) || !joinsPhrase(s, lo - 2)) break;
-                lo -= 2;
+                if (!phrase || (w = nextWord(s, lo, -1)) == kNone) break;
             }
-            for (;;) {
+            for (size_t w = hi;; hi = w) {
                 while (joins(s, hi + 1)) ++hi;
-                if (!phrase || !(hi + 1 < shownClusters.size() && isBlank(hi + 1)) ||
-                    !joinsPhrase(s, hi + 2))
-                    break;
-                hi += 2;
+                if (!phrase || (w = nextWord(s, hi, 1)) == kNone) break;
             }
         }
         const size_t begin = shownClusters[lo].begin;

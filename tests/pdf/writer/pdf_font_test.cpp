@@ -341,6 +341,8 @@ TEST(PdfFont, RightToLeftPhraseIsOneSpan)
         {QString::fromUtf8("בְּרֵאשִׁית בנק"), QString()},
         {QString::fromUtf8("הַעֲבָרָה לחשבון"), QString()},
         {QString::fromUtf8("בנק הַעֲבָרָה לחשבון 12"), QStringLiteral(" 12")},
+        // A number between the words is part of the phrase.
+        {QString::fromUtf8("הַעֲבָרָה 12345 לחשבון"), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -353,6 +355,10 @@ TEST(PdfFont, RightToLeftPhraseIsOneSpan)
         // character by character.
         QString phrase = c.text.left(c.text.size() - c.trailing.size());
         std::reverse(phrase.begin(), phrase.end());
+        // Numbers read left to right inside it.
+        static const QRegularExpression digits(QStringLiteral("\\d+"));
+        for (const auto& m : digits.globalMatch(QString(phrase)))
+            std::reverse(phrase.begin() + m.capturedStart(), phrase.begin() + m.capturedEnd());
         EXPECT_EQ(span.text, phrase);
         EXPECT_EQ(span.end - span.begin, g.size() - size_t(c.trailing.size()));
     }
