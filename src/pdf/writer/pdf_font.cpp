@@ -419,6 +419,8 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     }
 
     std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
+    // Each glyph's text as readers copy it, its carriers' included.
+    std::vector<QString> shownTexts(glyphs.size());
     // .notdef stands for every character no face has: it copies as the
     // replacement character, never as one of them.
     const QString missing(QChar(0xFFFD));
@@ -453,6 +455,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         // glyph carries the first, blank glyphs of no width drawn after it
         // the others.
         QString carried = drawnTexts[i].isEmpty() ? text : drawnTexts[i];
+        shownTexts[i] = carried;
         if (g.glyphId != 0 && !replaced) carriers[i] = target->carriersFor(carried);
         if (!carriers[i].empty() && drawnTexts[i].isEmpty()) text = carried;
         const int width = target->recordGlyph(id, text);
@@ -578,13 +581,34 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t c = lo; c <= hi; ++c) span.text += clusterText[shownClusters[c].k];
         LastRemappedSpans.push_back(std::move(span));
     }
-    insertCarriers(result, carriers);
+    // Carriers stand where the next glyphs are drawn when those have no
+    // advance; some readers drop a character that stands where the same one
+    // stood (a conjunct's virama carried there and drawn again by the glyphs
+    // stacked after it, or carried twice). Such carriers step back into
+    // their glyph.
+    std::vector<int> steps(glyphs.size(), 0);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (carriers[i].empty()) continue;
+        const QString carried = shownTexts[i].mid(
+            shownTexts[i].size() > 1 && shownTexts[i][0].isHighSurrogate() ? 2 : 1);
+        bool again = false;
+        for (qsizetype k = 0; k < carried.size() && !again; ++k)
+            again = carried.indexOf(carried[k], k + 1) >= 0;
+        for (size_t j = i + 1; j < glyphs.size() && !again; ++j) {
+            again = !shownTexts[j].isEmpty() && carried.contains(shownTexts[j][0]);
+            if (glyphs[j].advance != 0) break;
+        }
+        const int n = int(carriers[i].size());
+        if (again) steps[i] = std::clamp(glyphs[i].advance / (n + 1), 0, kCarrierStep);
+    }
+    insertCarriers(result, carriers, steps);
     GetFontFile();
     return result;
 }
 
 void TPDFFont::insertCarriers(PdfGlyphs& result,
-                              const std::vector<std::vector<std::uint16_t>>& carriers)
+                              const std::vector<std::vector<std::uint16_t>>& carriers,
+                              const std::vector<int>& steps)
 {
     if (std::all_of(carriers.begin(), carriers.end(), [](const auto& c) { return c.empty(); }))
         return;
@@ -595,16 +619,28 @@ void TPDFFont::insertCarriers(PdfGlyphs& result,
     QString visual;
     std::vector<PdfGlyphPlace> places;
     glyphs.reserve(at.back());
+    if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(result.size());
     for (size_t i = 0; i < result.size(); ++i) {
         glyphs.push_back(result[i]);
         visual += LastRemappedVisual[qsizetype(i)];
-        if (!LastRemappedPlaces.empty()) places.push_back(LastRemappedPlaces[i]);
-        for (std::uint16_t c : carriers[i]) {
-            glyphs.push_back(c);
+        places.push_back(LastRemappedPlaces[i]);
+        // Carriers that step back stand inside their glyph a step apart, and
+        // the pen comes back to where it was.
+        const size_t n = carriers[i].size();
+        const int step = steps[i];
+        for (size_t j = 0; j < n; ++j) {
+            glyphs.push_back(carriers[i][j]);
             visual += QLatin1Char('x');
-            if (!LastRemappedPlaces.empty()) places.emplace_back();
+            PdfGlyphPlace place;
+            place.before = j == 0 ? int(n) * step : -step;
+            if (j + 1 == n) place.after = -step;
+            places.push_back(place);
         }
     }
+    if (std::all_of(places.begin(), places.end(), [](const PdfGlyphPlace& p) {
+            return p.before == 0 && p.after == 0 && p.rise == 0;
+        }))
+        places.clear();
     result = std::move(glyphs);
     LastRemappedVisual = visual;
     LastRemappedPlaces = std::move(places);

@@ -147,8 +147,10 @@ private:
     // its first, which is all `text` keeps; none (and `text` whole) for a
     // single character or without a blank glyph or free codes.
     std::vector<std::uint16_t> carriersFor(QString& text);
-    // Puts the carriers of each glyph of the last call after it.
-    void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers);
+    // Puts the carriers of each glyph of the last call after it, those with
+    // a step (1/1000 em) back inside the glyph that far apart.
+    void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers,
+                        const std::vector<int>& steps);
     // The width of a glyph recorded before, or -1.
     int recordedWidth(std::uint16_t glyph) const;
     TPDFFont* fallbackFont(int faceNumber);
@@ -164,6 +166,9 @@ private:
     // character's carriers take turns with.
     QHash<QString, int> carrierUses_;
     static constexpr int kCarrierCodes = 8;
+    // Greatest distance between carriers, in 1/1000 em: more than readers
+    // take for one place, less than they take for a blank.
+    static constexpr int kCarrierStep = 100;
     std::vector<TPDFFont*> fallbackFonts_;                 // by the face's fallback number
     std::vector<std::unique_ptr<TPDFFont>> ownFallbacks_;  // without a document
     int replacementFace_ = kUnknownFace;

@@ -322,6 +322,31 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
                             [&](const PdfGlyphAlias& a) { return a.code == g[i] && a.width == 0; }))
                             << "carrier code " << g[i] << " again at " << i;
                     }
+        // Nor do they keep a character drawn where the same one stands
+        // (as a letter drawn twice over): where each code starts, and its text.
+        std::vector<std::pair<long long, QString>> at;
+        long long x = 0;
+        for (const PdfGlyphRun& r : font.LastRemappedRuns)
+            for (size_t i = r.begin; i < r.end; ++i) {
+                const TPDFFont& f = *r.font;
+                const PdfGlyphPlace p =
+                    font.LastRemappedPlaces.empty() ? PdfGlyphPlace{} : font.LastRemappedPlaces[i];
+                x -= p.before;
+                const auto alias =
+                    std::find_if(f.Aliases.begin(), f.Aliases.end(),
+                                 [&](const PdfGlyphAlias& a) { return a.code == g[i]; });
+                const auto used = std::find(f.UsedAlphabet.begin(), f.UsedAlphabet.end(), g[i]);
+                const size_t slot = size_t(used - f.UsedAlphabet.begin());
+                at.emplace_back(
+                    x, alias != f.Aliases.end() ? alias->text : f.UsedAlphabetUnicode[slot]);
+                x += (alias != f.Aliases.end() ? alias->width : f.Widths[slot]) - p.after;
+            }
+        for (size_t i = 0; i < at.size(); ++i)
+            for (size_t j = i + 1; j < std::min(at.size(), i + 7); ++j)
+                if (at[i].second == at[j].second && at[i].second != QString(QChar(0x200B))) {
+                    EXPECT_GE(std::abs(at[j].first - at[i].first), 150)
+                        << at[i].second.toStdString() << " at " << i << " and " << j;
+                }
         copied.remove(QChar(0x200B));
         EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
                   c.text.normalized(QString::NormalizationForm_C))
