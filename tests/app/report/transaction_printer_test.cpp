@@ -628,11 +628,16 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         // file (whose glyphs advance by their own widths).
         int atLeast[kReaders];
         int archivalAtLeast[kReaders];
+        // Words copied with an invisible character inside: a glyph left over
+        // where a cluster has more glyphs than characters (Thai and Lao sara
+        // am, a Khmer split vowel, a shadda) carries a zero-width space, which
+        // readers that ignore the marked spans' text copy.
+        int invisibleAtMost[kReaders];
     } statements[] = {
-        {"scripts", scriptRows(), {26, 26, 26, 22, 21}, {26, 26, 26, 22, 19}},
-        {"indic", indicRows(), {30, 30, 29, 30, 27}, {30, 30, 29, 30, 26}},
-        {"hebrew", pointedRows(), {2, 2, 2, 0, 0}, {2, 2, 2, 0, 0}},
-        {"words", wordRows(), {26, 30, 26, 19, 19}, {26, 30, 26, 19, 19}},
+        {"scripts", scriptRows(), {26, 26, 26, 22, 21}, {26, 26, 26, 22, 19}, {}},
+        {"indic", indicRows(), {30, 30, 29, 30, 27}, {30, 30, 29, 30, 26}, {}},
+        {"hebrew", pointedRows(), {2, 2, 2, 0, 0}, {2, 2, 2, 0, 0}, {}},
+        {"words", wordRows(), {26, 30, 26, 19, 19}, {26, 30, 26, 19, 19}, {0, 0, 0, 6, 3}},
     };
     QStringList absent;
     std::vector<bool> present;
@@ -716,9 +721,13 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
                 // Typed joiners (the Sinhala one) are no fault.
                 QString untyped = text;
                 for (const QString& typed : texts) untyped.remove(typed);
+                QStringList invisible;
                 for (const auto& m : invisibleInWord.globalMatch(untyped))
-                    ADD_FAILURE() << "invisible U+" << std::hex << int(m.captured()[0].unicode())
-                                  << " in " << untyped.mid(m.capturedStart() - 8, 17).toStdString();
+                    invisible << QStringLiteral("U+%1 in %2")
+                                     .arg(int(m.captured()[0].unicode()), 4, 16, QLatin1Char('0'))
+                                     .arg(untyped.mid(m.capturedStart() - 8, 17).trimmed());
+                EXPECT_LE(invisible.size(), statement.invisibleAtMost[k])
+                    << invisible.join(QLatin1String(" | ")).toStdString();
                 const QString whole = squeezed(text);
                 QStringList missing;
                 for (const QString& word : words)
