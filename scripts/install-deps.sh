@@ -16,6 +16,8 @@ PACKAGES=(
   python3 python3-openpyxl python3-xlrd
   xvfb xauth locales
 )
+# Two more PDF readers of the copy tests run under node (any recent one).
+command -v node >/dev/null && command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,4 +32,12 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen
+fi
+
+# The node readers' packages, at the versions the lock file pins, into
+# tools/pdftext/node_modules (git-ignored). Skipped while they are current.
+PDFTEXT="$(cd "$(dirname "$0")/.." && pwd)/tools/pdftext"
+if ! cmp -s "$PDFTEXT/package-lock.json" "$PDFTEXT/node_modules/.ledgrove-lock"; then
+  (cd "$PDFTEXT" && npm ci --omit=optional --no-audit --no-fund)
+  cp "$PDFTEXT/package-lock.json" "$PDFTEXT/node_modules/.ledgrove-lock"
 fi

@@ -158,13 +158,13 @@ int TPDFFont::recordGlyph(std::uint16_t glyph, const QString& text)
     return width;
 }
 
-std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width)
+std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int width, int nth)
 {
     if (glyph >= usedSlot_.size() || usedSlot_[glyph] == 0) return glyph;
     const size_t slot = usedSlot_[glyph] - 1;
-    if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width) return glyph;
+    if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width && nth-- == 0) return glyph;
     for (const PdfGlyphAlias& a : Aliases)
-        if (a.glyph == glyph && a.text == text && a.width == width) return a.code;
+        if (a.glyph == glyph && a.text == text && a.width == width && nth-- == 0) return a.code;
     const int code = face_->glyphCount() + int(Aliases.size());
     if (code > 0xFFFF) return glyph;
     Aliases.push_back({std::uint16_t(code), glyph, width, text});
@@ -193,7 +193,12 @@ std::vector<std::uint16_t> TPDFFont::carriersFor(QString& text)
     std::vector<std::uint16_t> codes;
     for (qsizetype j = first; j < text.size();) {
         const qsizetype n = text[j].isHighSurrogate() && j + 1 < text.size() ? 2 : 1;
-        codes.push_back(codeFor(std::uint16_t(carrier_), text.mid(j, n), 0));
+        const QString one = text.mid(j, n);
+        // Carriers stand at one point, and some readers drop a code repeated
+        // there as a letter drawn twice over (a conjunct's second virama):
+        // a character carried again in the line takes another code.
+        int& uses = carrierUses_[one];
+        codes.push_back(codeFor(std::uint16_t(carrier_), one, 0, uses++ % kCarrierCodes));
         j += n;
     }
     text.truncate(first);
@@ -208,6 +213,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     LastRemappedRuns.clear();
     LastRemappedPlaces.clear();
     LastRemappedSpans.clear();
+    carrierUses_.clear();
     PdfGlyphs result;
     // Control characters print as blanks, and a blank is what they copy as.
     const QString str = platform::blankControlCharacters(input);
@@ -332,11 +338,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         const bool rightToLeft = rightToLeftCluster[k];
         bool reversed = backward > forward;
         if (forward == backward) reversed = rightToLeft;
-        if (!rightToLeft && !moved) {
+        bool reordered = false;
+        if (!rightToLeft) {
             // A glyph drawn before one of an earlier character (a vowel sign
             // shown before its consonant): readers would copy the cluster in
             // the order shown, so it carries its text in logical order.
-            bool reordered = false;
             for (int j = 1; j < m && !reordered; ++j)
                 reordered = drawnBeforeItsBase(str[begin + j]);
             int latest = -1;
@@ -347,12 +353,13 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
                 reordered = j < latest;
                 latest = std::max(latest, j);
             }
-            if (reordered) spanKind[k] = kReorderedSpan;
+            // A cluster with moved marks already has its word's span.
+            if (reordered && !moved) spanKind[k] = kReorderedSpan;
         }
         // Readers that ignore the span's text copy the glyphs in the order
         // drawn: a reordered cluster with a glyph per character gives them
         // its characters in that order, under codes of their own.
-        if (spanKind[k] == kReorderedSpan && n == m)
+        if (reordered && n == m)
             for (int o = 0; o < n; ++o) drawnTexts[order[o]] = str.mid(begin + o, 1);
         if (reversed) std::reverse(order, order + n);
         // Readers put right-to-left text into reading order character by
@@ -412,6 +419,8 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     }
 
     std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
+    // Each glyph's text as readers copy it, its carriers' included.
+    std::vector<QString> shownTexts(glyphs.size());
     // .notdef stands for every character no face has: it copies as the
     // replacement character, never as one of them.
     const QString missing(QChar(0xFFFD));
@@ -446,6 +455,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         // glyph carries the first, blank glyphs of no width drawn after it
         // the others.
         QString carried = drawnTexts[i].isEmpty() ? text : drawnTexts[i];
+        shownTexts[i] = carried;
         if (g.glyphId != 0 && !replaced) carriers[i] = target->carriersFor(carried);
         if (!carriers[i].empty() && drawnTexts[i].isEmpty()) text = carried;
         const int width = target->recordGlyph(id, text);
@@ -517,23 +527,44 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         return next < shownClusters.size() && rightToLeftCluster[shownClusters[next].k] &&
                joins(s, next);
     };
+    // Account numbers and amounts between the words belong to the phrase.
+    auto isNumber = [&](size_t c) {
+        const QString& text = clusterText[shownClusters[c].k];
+        return std::all_of(text.begin(), text.end(), [](QChar ch) {
+            return ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char(',') ||
+                   ch == QLatin1Char('-') || ch == QLatin1Char('/');
+        });
+    };
+    constexpr size_t kNone = size_t(-1);
+    // The edge of the phrase's next word from cluster `edge` in direction
+    // `d`: across a blank, or across a number between blanks; kNone for none.
+    auto nextWord = [&](size_t s, size_t edge, std::ptrdiff_t d) {
+        const auto inside = [&](std::ptrdiff_t i) {
+            return i >= 0 && size_t(i) < shownClusters.size();
+        };
+        std::ptrdiff_t i = std::ptrdiff_t(edge) + d;
+        if (!inside(i) || !isBlank(size_t(i))) return kNone;
+        i += d;
+        if (inside(i) && joinsPhrase(s, size_t(i))) return size_t(i);
+        std::ptrdiff_t j = i;
+        while (inside(j) && isNumber(size_t(j)) && joins(s, size_t(j))) j += d;
+        if (j == i || !inside(j) || !isBlank(size_t(j))) return kNone;
+        j += d;
+        return inside(j) && joinsPhrase(s, size_t(j)) ? size_t(j) : kNone;
+    };
     for (size_t s = 0; s < shownClusters.size(); ++s) {
         const char kind = spanKind[shownClusters[s].k];
         if (kind == kNoSpan) continue;
         size_t lo = s, hi = s;
         if (kind == kMovedSpan) {
             const bool phrase = rightToLeftCluster[shownClusters[s].k];
-            for (;;) {
+            for (size_t w = lo;; lo = w) {
                 while (lo > 0 && joins(s, lo - 1)) --lo;
-                if (!phrase || lo < 2 || !isBlank(lo - 1) || !joinsPhrase(s, lo - 2)) break;
-                lo -= 2;
+                if (!phrase || (w = nextWord(s, lo, -1)) == kNone) break;
             }
-            for (;;) {
+            for (size_t w = hi;; hi = w) {
                 while (joins(s, hi + 1)) ++hi;
-                if (!phrase || !(hi + 1 < shownClusters.size() && isBlank(hi + 1)) ||
-                    !joinsPhrase(s, hi + 2))
-                    break;
-                hi += 2;
+                if (!phrase || (w = nextWord(s, hi, 1)) == kNone) break;
             }
         }
         const size_t begin = shownClusters[lo].begin;
@@ -550,13 +581,34 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t c = lo; c <= hi; ++c) span.text += clusterText[shownClusters[c].k];
         LastRemappedSpans.push_back(std::move(span));
     }
-    insertCarriers(result, carriers);
+    // Carriers stand where the next glyphs are drawn when those have no
+    // advance; some readers drop a character that stands where the same one
+    // stood (a conjunct's virama carried there and drawn again by the glyphs
+    // stacked after it, or carried twice). Such carriers step back into
+    // their glyph.
+    std::vector<int> steps(glyphs.size(), 0);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (carriers[i].empty()) continue;
+        const QString carried = shownTexts[i].mid(
+            shownTexts[i].size() > 1 && shownTexts[i][0].isHighSurrogate() ? 2 : 1);
+        bool again = false;
+        for (qsizetype k = 0; k < carried.size() && !again; ++k)
+            again = carried.indexOf(carried[k], k + 1) >= 0;
+        for (size_t j = i + 1; j < glyphs.size() && !again; ++j) {
+            again = !shownTexts[j].isEmpty() && carried.contains(shownTexts[j][0]);
+            if (glyphs[j].advance != 0) break;
+        }
+        const int n = int(carriers[i].size());
+        if (again) steps[i] = std::clamp(glyphs[i].advance / (n + 1), 0, kCarrierStep);
+    }
+    insertCarriers(result, carriers, steps);
     GetFontFile();
     return result;
 }
 
 void TPDFFont::insertCarriers(PdfGlyphs& result,
-                              const std::vector<std::vector<std::uint16_t>>& carriers)
+                              const std::vector<std::vector<std::uint16_t>>& carriers,
+                              const std::vector<int>& steps)
 {
     if (std::all_of(carriers.begin(), carriers.end(), [](const auto& c) { return c.empty(); }))
         return;
@@ -567,16 +619,28 @@ void TPDFFont::insertCarriers(PdfGlyphs& result,
     QString visual;
     std::vector<PdfGlyphPlace> places;
     glyphs.reserve(at.back());
+    if (LastRemappedPlaces.empty()) LastRemappedPlaces.resize(result.size());
     for (size_t i = 0; i < result.size(); ++i) {
         glyphs.push_back(result[i]);
         visual += LastRemappedVisual[qsizetype(i)];
-        if (!LastRemappedPlaces.empty()) places.push_back(LastRemappedPlaces[i]);
-        for (std::uint16_t c : carriers[i]) {
-            glyphs.push_back(c);
+        places.push_back(LastRemappedPlaces[i]);
+        // Carriers that step back stand inside their glyph a step apart, and
+        // the pen comes back to where it was.
+        const size_t n = carriers[i].size();
+        const int step = steps[i];
+        for (size_t j = 0; j < n; ++j) {
+            glyphs.push_back(carriers[i][j]);
             visual += QLatin1Char('x');
-            if (!LastRemappedPlaces.empty()) places.emplace_back();
+            PdfGlyphPlace place;
+            place.before = j == 0 ? int(n) * step : -step;
+            if (j + 1 == n) place.after = -step;
+            places.push_back(place);
         }
     }
+    if (std::all_of(places.begin(), places.end(), [](const PdfGlyphPlace& p) {
+            return p.before == 0 && p.after == 0 && p.rise == 0;
+        }))
+        places.clear();
     result = std::move(glyphs);
     LastRemappedVisual = visual;
     LastRemappedPlaces = std::move(places);

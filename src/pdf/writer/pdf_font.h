@@ -6,6 +6,7 @@
 // and the (subset) font file for the font resources.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -138,14 +139,18 @@ private:
     // Records a glyph the first time with its width and text; its width.
     int recordGlyph(std::uint16_t glyph, const QString& text);
     // The code that shows a recorded glyph standing for `text`: its own id
-    // when that is the text it was recorded with or no code is left.
-    std::uint16_t codeFor(std::uint16_t glyph, const QString& text, int width);
+    // when that is the text it was recorded with or no code is left. `nth`
+    // asks for another code of the same glyph, text and width than the
+    // first `nth` ones.
+    std::uint16_t codeFor(std::uint16_t glyph, const QString& text, int width, int nth = 0);
     // Codes of a blank glyph of no width for the characters of `text` after
     // its first, which is all `text` keeps; none (and `text` whole) for a
     // single character or without a blank glyph or free codes.
     std::vector<std::uint16_t> carriersFor(QString& text);
-    // Puts the carriers of each glyph of the last call after it.
-    void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers);
+    // Puts the carriers of each glyph of the last call after it, those with
+    // a step (1/1000 em) back inside the glyph that far apart.
+    void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers,
+                        const std::vector<int>& steps);
     // The width of a glyph recorded before, or -1.
     int recordedWidth(std::uint16_t glyph) const;
     TPDFFont* fallbackFont(int faceNumber);
@@ -157,6 +162,13 @@ private:
     std::vector<std::uint32_t> usedSlot_;
     bool subset_ = false;
     int carrier_ = -1;  // glyph of no width and no outline, 0 for none; -1 unknown
+    // Carriers of each character in the last call, and the codes one
+    // character's carriers take turns with.
+    QHash<QString, int> carrierUses_;
+    static constexpr int kCarrierCodes = 8;
+    // Greatest distance between carriers, in 1/1000 em: more than readers
+    // take for one place, less than they take for a blank.
+    static constexpr int kCarrierStep = 100;
     std::vector<TPDFFont*> fallbackFonts_;                 // by the face's fallback number
     std::vector<std::unique_ptr<TPDFFont>> ownFallbacks_;  // without a document
     int replacementFace_ = kUnknownFace;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVariant>
 #include <set>
-#include <type_traits>
 
 #include "app/presenter/presenter_fixture.h"
 #include "pdf/writer/pdf_export.h"
@@ -471,6 +471,32 @@ const std::vector<ScriptRow>& pointedRows()
     return rows;
 }
 
+// Words readers have copied wrongly: conjuncts with two viramas, vowels
+// drawn apart from their consonant or in pieces, a consonant's vowel drawn
+// before it, marks on Arabic letters, and right-to-left phrases with digits
+// or ending in a mark.
+const std::vector<ScriptRow>& wordRows()
+{
+    static const std::vector<ScriptRow> rows = {
+        {"devanagari", QString::fromUtf8("राष्ट्रीय"), QString::fromUtf8("स्वास्थ्य")},
+        {"devanagari 2", QString::fromUtf8("लक्ष्मी"), QString::fromUtf8("स्त्री")},
+        {"bengali", QString::fromUtf8("লক্ষ্মী"), QString::fromUtf8("স্ত্রী")},
+        {"bengali 2", QString::fromUtf8("রাষ্ট্র"), QString::fromUtf8("স্বাস্থ্য")},
+        {"gujarati", QString::fromUtf8("રાષ્ટ્રીય"), QString::fromUtf8("સ્વાસ્થ્ય")},
+        {"telugu", QString::fromUtf8("లక్ష్మి"), QString::fromUtf8("స్వాస్థ్య")},
+        {"malayalam", QString::fromUtf8("സ്വാസ്ഥ്യം"), QString::fromUtf8("ലക്ഷ്മി")},
+        {"kannada", QString::fromUtf8("ಸ್ವಾಸ್ಥ್ಯ"), QString::fromUtf8("ಲಕ್ಷ್ಮೀ")},
+        {"thai", QString::fromUtf8("ชำระ"), QString::fromUtf8("ชำระเงิน")},
+        {"lao", QString::fromUtf8("ນ້ຳ"), QString::fromUtf8("ນ້ຳມັນ")},
+        {"khmer", QString::fromUtf8("កើត"), QString::fromUtf8("កើតឡើង")},
+        {"arabic shadda", QString::fromUtf8("محمّد"), QString::fromUtf8("مُحَمَّد")},
+        {"myanmar", QString::fromUtf8("ငွေ"), QString::fromUtf8("ငွေလွှဲ")},
+        {"hebrew digits", QString::fromUtf8("הַעֲבָרָה 12345 לחשבון"), QString::fromUtf8("בְּרָכָה לְךָ")},
+        {"arabic digits", QString::fromUtf8("سَلَامٌ"), QString::fromUtf8("تحويل 250 ريال")},
+    };
+    return rows;
+}
+
 // Letters in one form, blanks as the text layout prints them, and without
 // the direction marks some readers add.
 QString comparable(QString s)
@@ -571,35 +597,63 @@ TEST_F(ScriptStatementTest, EveryScriptPrintsAndReadsBack)
     }
 }
 
+// The readers the statements are copied out with: poppler, PDFium, the
+// browser viewer's text layer, mupdf and Ghostscript.
+constexpr size_t kReaders = 5;
+
 // The statements as the common readers copy them out: payees and memos
-// whole, in logical order, no letter twice and no replacement character.
+// whole, in logical order, no letter twice and no replacement character
+// or other invisible character inside a word.
 TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
 {
+    const QString scripts = QStringLiteral(LEDGROVE_PDFTEXT_DIR);
     const struct {
         const char* program;
         QStringList arguments;  // "%1" stands for the file
+        const char* package;    // for a script run by node: the package it needs
     } readers[] = {
-        {"pdftotext", {"-enc", "UTF-8", "%1", "-"}},
-        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}},
-        {"gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"}},
+        {"pdftotext", {"-enc", "UTF-8", "%1", "-"}, nullptr},
+        {"node", {scripts + "/pdfium-text.mjs", "%1"}, "@hyzyla/pdfium"},
+        {"node", {scripts + "/pdfjs-text.mjs", "%1"}, "pdfjs-dist"},
+        {"mutool", {"draw", "-q", "-F", "txt", "-o", "-", "%1"}, nullptr},
+        {"gs",
+         {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", "%1"},
+         nullptr},
     };
+    static_assert(std::size(readers) == kReaders);
     const struct {
         const char* name;
         const std::vector<ScriptRow>& rows;
         // Payees and memos copied whole, per reader, and out of the archival
-        // file (whose glyphs advance by their own widths). A local class may
-        // name the readers only where they are not evaluated.
-        int atLeast[std::extent_v<decltype(readers)>];
-        int archivalAtLeast[std::extent_v<decltype(readers)>];
+        // file (whose glyphs advance by their own widths).
+        int atLeast[kReaders];
+        int archivalAtLeast[kReaders];
+        // Words copied with an invisible character inside: a glyph left over
+        // where a cluster has more glyphs than characters (Thai and Lao sara
+        // am, a Khmer split vowel, a shadda) carries a zero-width space, which
+        // readers that ignore the marked spans' text copy.
+        int invisibleAtMost[kReaders];
     } statements[] = {
-        {"scripts", scriptRows(), {26, 22, 21}, {26, 22, 19}},
-        {"indic", indicRows(), {30, 30, 27}, {30, 30, 26}},
-        {"hebrew", pointedRows(), {2, 0, 0}, {2, 0, 0}},
+        {"scripts", scriptRows(), {26, 26, 26, 22, 21}, {26, 26, 26, 22, 19}, {}},
+        {"indic", indicRows(), {30, 30, 29, 30, 27}, {30, 30, 29, 30, 26}, {}},
+        {"hebrew", pointedRows(), {2, 2, 2, 0, 0}, {2, 2, 2, 0, 0}, {}},
+        {"words", wordRows(), {26, 30, 26, 19, 19}, {26, 30, 26, 19, 19}, {0, 0, 0, 6, 3}},
     };
     QStringList absent;
-    for (const auto& reader : readers)
-        if (QStandardPaths::findExecutable(QString::fromLatin1(reader.program)).isEmpty())
-            absent << QString::fromLatin1(reader.program);
+    std::vector<bool> present;
+    for (const auto& reader : readers) {
+        const QString program = QString::fromLatin1(reader.program);
+        const QString package =
+            reader.package ? scripts + "/node_modules/" + QString::fromLatin1(reader.package)
+                           : QString();
+        present.push_back(!QStandardPaths::findExecutable(program).isEmpty() &&
+                          (package.isEmpty() || QFileInfo::exists(package)));
+        if (!present.back()) absent << (package.isEmpty() ? program : package);
+    }
+    // Characters that show as nothing (or as a box) but make a copied word
+    // another text.
+    static const QRegularExpression invisibleInWord(QStringLiteral(
+        "(?<=\\S)[\u00AD\u034F\u180E\u200B-\u200D\u2060-\u2064\uFEFF\uFFFD]+(?=\\S)"));
     for (const auto& statement : statements) {
         SCOPED_TRACE(statement.name);
         TTransactionPrinter printer;
@@ -655,7 +709,7 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         }
         for (size_t k = 0; k < std::size(readers); ++k) {
             const QString program = QString::fromLatin1(readers[k].program);
-            if (absent.contains(program)) continue;
+            if (!present[k]) continue;
             for (const QString& path : {converted, exported, archival}) {
                 SCOPED_TRACE(program.toStdString() + ' ' + path.toStdString());
                 QStringList arguments = readers[k].arguments;
@@ -664,6 +718,16 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
                 ASSERT_EQ(run.exitCode, 0);
                 const QString text = comparable(QString::fromUtf8(run.output));
                 EXPECT_EQ(text.count(QChar(0xFFFD)), 0) << text.toStdString();
+                // Typed joiners (the Sinhala one) are no fault.
+                QString untyped = text;
+                for (const QString& typed : texts) untyped.remove(typed);
+                QStringList invisible;
+                for (const auto& m : invisibleInWord.globalMatch(untyped))
+                    invisible << QStringLiteral("U+%1 in %2")
+                                     .arg(int(m.captured()[0].unicode()), 4, 16, QLatin1Char('0'))
+                                     .arg(untyped.mid(m.capturedStart() - 8, 17).trimmed());
+                EXPECT_LE(invisible.size(), statement.invisibleAtMost[k])
+                    << invisible.join(QLatin1String(" | ")).toStdString();
                 const QString whole = squeezed(text);
                 QStringList missing;
                 for (const QString& word : words)

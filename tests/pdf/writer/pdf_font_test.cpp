@@ -292,6 +292,9 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
         {"myanmar", QString::fromUtf8("ကြော် မြန်မာ")},
         {"kannada", QString::fromUtf8("ಕೊಡು ಕೋಟಿ")},
         {"telugu", QString::fromUtf8("కొత్త క్రియ")},
+        {"devanagari two viramas", QString::fromUtf8("राष्ट्रीय स्वास्थ्य")},
+        {"kannada two viramas", QString::fromUtf8("ಸ್ವಾಸ್ಥ್ಯ")},
+        {"myanmar vowel before its consonant", QString::fromUtf8("ငွေ ငွေလွှဲ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,6 +311,42 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
             for (const QString& t : r.font->UsedAlphabetUnicode) EXPECT_FALSE(t.isEmpty());
             for (const PdfGlyphAlias& a : r.font->Aliases) EXPECT_FALSE(a.text.isEmpty());
         }
+        // Carriers stand at one point: some readers drop a code that comes
+        // again there as a letter drawn twice over.
+        for (const PdfGlyphRun& r : font.LastRemappedRuns)
+            for (size_t i = r.begin; i < r.end; ++i)
+                for (size_t j = std::max(r.begin, i >= 7 ? i - 7 : 0); j < i; ++j)
+                    if (g[j] == g[i]) {
+                        EXPECT_TRUE(std::none_of(
+                            r.font->Aliases.begin(), r.font->Aliases.end(),
+                            [&](const PdfGlyphAlias& a) { return a.code == g[i] && a.width == 0; }))
+                            << "carrier code " << g[i] << " again at " << i;
+                    }
+        // Nor do they keep a character drawn where the same one stands
+        // (as a letter drawn twice over): where each code starts, and its text.
+        std::vector<std::pair<long long, QString>> at;
+        long long x = 0;
+        for (const PdfGlyphRun& r : font.LastRemappedRuns)
+            for (size_t i = r.begin; i < r.end; ++i) {
+                const TPDFFont& f = *r.font;
+                const PdfGlyphPlace p =
+                    font.LastRemappedPlaces.empty() ? PdfGlyphPlace{} : font.LastRemappedPlaces[i];
+                x -= p.before;
+                const auto alias =
+                    std::find_if(f.Aliases.begin(), f.Aliases.end(),
+                                 [&](const PdfGlyphAlias& a) { return a.code == g[i]; });
+                const auto used = std::find(f.UsedAlphabet.begin(), f.UsedAlphabet.end(), g[i]);
+                const size_t slot = size_t(used - f.UsedAlphabet.begin());
+                at.emplace_back(
+                    x, alias != f.Aliases.end() ? alias->text : f.UsedAlphabetUnicode[slot]);
+                x += (alias != f.Aliases.end() ? alias->width : f.Widths[slot]) - p.after;
+            }
+        for (size_t i = 0; i < at.size(); ++i)
+            for (size_t j = i + 1; j < std::min(at.size(), i + 7); ++j)
+                if (at[i].second == at[j].second && at[i].second != QString(QChar(0x200B))) {
+                    EXPECT_GE(std::abs(at[j].first - at[i].first), 150)
+                        << at[i].second.toStdString() << " at " << i << " and " << j;
+                }
         copied.remove(QChar(0x200B));
         EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
                   c.text.normalized(QString::NormalizationForm_C))
@@ -327,6 +366,8 @@ TEST(PdfFont, RightToLeftPhraseIsOneSpan)
         {QString::fromUtf8("בְּרֵאשִׁית בנק"), QString()},
         {QString::fromUtf8("הַעֲבָרָה לחשבון"), QString()},
         {QString::fromUtf8("בנק הַעֲבָרָה לחשבון 12"), QStringLiteral(" 12")},
+        // A number between the words is part of the phrase.
+        {QString::fromUtf8("הַעֲבָרָה 12345 לחשבון"), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -339,6 +380,10 @@ TEST(PdfFont, RightToLeftPhraseIsOneSpan)
         // character by character.
         QString phrase = c.text.left(c.text.size() - c.trailing.size());
         std::reverse(phrase.begin(), phrase.end());
+        // Numbers read left to right inside it.
+        static const QRegularExpression digits(QStringLiteral("\\d+"));
+        for (const auto& m : digits.globalMatch(QString(phrase)))
+            std::reverse(phrase.begin() + m.capturedStart(), phrase.begin() + m.capturedEnd());
         EXPECT_EQ(span.text, phrase);
         EXPECT_EQ(span.end - span.begin, g.size() - size_t(c.trailing.size()));
     }
