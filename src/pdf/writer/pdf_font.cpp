@@ -581,6 +581,15 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         for (size_t c = lo; c <= hi; ++c) span.text += clusterText[shownClusters[c].k];
         LastRemappedSpans.push_back(std::move(span));
     }
+    // A right-to-left phrase that ends in a mark gives that mark first in
+    // the order shown, and readers whose ordering counts a mark with no
+    // letter before it as left-to-right copy it ahead of the phrase. A
+    // right-to-left mark ahead of it keeps it in the phrase: it is copied
+    // after the phrase's last character, outside its words.
+    for (PdfTextSpan& span : LastRemappedSpans)
+        if (!span.text.isEmpty() && span.text[0].category() == QChar::Mark_NonSpacing &&
+            rightToLeftCluster[clusterIndex[span.begin]])
+            span.text.prepend(QChar(0x200F));
     // Carriers stand where the next glyphs are drawn when those have no
     // advance; some readers drop a character that stands where the same one
     // stood (a conjunct's virama carried there and drawn again by the glyphs

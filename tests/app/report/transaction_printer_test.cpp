@@ -637,7 +637,7 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         {"scripts", scriptRows(), {26, 26, 26, 22, 21}, {26, 26, 26, 22, 19}, {}},
         {"indic", indicRows(), {30, 30, 29, 30, 27}, {30, 30, 29, 30, 26}, {}},
         {"hebrew", pointedRows(), {2, 2, 2, 0, 0}, {2, 2, 2, 0, 0}, {}},
-        {"words", wordRows(), {26, 30, 26, 19, 19}, {26, 30, 26, 19, 19}, {0, 0, 0, 6, 3}},
+        {"words", wordRows(), {28, 30, 26, 19, 19}, {28, 30, 26, 19, 19}, {0, 0, 0, 6, 3}},
     };
     QStringList absent;
     std::vector<bool> present;

@@ -368,6 +368,10 @@ TEST(PdfFont, RightToLeftPhraseIsOneSpan)
         {QString::fromUtf8("בנק הַעֲבָרָה לחשבון 12"), QStringLiteral(" 12")},
         // A number between the words is part of the phrase.
         {QString::fromUtf8("הַעֲבָרָה 12345 לחשבון"), QString()},
+        // Ending in a mark: a right-to-left mark goes ahead of the phrase
+        // shown, so readers keep the mark in it.
+        {QString::fromUtf8("בְּרָכָה לְךָ"), QString()},
+        {QString::fromUtf8("سَلَامٌ"), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -384,6 +388,7 @@ TEST(PdfFont, RightToLeftPhraseIsOneSpan)
         static const QRegularExpression digits(QStringLiteral("\\d+"));
         for (const auto& m : digits.globalMatch(QString(phrase)))
             std::reverse(phrase.begin() + m.capturedStart(), phrase.begin() + m.capturedEnd());
+        if (phrase.front().category() == QChar::Mark_NonSpacing) phrase.prepend(QChar(0x200F));
         EXPECT_EQ(span.text, phrase);
         EXPECT_EQ(span.end - span.begin, g.size() - size_t(c.trailing.size()));
     }
