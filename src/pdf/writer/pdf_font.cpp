@@ -165,8 +165,7 @@ std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int wi
     const size_t slot = usedSlot_[glyph] - 1;
     if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width && nth-- == 0) return glyph;
     for (const PdfGlyphAlias& a : Aliases)
-        if (a.composite < 0 && a.glyph == glyph && a.text == text && a.width == width &&
-            nth-- == 0)
+        if (a.composite < 0 && a.glyph == glyph && a.text == text && a.width == width && nth-- == 0)
             return a.code;
     const int code = face_->glyphCount() + int(Aliases.size());
     if (code > 0xFFFF) return glyph;
@@ -189,8 +188,8 @@ std::uint16_t TPDFFont::composedCode(const std::vector<AddedComposite::Component
     // The program's advance in its units, and the width a reader takes from
     // it, as for the face's own glyphs.
     const int upem = std::max(face_->metrics().unitsPerEm, 1);
-    const auto units = std::uint16_t(std::clamp(
-        int(std::lround(double(std::max(advance, 0)) * upem / 1000.0)), 0, 0xFFFF));
+    const auto units = std::uint16_t(
+        std::clamp(int(std::lround(double(std::max(advance, 0)) * upem / 1000.0)), 0, 0xFFFF));
     width = int((qint64(units) * 1000 + upem / 2) / upem);
     size_t index = 0;
     while (index < Composites.size() &&
@@ -473,11 +472,11 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             const size_t k = clusterIndex[i];
             size_t end = i + 1;
             while (end < glyphs.size() && clusterIndex[end] == k) ++end;
-            bool whole = compose[k] && size_t(std::count(clusterIndex.begin(), clusterIndex.end(),
-                                                         k)) == end - i;
+            bool whole = compose[k] &&
+                         size_t(std::count(clusterIndex.begin(), clusterIndex.end(), k)) == end - i;
             for (size_t j = i; j < end && whole; ++j)
                 whole = glyphs[j].glyphId != 0 && glyphs[j].face == glyphs[i].face;
-            TPDFFont* target = !whole              ? nullptr
+            TPDFFont* target = !whole                ? nullptr
                                : glyphs[i].face == 0 ? this
                                                      : fallbackFont(glyphs[i].face);
             if (!target || !target->canCompose()) {

@@ -204,9 +204,8 @@ void TPDFFont::EmitResources(TPDFExport& document)
         }
         for (const PdfGlyphAlias& a : Aliases) {
             // Added glyphs follow the face's own in the subset.
-            const auto glyph = a.composite >= 0
-                                   ? std::uint16_t(face_->glyphCount() + a.composite)
-                                   : a.glyph;
+            const auto glyph =
+                a.composite >= 0 ? std::uint16_t(face_->glyphCount() + a.composite) : a.glyph;
             gids[2 * qsizetype(a.code)] = char(glyph >> 8);
             gids[2 * qsizetype(a.code) + 1] = char(glyph & 0xFF);
         }
