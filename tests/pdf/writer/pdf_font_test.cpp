@@ -305,8 +305,7 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
         QString copied = copiedText(font, g);
         EXPECT_FALSE(copied.contains(QChar(0xFFFD))) << copied.toStdString();
         // A code without text is one readers fill with a stand-in of their
-        // own; a glyph left over (a Khmer split vowel has no canonical parts)
-        // copies as nothing visible.
+        // own.
         for (const PdfGlyphRun& r : font.LastRemappedRuns) {
             for (const QString& t : r.font->UsedAlphabetUnicode) EXPECT_FALSE(t.isEmpty());
             for (const PdfGlyphAlias& a : r.font->Aliases) EXPECT_FALSE(a.text.isEmpty());
@@ -347,7 +346,6 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
                     EXPECT_GE(std::abs(at[j].first - at[i].first), 150)
                         << at[i].second.toStdString() << " at " << i << " and " << j;
                 }
-        copied.remove(QChar(0x200B));
         EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
                   c.text.normalized(QString::NormalizationForm_C))
             << copied.toStdString();
