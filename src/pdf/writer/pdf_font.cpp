@@ -459,7 +459,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     // own, and whatever its code stands for, readers that copy each code's
     // text put it inside the word. Such a cluster is drawn as one glyph made
     // of its glyphs, which stands for the cluster's text.
-    std::vector<std::vector<AddedComposite::Component>> parts(glyphs.size());
+    std::vector<std::vector<AddedComposite::Component>> parts;
     {
         std::vector<bool> compose(starts.size(), false);
         bool any = false;
@@ -513,12 +513,12 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
             i = end;
         }
         if (any) {
-            parts.erase(parts.begin(), parts.begin() + std::ptrdiff_t(glyphs.size()));
             glyphs = std::move(merged);
             texts = std::move(mergedTexts);
             drawnTexts = std::move(mergedDrawn);
             clusterIndex = std::move(mergedCluster);
         }
+        parts.resize(glyphs.size());
     }
 
     std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
