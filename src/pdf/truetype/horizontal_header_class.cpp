@@ -15,6 +15,7 @@ void HorizontalHeaderClass::Load(TrueTypeFont& font)
 
 std::uint32_t HorizontalHeaderClass::Save(TrueTypeFont& font, std::uint32_t offset)
 {
+    if (hasNewData()) return TrueTypeTable::Save(font, offset);
     // Unchanged; the end is not rounded, so an odd length ends packing with "Align error".
     moveTo(font, offset, entry.length);
     return offset + entry.length;

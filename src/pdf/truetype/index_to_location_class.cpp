@@ -49,6 +49,19 @@ std::uint32_t IndexToLocationClass::GetGlyph(int i2l_idx, const FontHeader& font
     return end - start;
 }
 
+void IndexToLocationClass::setEntryCount(int count)
+{
+    if (format_ == 0) {
+        ShortIndexToLocation.resize(size_t(count),
+                                    ShortIndexToLocation.empty() ? 0 : ShortIndexToLocation.back());
+        entry.length = std::uint32_t(2 * count);
+    } else {
+        LongIndexToLocation.resize(size_t(count),
+                                   LongIndexToLocation.empty() ? 0 : LongIndexToLocation.back());
+        entry.length = std::uint32_t(4 * count);
+    }
+}
+
 void IndexToLocationClass::setEntry(int i, std::uint32_t byteOffset)
 {
     if (i < 0 || i >= entryCount()) formatError();

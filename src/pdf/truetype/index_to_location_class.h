@@ -22,6 +22,8 @@ public:
     int entryCount() const;
     // The entries as the table's big-endian bytes.
     QByteArray bytes() const;
+    // Makes the table `count` entries long, new entries at the last one's offset.
+    void setEntryCount(int count);
     // Sets entry `i` to the glyph data offset `byteOffset` (halved in the short format).
     void setEntry(int i, std::uint32_t byteOffset);
 

@@ -16,6 +16,7 @@ void MaximumProfileClass::Load(TrueTypeFont& font)
 
 std::uint32_t MaximumProfileClass::Save(TrueTypeFont& font, std::uint32_t offset)
 {
+    if (hasNewData()) return TrueTypeTable::Save(font, offset);
     moveTo(font, offset, entry.length);
     return offset + entry.length;
 }

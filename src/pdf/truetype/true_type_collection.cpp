@@ -90,10 +90,12 @@ TrueTypeFont* TrueTypeCollection::LoadFont(const QString& faceName, bool bold, b
 }
 
 QByteArray TrueTypeCollection::PackFont(TrueTypeFont* ttf,
-                                        const std::vector<std::uint16_t>& UsedAlphabet)
+                                        const std::vector<std::uint16_t>& UsedAlphabet,
+                                        std::vector<AddedComposite> added, int first)
 {
     if (!ttf) return {};
     for (std::uint16_t g : UsedAlphabet) ttf->AddCharacterToKeepList(g);
+    if (!added.empty()) ttf->setAddedComposites(std::move(added), first);
     return ttf->PackFont();
 }
 

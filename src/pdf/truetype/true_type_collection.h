@@ -24,8 +24,10 @@ public:
     // The prepared member whose full name matches the face (with its style),
     // else the first member with a substitution name; none when empty.
     TrueTypeFont* LoadFont(const QString& faceName, bool bold, bool italic);
-    // Packs `ttf` with every glyph of `UsedAlphabet` kept.
-    QByteArray PackFont(TrueTypeFont* ttf, const std::vector<std::uint16_t>& UsedAlphabet);
+    // Packs `ttf` with every glyph of `UsedAlphabet` kept and `added` after
+    // its own glyphs, from id `first` (its glyph count) on.
+    QByteArray PackFont(TrueTypeFont* ttf, const std::vector<std::uint16_t>& UsedAlphabet,
+                        std::vector<AddedComposite> added = {}, int first = 0);
     // The first member whose unique font identifier (name id 3) is `FamilyName`.
     TrueTypeFont* get_Item(const QString& FamilyName);
 

@@ -349,13 +349,125 @@ void TrueTypeFont::ReorderGlyphTable()
         data.append(buf.constData() + glyfOffset + location, length);
         dataOffset += length;
     }
+    if (!added_.empty()) {
+        if (addedFirst_ >= index_to_location->entryCount()) formatError();
+        index_to_location->setEntryCount(addedFirst_ + int(added_.size()) + 1);
+    }
     for (; cursor < index_to_location->entryCount(); ++cursor)
         index_to_location->setEntry(cursor, dataOffset);
+    if (!added_.empty()) AppendComposites(data);
     glyph_table->setGlyphData(data);
 
     const QByteArray loca = index_to_location->bytes();
     index_to_location->setCheckSum(CalcTableChecksum(loca, 0, loca.size()));
     glyph_table->setCheckSum(CalcTableChecksum(data, 0, data.size()));
+}
+
+void TrueTypeFont::setAddedComposites(std::vector<AddedComposite> glyphs, int first)
+{
+    added_ = std::move(glyphs);
+    addedFirst_ = first;
+    if (first < 0 || first + added_.size() > 0xFFFF) throw Error(QStringLiteral("Format error"));
+    for (const AddedComposite& c : added_)
+        for (const AddedComposite::Component& part : c.components)
+            AddCharacterToKeepList(part.glyph);
+}
+
+void TrueTypeFont::AppendComposites(QByteArray& data)
+{
+    if (!horizontal_header || !horizontal_metrix_table || !profile) formatError();
+    const QByteArray& buf = beginfile_ptr;
+    const std::uint32_t glyfOffset = glyph_table->offset();
+    auto appendU16 = [&data](std::uint16_t v) {
+        data += char(v >> 8);
+        data += char(v & 0xFF);
+    };
+    constexpr std::uint16_t kWords = 0x0001, kXYValues = 0x0002, kMore = 0x0020;
+    std::vector<std::int16_t> leftBearings;
+    std::uint16_t widest = 0;
+    for (size_t i = 0; i < added_.size(); ++i) {
+        const AddedComposite& c = added_[i];
+        index_to_location->setEntry(addedFirst_ + int(i), std::uint32_t(data.size()));
+        // The box of the components as placed; empty ones draw nothing.
+        std::vector<AddedComposite::Component> parts;
+        int xMin = 0x7FFF, yMin = 0x7FFF, xMax = -0x8000, yMax = -0x8000;
+        for (const AddedComposite::Component& part : c.components) {
+            std::uint32_t location = 0;
+            const std::uint32_t length = glyphLength(part.glyph, location);
+            if (length < 10) continue;
+            const qint64 at = qint64(glyfOffset) + location;
+            checkRange(buf, at, 10);
+            xMin = std::min(xMin, readI16(buf, at + 2) + part.dx);
+            yMin = std::min(yMin, readI16(buf, at + 4) + part.dy);
+            xMax = std::max(xMax, readI16(buf, at + 6) + part.dx);
+            yMax = std::max(yMax, readI16(buf, at + 8) + part.dy);
+            parts.push_back(part);
+        }
+        widest = std::max(widest, c.advance);
+        if (parts.empty()) {
+            leftBearings.push_back(0);
+            continue;
+        }
+        auto clamped = [](int v) { return std::uint16_t(std::clamp(v, -0x8000, 0x7FFF)); };
+        appendU16(0xFFFF);  // a composite
+        for (int v : {xMin, yMin, xMax, yMax}) appendU16(clamped(v));
+        for (size_t j = 0; j < parts.size(); ++j) {
+            // Offsets as they are, not rounded to the pixel grid: the
+            // components stand where they stood as glyphs of their own.
+            appendU16(std::uint16_t(kWords | kXYValues | (j + 1 < parts.size() ? kMore : 0)));
+            appendU16(parts[j].glyph);
+            appendU16(std::uint16_t(parts[j].dx));
+            appendU16(std::uint16_t(parts[j].dy));
+        }
+        leftBearings.push_back(std::int16_t(clamped(xMin)));
+    }
+    const int count = addedFirst_ + int(added_.size());
+    index_to_location->setEntry(count, std::uint32_t(data.size()));
+    const QByteArray loca = index_to_location->bytes();
+    index_to_location->setCheckSum(CalcTableChecksum(loca, 0, loca.size()));
+
+    // Every glyph gets a metrics record of its own, the added ones too.
+    const int metrics = horizontal_metrix_table->NumberOfMetrics;
+    if (metrics == 0) formatError();
+    const std::uint32_t hmtx = horizontal_metrix_table->offset();
+    const std::uint32_t hmtxLength = horizontal_metrix_table->length();
+    QByteArray records(4 * count, '\0');
+    for (int g = 0; g < count; ++g) {
+        std::uint16_t advance = 0;
+        std::int16_t lsb = 0;
+        if (g >= addedFirst_) {
+            advance = added_[size_t(g - addedFirst_)].advance;
+            lsb = leftBearings[size_t(g - addedFirst_)];
+        } else {
+            const longHorMetric m = horizontal_metrix_table->GetItem(std::min(g, metrics - 1));
+            advance = m.advanceWidth;
+            lsb = m.lsb;
+            const std::uint32_t at = 4u * std::uint32_t(metrics) + 2u * std::uint32_t(g - metrics);
+            if (g >= metrics) lsb = at + 2 <= hmtxLength ? readI16(buf, hmtx + at) : 0;
+        }
+        writeU16(records, 4 * g, advance);
+        writeU16(records, 4 * g + 2, std::uint16_t(lsb));
+    }
+    horizontal_metrix_table->setData(records);
+
+    QByteArray hhea = buf.mid(horizontal_header->offset(), horizontal_header->length());
+    if (hhea.size() < HorizontalHeader::kSize) formatError();
+    writeU16(hhea, 10, std::max(horizontal_header->horizontal_header.advanceWidthMax, widest));
+    writeU16(hhea, 34, std::uint16_t(count));
+    horizontal_header->setData(hhea);
+
+    QByteArray maxp = buf.mid(profile->offset(), profile->length());
+    if (maxp.size() < 6) formatError();
+    writeU16(maxp, 4, std::uint16_t(count));
+    if (maxp.size() >= MaximumProfile::kSize) {
+        const MaximumProfile& p = profile->max_profile;
+        size_t parts = 0;
+        for (const AddedComposite& c : added_) parts = std::max(parts, c.components.size());
+        writeU16(maxp, 28, std::uint16_t(std::max<size_t>(p.maxComponentElements, parts)));
+        // Components that are composites themselves nest one level deeper.
+        writeU16(maxp, 30, std::uint16_t(std::min(p.maxComponentDepth + 1, kMaxComponentDepth)));
+    }
+    profile->setData(maxp);
 }
 
 TrueTypeTable* TrueTypeFont::findTable(std::uint32_t tag) const

@@ -31,6 +31,18 @@ enum ChecksumFaultAction {
     ChecksumFaultAction_Warn,
 };
 
+// A glyph made for the subset from glyphs of the font, each drawn at its
+// offset (font units), and its advance.
+struct AddedComposite {
+    struct Component {
+        std::uint16_t glyph = 0;
+        std::int16_t dx = 0;
+        std::int16_t dy = 0;
+    };
+    std::vector<Component> components;
+    std::uint16_t advance = 0;
+};
+
 // The offset table of a font, native byte order.
 struct TableDirectory {
     std::uint32_t sfntversion = 0;
@@ -59,6 +71,9 @@ public:
     void AddCharacterToKeepList(std::uint16_t ch);
     // Replaces the keep list; a value outside 16 bits raises "Format error".
     void setUsedGlyphs(const std::vector<int>& glyphs);
+    // Glyphs the packed font gets after its own, ids `first` on; their
+    // components join the keep list. `first` is the font's glyph count.
+    void setAddedComposites(std::vector<AddedComposite> glyphs, int first);
     // Packs the font (the keep list holds glyph ids) and returns the packed file.
     QByteArray PackFont();
 
@@ -99,6 +114,9 @@ private:
     void collectGlyph(std::uint16_t glyph, int depth);
     int widthOf(std::uint16_t glyph, bool empty) const;
     std::uint32_t glyphLength(std::uint16_t glyph, std::uint32_t& location) const;
+    // The added glyphs' data, appended to 'glyf' with 'loca', 'hmtx',
+    // 'hhea' and 'maxp' following.
+    void AppendComposites(QByteArray& data);
     void WriteTableDirectory();
     void WriteChecksumAdjustment(std::uint32_t end);
     TrueTypeTable* findTable(std::uint32_t tag) const;
@@ -125,6 +143,8 @@ private:
     std::vector<int> GlyphWidths;
     std::vector<std::uint16_t> Indices;
     std::vector<std::uint16_t> expanded_;  // composites whose components were collected
+    std::vector<AddedComposite> added_;
+    int addedFirst_ = 0;
     bool indicesBuilt_ = false;
     QString FSubstitutionName;
     QByteArray packed_;

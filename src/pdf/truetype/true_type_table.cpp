@@ -33,8 +33,23 @@ std::uint32_t TrueTypeTable::moveTo(TrueTypeFont& font, std::uint32_t offset, st
     return end;
 }
 
+void TrueTypeTable::setData(const QByteArray& data)
+{
+    newData_ = data;
+    hasNewData_ = true;
+    entry.length = std::uint32_t(data.size());
+    entry.checkSum = CalcTableChecksum(data, 0, data.size());
+}
+
 std::uint32_t TrueTypeTable::Save(TrueTypeFont& font, std::uint32_t offset)
 {
+    if (hasNewData_) {
+        const std::uint32_t end = offset + roundUp4(entry.length);
+        copyBytes(newData_, 0, font.packBuffer(), offset, newData_.size());
+        zeroFill(font.packBuffer(), qint64(offset) + newData_.size(), end);
+        entry.offset = offset;
+        return end;
+    }
     return moveTo(font, offset, entry.length);
 }
 

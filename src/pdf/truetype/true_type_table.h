@@ -40,6 +40,11 @@ public:
     QString TAGLINE() const { return tagText(entry.tag); }
     const TableEntry& record() const { return entry; }
 
+    // Bytes that packing writes for the table in place of its own; its
+    // length and checksum follow them.
+    void setData(const QByteArray& data);
+    bool hasNewData() const { return hasNewData_; }
+
     virtual void Load(TrueTypeFont& font);
     // Writes the table into the font's pack buffer at `offset`, makes that its
     // offset and returns the next free offset.
@@ -56,6 +61,10 @@ protected:
     std::uint32_t moveTo(TrueTypeFont& font, std::uint32_t offset, std::uint32_t length);
 
     TableEntry entry;
+
+private:
+    QByteArray newData_;
+    bool hasNewData_ = false;
 };
 
 }  // namespace ledgrove

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <cmath>
 
 #include "pdf/truetype/true_type_collection.h"
 #include "pdf/truetype/true_type_font.h"
@@ -164,11 +165,46 @@ std::uint16_t TPDFFont::codeFor(std::uint16_t glyph, const QString& text, int wi
     const size_t slot = usedSlot_[glyph] - 1;
     if (UsedAlphabetUnicode[slot] == text && Widths[slot] == width && nth-- == 0) return glyph;
     for (const PdfGlyphAlias& a : Aliases)
-        if (a.glyph == glyph && a.text == text && a.width == width && nth-- == 0) return a.code;
+        if (a.composite < 0 && a.glyph == glyph && a.text == text && a.width == width && nth-- == 0)
+            return a.code;
     const int code = face_->glyphCount() + int(Aliases.size());
     if (code > 0xFFFF) return glyph;
     Aliases.push_back({std::uint16_t(code), glyph, width, text});
     return std::uint16_t(code);
+}
+
+bool TPDFFont::canCompose()
+{
+    if (!ComposeClusters || !PackFont) return false;
+    GetFontFile();
+    // Room for the glyph and its code, and for carriers of its text.
+    const size_t glyphs = size_t(face_->glyphCount());
+    return ttf && glyphs + Composites.size() < 0xFFFF && glyphs + Aliases.size() + 16 < 0x10000;
+}
+
+std::uint16_t TPDFFont::composedCode(const std::vector<AddedComposite::Component>& parts,
+                                     int advance, const QString& text, int& width)
+{
+    // The program's advance in its units, and the width a reader takes from
+    // it, as for the face's own glyphs.
+    const int upem = std::max(face_->metrics().unitsPerEm, 1);
+    const auto units = std::uint16_t(
+        std::clamp(int(std::lround(double(std::max(advance, 0)) * upem / 1000.0)), 0, 0xFFFF));
+    width = int((qint64(units) * 1000 + upem / 2) / upem);
+    size_t index = 0;
+    while (index < Composites.size() &&
+           (Composites[index].advance != units ||
+            !std::equal(parts.begin(), parts.end(), Composites[index].components.begin(),
+                        Composites[index].components.end(), [](const auto& a, const auto& b) {
+                            return a.glyph == b.glyph && a.dx == b.dx && a.dy == b.dy;
+                        })))
+        ++index;
+    if (index == Composites.size()) Composites.push_back({parts, units});
+    for (const PdfGlyphAlias& a : Aliases)
+        if (a.composite == int(index) && a.text == text) return a.code;
+    const auto code = std::uint16_t(face_->glyphCount() + int(Aliases.size()));
+    Aliases.push_back({code, 0, width, text, int(index)});
+    return code;
 }
 
 std::vector<std::uint16_t> TPDFFont::carriersFor(QString& text)
@@ -217,7 +253,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
     PdfGlyphs result;
     // Control characters print as blanks, and a blank is what they copy as.
     const QString str = platform::blankControlCharacters(input);
-    const std::vector<platform::ShapedGlyph> glyphs = face_->shape(str, rtl);
+    std::vector<platform::ShapedGlyph> glyphs = face_->shape(str, rtl);
     result.reserve(glyphs.size());
 
     // The common case, taken apart from the general one below with the same
@@ -418,6 +454,73 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         }
     }
 
+    // A glyph left over when a cluster has more glyphs than characters
+    // (Thai and Lao sara am, a Khmer split vowel) has no character of its
+    // own, and whatever its code stands for, readers that copy each code's
+    // text put it inside the word. Such a cluster is drawn as one glyph made
+    // of its glyphs, which stands for the cluster's text.
+    std::vector<std::vector<AddedComposite::Component>> parts;
+    {
+        std::vector<bool> compose(starts.size(), false);
+        bool any = false;
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            if (texts[i].isEmpty() && glyphs[i].glyphId != 0) compose[clusterIndex[i]] = any = true;
+        std::vector<platform::ShapedGlyph> merged;
+        std::vector<QString> mergedTexts, mergedDrawn;
+        std::vector<size_t> mergedCluster;
+        for (size_t i = 0; any && i < glyphs.size();) {
+            const size_t k = clusterIndex[i];
+            size_t end = i + 1;
+            while (end < glyphs.size() && clusterIndex[end] == k) ++end;
+            bool whole = compose[k] &&
+                         size_t(std::count(clusterIndex.begin(), clusterIndex.end(), k)) == end - i;
+            for (size_t j = i; j < end && whole; ++j)
+                whole = glyphs[j].glyphId != 0 && glyphs[j].face == glyphs[i].face;
+            TPDFFont* target = !whole                ? nullptr
+                               : glyphs[i].face == 0 ? this
+                                                     : fallbackFont(glyphs[i].face);
+            if (!target || !target->canCompose()) {
+                for (size_t j = i; j < end; ++j) {
+                    merged.push_back(glyphs[j]);
+                    mergedTexts.push_back(texts[j]);
+                    mergedDrawn.push_back(drawnTexts[j]);
+                    mergedCluster.push_back(k);
+                    parts.emplace_back();
+                }
+                i = end;
+                continue;
+            }
+            // Each glyph where the pen and its offset put it, in font units.
+            const int upem = std::max(target->face().metrics().unitsPerEm, 1);
+            auto units = [upem](int v) {
+                return std::int16_t(
+                    std::clamp(int(std::lround(v * double(upem) / 1000.0)), -0x8000, 0x7FFF));
+            };
+            std::vector<AddedComposite::Component> made;
+            platform::ShapedGlyph one = glyphs[i];
+            one.advance = 0;
+            one.xOffset = one.yOffset = 0;
+            for (size_t j = i; j < end; ++j) {
+                made.push_back({glyphs[j].glyphId, units(one.advance + glyphs[j].xOffset),
+                                units(glyphs[j].yOffset)});
+                one.advance += glyphs[j].advance;
+            }
+            merged.push_back(one);
+            mergedTexts.push_back(clusterText[k]);
+            mergedDrawn.emplace_back();
+            mergedCluster.push_back(k);
+            parts.push_back(std::move(made));
+            i = end;
+        }
+        if (any) {
+            glyphs = std::move(merged);
+            texts = std::move(mergedTexts);
+            drawnTexts = std::move(mergedDrawn);
+            clusterIndex = std::move(mergedCluster);
+        }
+        parts.resize(glyphs.size());
+    }
+
     std::vector<std::vector<std::uint16_t>> carriers(glyphs.size());
     // Each glyph's text as readers copy it, its carriers' included.
     std::vector<QString> shownTexts(glyphs.size());
@@ -458,7 +561,12 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         shownTexts[i] = carried;
         if (g.glyphId != 0 && !replaced) carriers[i] = target->carriersFor(carried);
         if (!carriers[i].empty() && drawnTexts[i].isEmpty()) text = carried;
-        const int width = target->recordGlyph(id, text);
+        const bool composed = !parts[i].empty();
+        int width = 0;
+        if (composed)
+            id = target->composedCode(parts[i], g.advance, carried, width);
+        else
+            width = target->recordGlyph(id, text);
         // A replacement glyph takes its own room, not that of the glyph it
         // stands in for: squeezed into .notdef's, it runs into the next word.
         const int advance = replaced ? width : g.advance;
@@ -474,7 +582,7 @@ PdfGlyphs TPDFFont::RemapString(const QString& input, bool rtl)
         const int start = starts[clusterIndex[i]];
         const bool foldBack = !ExactWidths && g.xOffset > 0 && place.after != 0 && start >= 0 &&
                               start < str.size() && !readsRightToLeft(str[start]);
-        if (g.glyphId != 0) {
+        if (g.glyphId != 0 && !composed) {
             const std::uint16_t code =
                 target->codeFor(id, carried, foldBack ? width - place.after : width);
             if (code != id && foldBack) place.after = 0;
@@ -675,6 +783,7 @@ TPDFFont* TPDFFont::fallbackFont(int faceNumber)
     } else {
         ownFallbacks_.push_back(std::make_unique<TPDFFont>(std::move(face)));
         font = ownFallbacks_.back().get();
+        font->ComposeClusters = ComposeClusters;
     }
     return font;
 }
@@ -720,7 +829,8 @@ void TPDFFont::PackTTFFont()
     // A font that shows no glyph keeps .notdef: a subset without any
     // outline is a program readers reject.
     QByteArray packed = TrueTypeTables->PackFont(
-        ttf, UsedAlphabet.empty() ? std::vector<std::uint16_t>{0} : UsedAlphabet);
+        ttf, UsedAlphabet.empty() ? std::vector<std::uint16_t>{0} : UsedAlphabet, Composites,
+        face_->glyphCount());
     packed_ = true;
     if (!packed.isEmpty()) {
         FontData = std::move(packed);

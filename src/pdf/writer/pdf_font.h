@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "pdf/truetype/true_type_font.h"
 #include "pdf/writer/pdf_document_types.h"
 #include "pdf/writer/pdf_format.h"
 #include "platform/fonts.h"
@@ -63,11 +64,14 @@ struct PdfTextSpan {
 
 // A second code for a glyph that stands for other text where it is drawn
 // (a cluster's glyphs shown in another order than their characters).
+// Or the code of a glyph added to the subset (`composite`, an index of
+// TPDFFont::Composites, with `glyph` unused).
 struct PdfGlyphAlias {
     std::uint16_t code = 0;
     std::uint16_t glyph = 0;
     int width = 0;
     QString text;
+    int composite = -1;
 };
 
 class TPDFFont final : public PdfFontResource {
@@ -102,6 +106,9 @@ public:
     std::vector<QString> UsedAlphabetUnicode;
     // Codes past the face's glyphs, each shown with a used glyph.
     std::vector<PdfGlyphAlias> Aliases;
+    // Glyphs made of the face's glyphs (a cluster drawn as one), added to the
+    // subset after the face's own glyphs.
+    std::vector<AddedComposite> Composites;
     std::optional<platform::FontMetrics> TextMetric;
     bool PackFont = true;
     QByteArray FontData;  // the font (or collection) file, later the subset
@@ -130,6 +137,8 @@ public:
     bool ReplaceMissing = false;
     // Every code advances by its glyph's own width (archival documents).
     bool ExactWidths = false;
+    // Glyphs may be added to the font program: it is embedded as a subset.
+    bool ComposeClusters = true;
     // The document's font for a fallback face; set by the document.
     std::function<TPDFFont*(std::shared_ptr<const platform::Font>)> FallbackFont;
 
@@ -151,6 +160,12 @@ private:
     // a step (1/1000 em) back inside the glyph that far apart.
     void insertCarriers(PdfGlyphs& result, const std::vector<std::vector<std::uint16_t>>& carriers,
                         const std::vector<int>& steps);
+    // Whether a glyph can be added to the font program.
+    bool canCompose();
+    // The code of a glyph made of `parts` (font units), `advance` (1/1000
+    // em) wide, standing for `text`; its width goes to `width`.
+    std::uint16_t composedCode(const std::vector<AddedComposite::Component>& parts, int advance,
+                               const QString& text, int& width);
     // The width of a glyph recorded before, or -1.
     int recordedWidth(std::uint16_t glyph) const;
     TPDFFont* fallbackFont(int faceNumber);

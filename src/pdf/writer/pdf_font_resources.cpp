@@ -70,6 +70,8 @@ TPDFFont* TPDFExport::addFont(std::unique_ptr<TPDFFont> created)
     created->FillOutlineTextMetrix();
     created->ReplaceMissing = PdfA;
     created->ExactWidths = PdfA;
+    // Glyphs made for a cluster exist only in the embedded subset.
+    created->ComposeClusters = EmbeddedFonts;
     // One font per fallback face for the whole document, whichever memo
     // fonts fall back to it.
     created->FallbackFont = [this](std::shared_ptr<const platform::Font> face) {
@@ -201,8 +203,11 @@ void TPDFFont::EmitResources(TPDFExport& document)
             gids[2 * cid + 1] = char(cid & 0xFF);
         }
         for (const PdfGlyphAlias& a : Aliases) {
-            gids[2 * qsizetype(a.code)] = char(a.glyph >> 8);
-            gids[2 * qsizetype(a.code) + 1] = char(a.glyph & 0xFF);
+            // Added glyphs follow the face's own in the subset.
+            const auto glyph =
+                a.composite >= 0 ? std::uint16_t(face_->glyphCount() + a.composite) : a.glyph;
+            gids[2 * qsizetype(a.code)] = char(glyph >> 8);
+            gids[2 * qsizetype(a.code) + 1] = char(glyph & 0xFF);
         }
         glyphMap = document.ReserveObject();
         EmitLine(out, ObjectHeaderText(glyphMap));

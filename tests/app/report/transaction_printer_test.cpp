@@ -628,16 +628,13 @@ TEST_F(ScriptStatementTest, ReadersCopyEveryWordOnce)
         // file (whose glyphs advance by their own widths).
         int atLeast[kReaders];
         int archivalAtLeast[kReaders];
-        // Words copied with an invisible character inside: a glyph left over
-        // where a cluster has more glyphs than characters (Thai and Lao sara
-        // am, a Khmer split vowel, a shadda) carries a zero-width space, which
-        // readers that ignore the marked spans' text copy.
+        // Words copied with an invisible character inside.
         int invisibleAtMost[kReaders];
     } statements[] = {
         {"scripts", scriptRows(), {26, 26, 26, 22, 21}, {26, 26, 26, 22, 19}, {}},
         {"indic", indicRows(), {30, 30, 29, 30, 27}, {30, 30, 29, 30, 26}, {}},
         {"hebrew", pointedRows(), {2, 2, 2, 0, 0}, {2, 2, 2, 0, 0}, {}},
-        {"words", wordRows(), {28, 30, 26, 19, 19}, {28, 30, 26, 19, 19}, {0, 0, 0, 6, 3}},
+        {"words", wordRows(), {28, 30, 26, 24, 22}, {28, 30, 26, 24, 22}, {}},
     };
     QStringList absent;
     std::vector<bool> present;

@@ -401,6 +401,54 @@ TEST(TrueTypeFontPack, SubsetsOfInstalledFacesReadLikeTheOriginal)
     }
 }
 
+TEST(TrueTypeFontPack, AddedGlyphsFollowTheFontsOwnWithTheirComponentsAndAdvances)
+{
+    // Glyphs made of the font's glyphs go after its own: a simple and a
+    // nested composite placed side by side, a glyph past numberOfHMetrics,
+    // and one of nothing but an empty glyph. Every glyph gets a metrics
+    // record, the old ones keep their advances, the counts follow.
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        SynthOptions o;
+        o.locaFormat = format;
+        QByteArray data = synthFont(o).build();
+        const QByteArray source = data;
+        TrueTypeFont font(data, 0, ChecksumFaultAction_ThrowException);
+        font.PrepareFont(TrueTypeCollection::skipList());
+        font.AddCharacterToKeepList(6);
+        font.setAddedComposites(
+            {{{{5, 0, 0}, {4, 700, -40}}, 2748}, {{{39, -20, 0}}, 1000}, {{{1, 0, 0}}, 512}},
+            kSynthGlyphs);
+        const QByteArray packed = font.PackFont();
+        expectWellFormed(packed);
+        const std::vector<std::uint16_t> ids = {4, 5, 6, 38, 39, 40, 41, 42};
+        const FaceInfo before = freeTypeFace(source, 0, {4, 5, 6, 38, 39});
+        const FaceInfo after = freeTypeFace(packed, 0, ids);
+        EXPECT_EQ(after.glyphCount, kSynthGlyphs + 3);
+        for (size_t i = 0; i < before.glyphs.size(); ++i) {
+            SCOPED_TRACE(ids[i]);
+            // 38 is neither kept nor a component.
+            EXPECT_EQ(after.glyphs[i].points, ids[i] == 38 ? 0 : before.glyphs[i].points);
+            EXPECT_EQ(after.glyphs[i].advance, before.glyphs[i].advance);
+        }
+        EXPECT_EQ(after.glyphs[5].points, before.glyphs[0].points + before.glyphs[1].points);
+        EXPECT_EQ(after.glyphs[5].advance, 2748);
+        EXPECT_EQ(after.glyphs[6].points, before.glyphs[4].points);
+        EXPECT_EQ(after.glyphs[6].advance, 1000);
+        EXPECT_EQ(after.glyphs[7].points, 0);
+        EXPECT_EQ(after.glyphs[7].advance, 512);
+        EXPECT_EQ(getU16(packed, findTable(packed, "maxp")->offset + 4), kSynthGlyphs + 3);
+        EXPECT_EQ(getU16(packed, findTable(packed, "hhea")->offset + 34), kSynthGlyphs + 3);
+        EXPECT_EQ(locaOffsets(packed, format).size(), size_t(kSynthGlyphs + 4));
+        // The box of the placed components, and the left side bearing its left edge.
+        const qint64 glyf = findTable(packed, "glyf")->offset;
+        const qint64 at = glyf + locaOffsets(packed, format)[kSynthGlyphs];
+        EXPECT_EQ(std::int16_t(getU16(packed, at)), -1);
+        EXPECT_EQ(std::int16_t(getU16(packed, findTable(packed, "hmtx")->offset + 4 * 40 + 2)),
+                  std::int16_t(getU16(packed, at + 2)));
+    }
+}
+
 TEST(TrueTypeFontPack, CompositeGlyphsOfAnInstalledFaceKeepTheirComponents)
 {
     const QByteArray source = installedFace(QStringLiteral("DejaVu Sans"), false, false);

@@ -305,8 +305,7 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
         QString copied = copiedText(font, g);
         EXPECT_FALSE(copied.contains(QChar(0xFFFD))) << copied.toStdString();
         // A code without text is one readers fill with a stand-in of their
-        // own; a glyph left over (a Khmer split vowel has no canonical parts)
-        // copies as nothing visible.
+        // own.
         for (const PdfGlyphRun& r : font.LastRemappedRuns) {
             for (const QString& t : r.font->UsedAlphabetUnicode) EXPECT_FALSE(t.isEmpty());
             for (const PdfGlyphAlias& a : r.font->Aliases) EXPECT_FALSE(a.text.isEmpty());
@@ -347,10 +346,62 @@ TEST(PdfFont, ClusterGlyphsWithoutACharacterOfTheirOwnCarryNoReplacement)
                     EXPECT_GE(std::abs(at[j].first - at[i].first), 150)
                         << at[i].second.toStdString() << " at " << i << " and " << j;
                 }
-        copied.remove(QChar(0x200B));
         EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
                   c.text.normalized(QString::NormalizationForm_C))
             << copied.toStdString();
+    }
+}
+
+TEST(PdfFont, ClusterWithAGlyphLeftOverIsDrawnAsOneGlyph)
+{
+    // Clusters drawn with more glyphs than they have characters (sara am
+    // drawn as two parts, a split vowel without canonical parts): a glyph
+    // shown with a code of its own would copy as some text inside the word.
+    // The cluster becomes one glyph added to the font, made of its glyphs
+    // where they were drawn, and every code copies as text of the word.
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"thai sara am", QString::fromUtf8("ชำระ ชำระเงิน")},
+        {"lao sara am", QString::fromUtf8("ນ້ຳ ນ້ຳມັນ")},
+        {"khmer split vowel", QString::fromUtf8("កើត កើតឡើង")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPDFFont font(reportFont(QStringLiteral("Arial")));
+        font.FillOutlineTextMetrix();
+        const PdfGlyphs g = font.RemapString(c.text, false);
+        const QString copied = copiedText(font, g);
+        EXPECT_EQ(copied.normalized(QString::NormalizationForm_C),
+                  c.text.normalized(QString::NormalizationForm_C))
+            << copied.toStdString();
+        const TPDFFont& shown = *font.LastRemappedRuns.front().font;
+        ASSERT_FALSE(shown.Composites.empty());
+        // Drawn as before: the parts where the shaping put them, the added
+        // glyph as wide as they advance together.
+        const std::vector<platform::ShapedGlyph> drawn = shown.face().shape(c.text, false);
+        const int upem = shown.face().metrics().unitsPerEm;
+        for (const PdfGlyphAlias& a : shown.Aliases) {
+            if (a.composite < 0) continue;
+            const AddedComposite& made = shown.Composites[size_t(a.composite)];
+            ASSERT_GE(made.components.size(), 2u);
+            const auto at = std::search(
+                drawn.begin(), drawn.end(), made.components.begin(), made.components.end(),
+                [](const platform::ShapedGlyph& d, const AddedComposite::Component& p) {
+                    return d.glyphId == p.glyph;
+                });
+            ASSERT_NE(at, drawn.end());
+            int pen = 0;
+            for (size_t j = 0; j < made.components.size(); ++j) {
+                const platform::ShapedGlyph& d = at[std::ptrdiff_t(j)];
+                EXPECT_NEAR(made.components[j].dx * 1000.0 / upem, pen + d.xOffset, 1.0);
+                EXPECT_NEAR(made.components[j].dy * 1000.0 / upem, d.yOffset, 1.0);
+                pen += d.advance;
+            }
+            EXPECT_NEAR(made.advance * 1000.0 / upem, pen, 1.0);
+            EXPECT_NEAR(a.width, pen, 1);
+        }
     }
 }
 
@@ -773,7 +824,8 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
     // both memo fonts.
     const QString text = QString::fromUtf8(
         "x\u0303yq\u0301z \u0628\u0646\u0643 \u4E2D\u6587 "
-        "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
+        "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E0A\u0E33\u0E23\u0E30 "
+        "\u1780\u17BE\u178F");
     auto report =
         makeMemoReport({{.text = text, .top = 10}, {.text = text, .style = fsBold, .top = 40}});
     for (const bool archival : {false, true}) {
@@ -817,15 +869,15 @@ TEST(PdfFontResources, FallbackFontsAreEmbeddedSubsetsWithTheProgramsWidths)
             int entries = 0;
             for (const auto& e : widthEntry.globalMatch(QString::fromLatin1(w))) {
                 ++entries;
+                // Codes past the face's glyphs show another glyph: one of the
+                // face's or one added to the subset after them.
                 const auto code = std::uint16_t(e.captured(1).toUInt());
-                const bool alias = !o.glyphMap.isEmpty() && code >= subset.glyphCount();
-                if (alias && !archival) continue;
-                if (alias) {
-                    ASSERT_LT(2 * code + 1, gids.size());
-                }
-                const auto gid = alias ? std::uint16_t((std::uint8_t(gids[2 * code]) << 8) |
-                                                       std::uint8_t(gids[2 * code + 1]))
-                                       : code;
+                const auto gid = 2 * code + 1 < gids.size()
+                                     ? std::uint16_t((std::uint8_t(gids[2 * code]) << 8) |
+                                                     std::uint8_t(gids[2 * code + 1]))
+                                     : code;
+                if (gid != code && !archival) continue;
+                EXPECT_LT(gid, subset.glyphCount());
                 EXPECT_EQ(e.captured(2).toInt(), subset.glyphAdvance(gid)) << code;
                 zeroWidths += e.captured(2) == QLatin1String("0");
             }
